@@ -1,0 +1,45 @@
+# Dualmind: `make run` sets up and plays, `make test` sets up and runs every test.
+PRESET ?= release
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_DIR = build/$(PRESET)
+ARGS ?=
+
+.PHONY: all deps configure build test test-release test-asan run bench format clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+test: deps
+	@$(MAKE) --no-print-directory test-release
+	@$(MAKE) --no-print-directory test-asan
+
+test-release:
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	@ctest --preset release -j $(JOBS)
+
+test-asan:
+	@cmake --preset asan-ubsan >/dev/null
+	@cmake --build --preset asan-ubsan -j $(JOBS)
+	@ctest --preset asan-ubsan -j $(JOBS)
+
+run: build
+	@bash scripts/run.sh $(BUILD_DIR) $(ARGS)
+
+bench: PRESET = release
+bench: build
+	@$(BUILD_DIR)/tests/bench/dualmind-bench
+
+format:
+	@find engine game app server tools tests -name '*.h' -o -name '*.cpp' 2>/dev/null | xargs clang-format -i
+
+clean:
+	@rm -rf build

@@ -1,0 +1,36 @@
+#include "engine/core/MainThreadQueue.h"
+
+namespace engine {
+
+void MainThreadQueue::Post(std::function<void()> work)
+{
+    std::lock_guard lock(m_Mutex);
+    m_Items.push_back(std::move(work));
+}
+
+int MainThreadQueue::Drain()
+{
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard lock(m_Mutex);
+        batch.swap(m_Items);
+    }
+    for (auto& work : batch)
+        if (work)
+            work();
+    return static_cast<int>(batch.size());
+}
+
+bool MainThreadQueue::Empty() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_Items.empty();
+}
+
+size_t MainThreadQueue::Size() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_Items.size();
+}
+
+} // namespace engine
