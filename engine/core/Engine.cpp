@@ -122,16 +122,19 @@ void Engine::Step(double seconds)
     RunSystems(true, seconds);
     RunPendingStarts();
 
+    // Objects on their way out, inactive ones and everything below them sit this frame out.
     std::vector<WeakRef<Component>> updating;
-    for (const auto& root : m_Scene->Roots()) {
-        root->Walk([&](SceneObject& o) {
-            if (!o.IsAlive() || !o.ActiveInHierarchy())
-                return;
-            for (const auto& c : o.Components())
-                if (c->IsAlive() && c->Enabled() && c->IsStarted())
-                    updating.push_back(c->Ref());
-        });
-    }
+    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
+        if (!o.IsAlive() || !o.Active())
+            return;
+        for (const auto& c : o.Components())
+            if (c->IsAlive() && c->Enabled() && c->IsStarted())
+                updating.push_back(c->Ref());
+        for (const auto& child : o.Children())
+            collect(*child);
+    };
+    for (const auto& root : m_Scene->Roots())
+        collect(*root);
     for (auto& ref : updating)
         if (Component* c = ref.Get(); c && c->IsActiveAndEnabled())
             c->OnUpdate(seconds);

@@ -1,0 +1,333 @@
+#include "engine/core/Log.h"
+#include "engine/save/SaveStore.h"
+#include "tests/support/HeadlessEngine.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using engine::LogCapture;
+using engine::LogLevel;
+using engine::SaveStore;
+using testing_support::TempFolder;
+
+namespace {
+
+struct Sample
+{
+    std::string id = "none";
+    int32_t votes = 0;
+    bool answered = false;
+    template <class V>
+    void MapFields(V& v)
+    {
+        v.Field("id", id);
+        v.Field("votes", votes);
+        v.Field("answered", answered);
+    }
+};
+
+struct Written
+{
+    int32_t n = -1;
+    std::string pad;
+    template <class V>
+    void MapFields(V& v)
+    {
+        v.Field("n", n);
+        v.Field("pad", pad);
+    }
+};
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<fs::path> CorruptCopies(const std::string& folder)
+{
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos &&
+            e.path().filename().string().find("-wal") == std::string::npos &&
+            e.path().filename().string().find("-shm") == std::string::npos)
+            found.push_back(e.path());
+    return found;
+}
+
+} // namespace
+
+TEST(SaveStore, RecordsIntsAndBoolsSurviveReopening)
+{
+    TempFolder dir;
+    std::string path = dir.File("save.db");
+    {
+        auto store = SaveStore::OpenFile(path);
+        ASSERT_TRUE(store->IsPersistent());
+        EXPECT_FALSE(store->HasKey("Library_L-a"));
+        EXPECT_TRUE(store->Save("Library_L-a", Sample{"x", 3, true}));
+        EXPECT_TRUE(store->SaveInt("RateApp.Count", 17));
+        EXPECT_TRUE(store->SaveBool("RateApp.Done", true));
+        EXPECT_TRUE(store->Save("Library_L-a", Sample{"y", 4, false})) << "a save replaces";
+    }
+    auto store = SaveStore::OpenFile(path);
+    EXPECT_TRUE(store->HasKey("Library_L-a"));
+    Sample s;
+    ASSERT_TRUE(store->Load("Library_L-a", s));
+    EXPECT_EQ(s.id, "y");
+    EXPECT_EQ(s.votes, 4);
+    EXPECT_EQ(store->LoadInt("RateApp.Count"), 17);
+    EXPECT_TRUE(store->LoadBool("RateApp.Done"));
+    EXPECT_EQ(store->LoadInt("missing", -1), -1);
+    EXPECT_EQ(store->Keys(), (std::vector<std::string>{"Library_L-a", "RateApp.Count", "RateApp.Done"}));
+}
+
+TEST(SaveStore, KeysAreDataNeverSql)
+{
+    auto store = SaveStore::OpenInMemory();
+    const std::string nasty = "Library_'); DROP TABLE records; --";
+    EXPECT_TRUE(store->SaveText(nasty, "{}"));
+    EXPECT_TRUE(store->SaveText("other", "{}"));
+    EXPECT_TRUE(store->HasKey(nasty));
+    EXPECT_EQ(store->Keys().size(), 2u);
+}
+
+TEST(SaveStore, TheFileIsOwnerOnlyAndJournaledAhead)
+{
+    TempFolder dir;
+    std::string path = dir.File("nested/folder/save.db");
+    auto store = SaveStore::OpenFile(path);
+    ASSERT_TRUE(store->SaveText("k", "1"));
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(fs::exists(path + "-wal")) << "WAL journal in use";
+}
+
+TEST(SaveStore, UnreadableRecordsCountAsAbsentWithOneWarningNamingTheKey)
+{
+    auto store = SaveStore::OpenInMemory();
+    store->SaveText("Library_L-broken", "{not json");
+    store->SaveText("Library_L-array", "[1,2,3]");
+    store->SaveText("RateApp.Count", "many");
+    LogCapture log;
+    Sample s;
+    s.id = "untouched";
+    EXPECT_FALSE(store->Load("Library_L-broken", s));
+    EXPECT_FALSE(store->Load("Library_L-array", s));
+    EXPECT_EQ(s.id, "untouched");
+    EXPECT_EQ(store->LoadInt("RateApp.Count", 5), 5);
+    auto warnings = log.Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_NE(warnings[0].find("Library_L-broken"), std::string::npos);
+    EXPECT_NE(warnings[1].find("Library_L-array"), std::string::npos);
+    EXPECT_NE(warnings[2].find("RateApp.Count"), std::string::npos);
+}
+
+TEST(SaveStore, AFieldOfTheWrongTypeKeepsItsDefaultAndTheRestLoads)
+{
+    auto store = SaveStore::OpenInMemory();
+    store->SaveText("k", R"({"id":"ok","votes":"seven","answered":true})");
+    LogCapture log;
+    Sample s;
+    ASSERT_TRUE(store->Load("k", s));
+    EXPECT_EQ(s.id, "ok");
+    EXPECT_EQ(s.votes, 0);
+    EXPECT_TRUE(s.answered);
+    ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_NE(log.Texts(LogLevel::Warning)[0].find("'k'"), std::string::npos);
+}
+
+TEST(SaveStore, DamagedFilesAreMovedAsideNeverDeleted)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"not a database", [](const std::string& p) { WriteFile(p, "this is not a database at all, just words"); }},
+        {"random bytes",
+         [](const std::string& p) {
+             std::mt19937 rng(3);
+             std::string bytes(9000, '\0');
+             for (auto& b : bytes)
+                 b = static_cast<char>(rng());
+             WriteFile(p, bytes);
+         }},
+        {"truncated database",
+         [](const std::string& p) {
+             {
+                 auto store = SaveStore::OpenFile(p);
+                 for (int i = 0; i < 400; ++i)
+                     store->SaveText("key" + std::to_string(i), std::string(300, 'x'));
+             }
+             fs::resize_file(p, fs::file_size(p) / 2 + 100);
+         }},
+        {"another schema",
+         [](const std::string& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE photos (id INTEGER, data BLOB)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        std::string path = dir.File("save.db");
+        c.damage(path);
+        std::string before = ReadFile(path);
+        LogCapture log;
+        auto store = SaveStore::OpenFile(path);
+        ASSERT_TRUE(store->IsPersistent());
+        EXPECT_TRUE(store->Keys().empty());
+        EXPECT_TRUE(store->SaveText("Settings", "{}"));
+
+        auto copies = CorruptCopies(dir.Path());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadFile(copies[0].string()), before) << "the player's file is kept byte for byte";
+        auto errors = log.Texts(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(path), std::string::npos);
+        EXPECT_NE(errors[0].find(copies[0].string()), std::string::npos);
+
+        store.reset();
+        LogCapture again;
+        auto reopened = SaveStore::OpenFile(path);
+        EXPECT_TRUE(reopened->HasKey("Settings"));
+        EXPECT_EQ(again.Count(LogLevel::Error), 0);
+    }
+}
+
+TEST(SaveStore, AFolderThatCannotBeMadeFallsBackToMemoryWithOneError)
+{
+    // A file standing where the folder should be: no user, root included, can create it.
+    TempFolder dir;
+    WriteFile(dir.File("blocker"), "player's file");
+    LogCapture log;
+    auto store = SaveStore::OpenFile(dir.File("blocker/save.db"));
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_TRUE(store->SaveText("Settings", "{}")) << "the run still works, in memory";
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(ReadFile(dir.File("blocker")), "player's file");
+}
+
+TEST(SaveStore, ABatchWritesEachKeyOnceInItsFinalState)
+{
+    TempFolder dir;
+    auto store = SaveStore::OpenFile(dir.File("save.db"));
+    int serialised = 0;
+    int value = 0;
+    store->BeginBatch();
+    for (int i = 1; i <= 5; ++i) {
+        value = i;
+        store->SaveDeferred("Library_L-a", [&] {
+            ++serialised;
+            return "{\"votes\":" + std::to_string(value) + "}";
+        });
+    }
+    store->SaveText("other", "1");
+    EXPECT_EQ(serialised, 0);
+    EXPECT_TRUE(store->HasKey("other"));
+    EXPECT_TRUE(store->CommitBatch());
+    EXPECT_EQ(serialised, 1);
+    Sample s;
+    ASSERT_TRUE(store->Load("Library_L-a", s));
+    EXPECT_EQ(s.votes, 5);
+    EXPECT_EQ(store->LoadText("other"), "1");
+}
+
+TEST(SaveStore, ASaveKilledAtAnyMomentLeavesAStoreThatOpensWithValuesThatWereWritten)
+{
+    TempFolder dir;
+    std::string path = dir.File("save.db");
+    std::mt19937 rng(12345);
+    constexpr int kKeys = 5;
+    for (int round = 0; round < 50; ++round) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            engine::Log::SetStderrEnabled(false);
+            auto store = SaveStore::OpenFile(path);
+            for (int n = 1;; ++n) {
+                std::string payload(200 + n % 700, 'p');
+                store->SaveText("k" + std::to_string(n % kKeys),
+                                "{\"n\":" + std::to_string(n) + ",\"pad\":\"" + payload + "\"}");
+                char tick = 1;
+                if (::write(fds[1], &tick, 1) != 1)
+                    ::_exit(0);
+            }
+        }
+        ::close(fds[1]);
+        // Waiting for the child: read a random number of acknowledged saves, then kill it.
+        int wanted = std::uniform_int_distribution<int>(1, 400)(rng);
+        int acknowledged = 0;
+        char buf[64];
+        while (acknowledged < wanted) {
+            ssize_t got = ::read(fds[0], buf, std::min<size_t>(sizeof buf, static_cast<size_t>(wanted - acknowledged)));
+            ASSERT_GT(got, 0);
+            acknowledged += static_cast<int>(got);
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(fds[0]);
+
+        LogCapture log;
+        auto store = SaveStore::OpenFile(path);
+        ASSERT_EQ(log.Count(LogLevel::Error), 0) << "round " << round;
+        ASSERT_TRUE(CorruptCopies(dir.Path()).empty());
+        for (int k = 0; k < kKeys; ++k) {
+            auto text = store->LoadText("k" + std::to_string(k));
+            if (!text)
+                continue;
+            Written w;
+            ASSERT_TRUE(engine::json::FromJson(*text, w).Clean()) << *text;
+            EXPECT_EQ(w.n % kKeys, k);
+            EXPECT_EQ(w.pad, std::string(200 + w.n % 700, 'p'));
+            EXPECT_GE(w.n, 1);
+        }
+        // Every acknowledged save of this run is on disk: the newest ones of each key at least.
+        for (int n = std::max(1, acknowledged - kKeys + 1); n <= acknowledged; ++n) {
+            auto text = store->LoadText("k" + std::to_string(n % kKeys));
+            ASSERT_TRUE(text.has_value());
+        }
+    }
+}
+
+TEST(DataFolder, OverrideThenXdgThenHome)
+{
+    std::optional<std::string> xdg, home;
+    if (const char* v = std::getenv("XDG_DATA_HOME"))
+        xdg = v;
+    if (const char* v = std::getenv("HOME"))
+        home = v;
+    ::setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
+    ::setenv("HOME", "/home/player", 1);
+    EXPECT_EQ(engine::DataFolder::Resolve(std::string("/srv/dm")), "/srv/dm");
+    EXPECT_EQ(engine::DataFolder::Resolve(std::nullopt), "/tmp/xdg-test/dualmind");
+    ::setenv("XDG_DATA_HOME", "relative/not/allowed", 1);
+    EXPECT_EQ(engine::DataFolder::Resolve(std::nullopt), "/home/player/.local/share/dualmind");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(engine::DataFolder::Resolve(std::nullopt), "/home/player/.local/share/dualmind");
+    xdg ? (void)::setenv("XDG_DATA_HOME", xdg->c_str(), 1) : (void)::unsetenv("XDG_DATA_HOME");
+    home ? (void)::setenv("HOME", home->c_str(), 1) : (void)::unsetenv("HOME");
+}
