@@ -1,0 +1,128 @@
+#include "game/Localization/LocalizationService.h"
+
+#include "engine/core/Log.h"
+#include "game/Localization/LanguageLibrary.h"
+#include "game/Settings/Settings.h"
+
+#include <fmt/args.h>
+#include <fmt/format.h>
+
+std::string LocalizationService::LocalizationPath = "Localization/LanguageLibrary";
+
+namespace {
+// The current language name is shared by every instance, and starts afresh with every run.
+std::string& CurrentName()
+{
+    static std::string name;
+    static unsigned run = 0;
+    if (run != engine::Engine::RunId()) {
+        run = engine::Engine::RunId();
+        name = LocalizationService::DefaultLocalizationName;
+    }
+    return name;
+}
+} // namespace
+
+void LocalizationService::OnCreated()
+{
+    SetLocalization(GetLocalization());
+}
+
+const std::string& LocalizationService::Localization() const
+{
+    return CurrentName();
+}
+
+void LocalizationService::SetLocalization(const std::string& name)
+{
+    CurrentName() = name;
+    localizationLibrary = ParseLocalizeFile();
+    // A copy: a listener may add or remove listeners.
+    auto listeners = m_Listeners;
+    for (auto& [id, listener] : listeners)
+        if (listener)
+            listener();
+}
+
+std::string LocalizationService::GetLocalization()
+{
+    std::string name = engine::LanguageName(Quillmere::Settings::Settings::Language());
+    if (name.empty())
+        return DefaultLocalizationName;
+    return name;
+}
+
+std::unordered_map<std::string, std::string> LocalizationService::ParseLocalizeFile() const
+{
+    std::unordered_map<std::string, std::string> dictionary;
+    LanguageLibrary library = LanguageLibrary::Load(LocalizationPath);
+    library.LoadLocalizedMessages();
+    const std::vector<std::string>* messages = library.GetLanguageByName(CurrentName());
+    if (!messages)
+        return dictionary;
+    if (messages->size() < library.Keys.size())
+        engine::Log::Error("Localization: the " + CurrentName() + " table is broken: it has " +
+                           std::to_string(messages->size()) + " messages for " + std::to_string(library.Keys.size()) +
+                           " keys; the keys without a message are missing");
+    size_t count = std::min(messages->size(), library.Keys.size());
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& key = library.Keys[i];
+        if (dictionary.count(key)) {
+            engine::Log::Error(fmt::format("Key {0} already exist", key));
+            continue;
+        }
+        dictionary.emplace(key, (*messages)[i]);
+    }
+    return dictionary;
+}
+
+std::vector<std::string> LocalizationService::GetLocalizationKeys() const
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, text] : ParseLocalizeFile())
+        keys.push_back(key);
+    return keys;
+}
+
+std::string LocalizationService::GetTextByKey(const std::string& key) const
+{
+    if (key.empty() || CurrentName().empty())
+        return "[EMPTY]";
+    auto it = localizationLibrary.find(key);
+    if (it != localizationLibrary.end())
+        return it->second;
+    return "[ERROR KEY " + key + "]";
+}
+
+std::string LocalizationService::GetTextByKeyWithLocalize(const std::string& key, const std::string& localize) const
+{
+    if (localize.empty())
+        return "[EMPTY]";
+    return GetTextByKey(key);
+}
+
+int LocalizationService::AddListener(Listener listener)
+{
+    int id = m_NextListener++;
+    m_Listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void LocalizationService::RemoveListener(int id)
+{
+    std::erase_if(m_Listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+std::string LocalizationService::Format(const std::string& text, const std::vector<std::string>& args)
+{
+    fmt::dynamic_format_arg_store<fmt::format_context> store;
+    for (const auto& arg : args)
+        store.push_back(arg);
+    try {
+        return fmt::vformat(text, store);
+    } catch (const fmt::format_error& e) {
+        engine::Log::Warning("Localization: cannot format '" + text + "' with " + std::to_string(args.size()) +
+                             " arguments (" + e.what() + "); showing it as it is");
+        return text;
+    }
+}
