@@ -17,7 +17,8 @@
 //     template <class V> void MapFields(V& v) { v.Field("L_ID", L_ID); v.Field("votes_A", votes_A); }
 //
 // Supported field types: bool, integers, floats, strings, enums (as their integer), nested
-// records, std::vector, std::optional and std::shared_ptr of any of these.
+// records, std::vector, std::optional and std::shared_ptr of any of these, and raw Json values
+// (kept as they are, for callers that judge them piece by piece).
 namespace engine::json {
 
 using Json = nlohmann::ordered_json;
@@ -79,7 +80,9 @@ struct Writer
 template <class T>
 Json ToValue(const T& value)
 {
-    if constexpr (std::is_same_v<T, bool>) {
+    if constexpr (std::is_same_v<T, Json>) {
+        return value;
+    } else if constexpr (std::is_same_v<T, bool>) {
         return value;
     } else if constexpr (std::is_enum_v<T>) {
         return static_cast<std::underlying_type_t<T>>(value);
@@ -156,7 +159,10 @@ bool FromValue(const Json& json, T& out, const std::string& path, std::vector<st
         problems.push_back(path + ": expected " + expected + ", found " + json.type_name());
         return false;
     };
-    if constexpr (std::is_same_v<T, bool>) {
+    if constexpr (std::is_same_v<T, Json>) {
+        out = json;
+        return true;
+    } else if constexpr (std::is_same_v<T, bool>) {
         if (!json.is_boolean())
             return fail("a boolean");
         out = json.get<bool>();

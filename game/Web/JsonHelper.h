@@ -1,0 +1,103 @@
+#pragma once
+
+#include "engine/json/Mapper.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Quillmere::Web {
+
+// Turns arrays of wire records into JSON and back. An array never travels alone: it is the one
+// field, Items, of a wrapper object.
+class JsonHelper
+{
+public:
+    // What reading a wrapper gave: the records, and a description of every item that was left
+    // out because it was not a record of the right shape.
+    template <class T>
+    struct Items
+    {
+        std::vector<T> records;
+        std::vector<std::string> problems;
+    };
+
+    // The records of the wrapper text, in order; none when it has no Items. Null (with `error`
+    // set) when the text is not JSON or not an object. An item that is not an object, or has a
+    // field of the wrong type, is left out whole and described in `problems`: half a record must
+    // never overwrite good data with defaults.
+    template <class T>
+    static std::optional<Items<T>> FromJson(const std::string& json, std::string& error)
+    {
+        Wrapper<T> wrapper;
+        auto result = engine::json::FromJson(json, wrapper);
+        if (!result.ok) {
+            error = result.error;
+            return std::nullopt;
+        }
+        Items<T> out;
+        if (!wrapper.Items)
+            return out;
+        const auto& array = *wrapper.Items;
+        if (!array.is_array()) {
+            if (!array.is_null())
+                out.problems.push_back(std::string("Items: expected an array, found ") + array.type_name());
+            return out;
+        }
+        size_t index = 0;
+        for (const auto& item : array) {
+            std::vector<std::string> itemProblems;
+            T record{};
+            std::string path = "Items[" + std::to_string(index++) + "]";
+            if (engine::json::detail::FromValue(item, record, path, itemProblems) && itemProblems.empty())
+                out.records.push_back(std::move(record));
+            else
+                for (auto& p : itemProblems)
+                    out.problems.push_back(std::move(p));
+        }
+        return out;
+    }
+
+    // The compact text of a wrapper holding the array: {"Items":[...]} with no white space.
+    template <class T>
+    static std::string ToJson(const std::vector<T>& array)
+    {
+        return ToJson(array, false);
+    }
+    template <class T>
+    static std::string ToJson(const std::vector<T>& array, bool prettyPrint)
+    {
+        WriteWrapper<T> wrapper;
+        wrapper.Items = array;
+        return engine::json::ToJson(wrapper, prettyPrint);
+    }
+
+    // Removes every {"Items": and then the last character: compact wrapper text becomes the bare
+    // array.
+    static std::string FixToJson(const std::string& json);
+
+private:
+    // Reading keeps Items as raw JSON so that each item is judged on its own.
+    template <class T>
+    struct Wrapper
+    {
+        std::optional<engine::json::Json> Items;
+        template <class V>
+        void MapFields(V& v)
+        {
+            v.Field("Items", Items);
+        }
+    };
+    template <class T>
+    struct WriteWrapper
+    {
+        std::optional<std::vector<T>> Items;
+        template <class V>
+        void MapFields(V& v)
+        {
+            v.Field("Items", Items);
+        }
+    };
+};
+
+} // namespace Quillmere::Web
