@@ -33,4 +33,23 @@ size_t MainThreadQueue::Size() const
     return m_Items.size();
 }
 
+void MainThreadQueue::BeginWork()
+{
+    std::lock_guard lock(m_Mutex);
+    ++m_OutstandingWork;
+}
+
+void MainThreadQueue::EndWork()
+{
+    std::lock_guard lock(m_Mutex);
+    if (m_OutstandingWork > 0)
+        --m_OutstandingWork;
+}
+
+bool MainThreadQueue::Idle() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_Items.empty() && m_OutstandingWork == 0;
+}
+
 } // namespace engine

@@ -18,9 +18,16 @@ public:
     bool Empty() const;
     size_t Size() const;
 
+    // Work that runs elsewhere (a parse on a worker thread) and will post its result here later.
+    // While any is outstanding the queue is not idle, so drivers that wait for quiet wait for it.
+    void BeginWork();
+    void EndWork();
+    bool Idle() const;
+
 private:
     mutable std::mutex m_Mutex;
     std::deque<std::function<void()>> m_Items;
+    int m_OutstandingWork = 0;
 };
 
 } // namespace engine
