@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR = build/$(PRESET)
 ARGS ?=
 
-.PHONY: all deps configure build test test-release test-asan run bench format clean
+.PHONY: all deps configure build test test-release test-asan run bench fuzz format clean
 
 all: build
 
@@ -37,6 +37,10 @@ run: build
 bench: PRESET = release
 bench: build
 	@$(BUILD_DIR)/tests/bench/dualmind-bench
+
+# Runs every fuzz target for SECONDS seconds each (default 60).
+fuzz: deps
+	@bash scripts/fuzz.sh $(or $(SECONDS),60)
 
 format:
 	@find engine game app server tools tests -name '*.h' -o -name '*.cpp' 2>/dev/null | xargs clang-format -i
