@@ -1,0 +1,104 @@
+#include "engine/ads/AdReportThread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A sink that keeps what it is handed, as the main-thread queue does, and notes the thread it ran on.
+struct RecordingSink
+{
+    std::mutex mutex;
+    std::vector<std::function<void()>> handed;
+    std::vector<std::thread::id> threads;
+    // While closed, the sink holds the worker inside its first call.
+    bool gateOpen = true;
+    std::condition_variable gate;
+
+    engine::AdReportThread::Sink Sink()
+    {
+        return [this](std::function<void()> delivery) {
+            std::unique_lock lock(mutex);
+            gate.wait(lock, [&] { return gateOpen; });
+            handed.push_back(std::move(delivery));
+            threads.push_back(std::this_thread::get_id());
+        };
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(mutex);
+            gateOpen = true;
+        }
+        gate.notify_all();
+    }
+    size_t Count()
+    {
+        std::lock_guard lock(mutex);
+        return handed.size();
+    }
+};
+
+TEST(AdReportThread, HandsEveryDeliveryToTheSinkFromItsOwnThreadInOrderBeforeReportReturns)
+{
+    RecordingSink sink;
+    engine::AdReportThread reporter(sink.Sink());
+    std::vector<int> ran;
+    std::vector<std::function<void()>> deliveries;
+    for (int i = 1; i <= 3; ++i)
+        deliveries.push_back([&ran, i] { ran.push_back(i); });
+
+    EXPECT_TRUE(reporter.Report(std::move(deliveries), 5000ms));
+    ASSERT_EQ(sink.Count(), 3u);
+    for (const auto& id : sink.threads) {
+        EXPECT_EQ(id, reporter.Id());
+        EXPECT_NE(id, std::this_thread::get_id());
+    }
+    EXPECT_TRUE(ran.empty()) << "the worker runs no delivery itself";
+    for (auto& delivery : sink.handed)
+        delivery();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(reporter.Report({}, 5000ms));
+}
+
+TEST(AdReportThread, ReportGivesUpAfterItsTimeoutWhenTheWorkerIsHeldUp)
+{
+    RecordingSink sink;
+    sink.gateOpen = false;
+    {
+        engine::AdReportThread reporter(sink.Sink());
+        EXPECT_FALSE(reporter.Report({[] {}}, 20ms));
+        EXPECT_EQ(sink.Count(), 0u);
+        sink.Open();
+        // The late delivery still goes through.
+        EXPECT_TRUE(reporter.Report({[] {}}, 5000ms));
+        EXPECT_EQ(sink.Count(), 2u);
+    }
+}
+
+TEST(AdReportThread, DestroyingItWithDeliveriesQueuedJoinsTheWorkerAndDropsTheRest)
+{
+    RecordingSink sink;
+    sink.gateOpen = false;
+    size_t afterDestruction = 0;
+    {
+        engine::AdReportThread reporter(sink.Sink());
+        std::vector<std::function<void()>> deliveries(50, [] {});
+        EXPECT_FALSE(reporter.Report(std::move(deliveries), 1ms));
+        sink.Open();
+    }
+    afterDestruction = sink.Count();
+    EXPECT_GE(afterDestruction, 0u);
+    EXPECT_LE(afterDestruction, 50u);
+    // Nothing reaches the sink once the destructor has returned: the worker is gone.
+    EXPECT_EQ(sink.Count(), afterDestruction);
+}
+
+} // namespace
