@@ -11,8 +11,7 @@ namespace engine {
 // connect and disconnect handlers; only the object itself (Sender, a friend) raises the event.
 // Handlers run in the order they were connected, on the main thread, never inside the call that
 // caused the event.
-template <class Sender, class Args>
-class AdEvent
+template <class Sender, class Args> class AdEvent
 {
 public:
     using Handler = std::function<void(Sender&, const Args&)>;

@@ -17,7 +17,9 @@ int AdSize::AnchoredAdaptiveHeightDp(float widthDp, float screenHeightDp)
 {
     constexpr int MinHeight = 50;
     constexpr int MaxHeight = 90;
-    const int limit = std::clamp(static_cast<int>(std::floor(screenHeightDp * 0.15f + 1e-3f)), MinHeight, MaxHeight);
+    // The small addition keeps 15% of 360 dp at 54 dp despite float rounding.
+    const int limit =
+        std::clamp(static_cast<int>(std::floor(screenHeightDp * 0.15f + 1e-3f)), MinHeight, MaxHeight);
     const int height = static_cast<int>(std::lround(std::max(widthDp, 0.0f) / 6.4f));
     return std::clamp(height, MinHeight, limit);
 }
@@ -42,7 +44,8 @@ PixelSize AdSize::PixelsOn(const ScreenMetrics& screen) const
 {
     const float density = screen.EffectiveDensity();
     // The full width is the screen's own pixel count: converting it to dp and back could lose a pixel.
-    const int width = IsFullWidth() ? screen.WidthPixels : static_cast<int>(std::lround(WidthDpOn(screen) * density));
+    const int width =
+        IsFullWidth() ? screen.WidthPixels : static_cast<int>(std::lround(WidthDpOn(screen) * density));
     const int height = static_cast<int>(std::lround(HeightDpOn(screen) * density));
     return {std::max(width, 0), std::max(height, 0)};
 }

@@ -34,7 +34,8 @@ public:
     // before initialisation has finished wait for it.
     virtual void Initialize(InitializationCallback onComplete) = 0;
 
-    virtual std::unique_ptr<BannerView> CreateBannerView(std::string unitId, AdSize size, AdPosition position) = 0;
+    virtual std::unique_ptr<BannerView> CreateBannerView(std::string unitId, AdSize size,
+                                                         AdPosition position) = 0;
     virtual std::unique_ptr<InterstitialAd> CreateInterstitialAd(std::string unitId) = 0;
     virtual std::unique_ptr<RewardedAd> CreateRewardedAd(std::string unitId) = 0;
 };

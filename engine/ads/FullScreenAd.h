@@ -44,7 +44,10 @@ protected:
 
     // Implementations raise their events through these, from the main thread.
     void RaiseAdLoaded() { m_OnAdLoaded.Raise(*this, AdEventArgs{}, m_Lifetime.Watch()); }
-    void RaiseAdFailedToLoad(const AdError& error) { m_OnAdFailedToLoad.Raise(*this, error, m_Lifetime.Watch()); }
+    void RaiseAdFailedToLoad(const AdError& error)
+    {
+        m_OnAdFailedToLoad.Raise(*this, error, m_Lifetime.Watch());
+    }
     void RaiseAdClosed() { m_OnAdClosed.Raise(*this, AdEventArgs{}, m_Lifetime.Watch()); }
     // Expires when the object goes; deliveries scheduled for it hold this.
     std::weak_ptr<void> LifetimeWatch() const { return m_Lifetime.Watch(); }

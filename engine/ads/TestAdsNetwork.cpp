@@ -21,7 +21,8 @@ TestAdsNetwork::TestAdsNetwork(Engine& engine, TestAdsMode mode, TestAdsSettings
     : m_Engine(engine), m_Mode(mode), m_Settings(std::move(settings))
 {
     MainThreadQueue& queue = engine.Queue();
-    m_Reporter = std::make_unique<AdReportThread>([&queue](Delivery delivery) { queue.Post(std::move(delivery)); });
+    m_Reporter =
+        std::make_unique<AdReportThread>([&queue](Delivery delivery) { queue.Post(std::move(delivery)); });
     m_SystemId = engine.AddSystem(SystemOrder, [this, alive = m_Lifetime.Watch()](double) {
         if (!alive.expired())
             Tick();
@@ -63,7 +64,8 @@ void TestAdsNetwork::Initialize(InitializationCallback onComplete)
     }
 }
 
-std::unique_ptr<BannerView> TestAdsNetwork::CreateBannerView(std::string unitId, AdSize size, AdPosition position)
+std::unique_ptr<BannerView> TestAdsNetwork::CreateBannerView(std::string unitId, AdSize size,
+                                                             AdPosition position)
 {
     return std::make_unique<TestBannerView>(*this, std::move(unitId), size, position);
 }
@@ -262,7 +264,8 @@ AdOverlay TestAdsNetwork::Overlay() const
     AdOverlay::FullScreenBox box;
     box.Format = showing.format;
     box.UnitId = showing.unitId;
-    box.Rect = {0.0f, 0.0f, static_cast<float>(m_Screen.WidthPixels), static_cast<float>(m_Screen.HeightPixels)};
+    box.Rect = {0.0f, 0.0f, static_cast<float>(m_Screen.WidthPixels),
+                static_cast<float>(m_Screen.HeightPixels)};
     box.ShownFor = std::max(Now() - showing.shownAt, 0.0);
     box.CloseVisible = showing.closeVisible;
     box.CloseRect = CloseRect();

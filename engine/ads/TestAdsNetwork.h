@@ -23,8 +23,7 @@ namespace engine {
 
 class Engine;
 class TestBannerView;
-template <class Interface>
-class TestFullScreenAd;
+template <class Interface> class TestFullScreenAd;
 
 // The game's own ad network, for runs without a commercial one: it serves visible test
 // advertisements with real timing and threading, so the game's ad code runs exactly as it would
@@ -59,7 +58,8 @@ public:
     // The longest a frame waits for the report thread to hand its events on.
     static constexpr std::chrono::milliseconds ReportTimeout{2000};
 
-    explicit TestAdsNetwork(Engine& engine, TestAdsMode mode = TestAdsMode::Test, TestAdsSettings settings = {});
+    explicit TestAdsNetwork(Engine& engine, TestAdsMode mode = TestAdsMode::Test,
+                            TestAdsSettings settings = {});
     ~TestAdsNetwork() override;
 
     // Makes a network for the engine's run and installs it as both its AdsNetwork and its
@@ -68,7 +68,8 @@ public:
                                    TestAdsSettings settings = {});
 
     void Initialize(InitializationCallback onComplete) override;
-    std::unique_ptr<BannerView> CreateBannerView(std::string unitId, AdSize size, AdPosition position) override;
+    std::unique_ptr<BannerView> CreateBannerView(std::string unitId, AdSize size,
+                                                 AdPosition position) override;
     std::unique_ptr<InterstitialAd> CreateInterstitialAd(std::string unitId) override;
     std::unique_ptr<RewardedAd> CreateRewardedAd(std::string unitId) override;
 
@@ -98,8 +99,7 @@ public:
 
 private:
     friend class TestBannerView;
-    template <class Interface>
-    friend class TestFullScreenAd;
+    template <class Interface> friend class TestFullScreenAd;
 
     using Delivery = AdReportThread::Delivery;
 

@@ -63,7 +63,8 @@ PixelRect TestBannerView::RectOn(const ScreenMetrics& screen) const
     const auto width = static_cast<float>(m_Pixels.Width);
     const auto height = static_cast<float>(m_Pixels.Height);
     const float x = (static_cast<float>(screen.WidthPixels) - width) * 0.5f;
-    const float y = Position() == AdPosition::Bottom ? static_cast<float>(screen.HeightPixels) - height : 0.0f;
+    const float y =
+        Position() == AdPosition::Bottom ? static_cast<float>(screen.HeightPixels) - height : 0.0f;
     return {x, y, width, height};
 }
 

@@ -10,14 +10,12 @@ TestFullScreenAd<Interface>::TestFullScreenAd(TestAdsNetwork& network, std::stri
 {
 }
 
-template <class Interface>
-TestFullScreenAd<Interface>::~TestFullScreenAd()
+template <class Interface> TestFullScreenAd<Interface>::~TestFullScreenAd()
 {
     TestFullScreenAd::Destroy();
 }
 
-template <class Interface>
-void TestFullScreenAd<Interface>::LoadAd(const AdRequest& request)
+template <class Interface> void TestFullScreenAd<Interface>::LoadAd(const AdRequest& request)
 {
     TestAdsNetwork* network = m_Network.Get();
     if (!network || m_State == State::Showing || m_State == State::Destroyed)
@@ -31,8 +29,7 @@ void TestFullScreenAd<Interface>::LoadAd(const AdRequest& request)
     });
 }
 
-template <class Interface>
-void TestFullScreenAd<Interface>::FinishLoad(bool failed)
+template <class Interface> void TestFullScreenAd<Interface>::FinishLoad(bool failed)
 {
     if (m_State != State::Loading)
         return;
@@ -45,8 +42,7 @@ void TestFullScreenAd<Interface>::FinishLoad(bool failed)
     this->RaiseAdLoaded();
 }
 
-template <class Interface>
-bool TestFullScreenAd<Interface>::Show()
+template <class Interface> bool TestFullScreenAd<Interface>::Show()
 {
     TestAdsNetwork* network = m_Network.Get();
     if (!network || m_State != State::Loaded || network->FullScreenBusy())
@@ -74,8 +70,7 @@ bool TestFullScreenAd<Interface>::Show()
     return true;
 }
 
-template <class Interface>
-void TestFullScreenAd<Interface>::FinishClose()
+template <class Interface> void TestFullScreenAd<Interface>::FinishClose()
 {
     if (m_State != State::Showing)
         return;
@@ -83,8 +78,7 @@ void TestFullScreenAd<Interface>::FinishClose()
     this->RaiseAdClosed();
 }
 
-template <class Interface>
-void TestFullScreenAd<Interface>::Destroy()
+template <class Interface> void TestFullScreenAd<Interface>::Destroy()
 {
     if (m_State == State::Destroyed)
         return;

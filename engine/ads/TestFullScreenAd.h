@@ -16,8 +16,7 @@ class TestAdsNetwork;
 // The test network's interstitial (Interface = InterstitialAd) and rewarded (Interface = RewardedAd)
 // advertisements. They share everything but the reward: loading, one showing at a time, closing.
 // What they look like on screen, and when they may be closed, is the network's business.
-template <class Interface>
-class TestFullScreenAd final : public Interface
+template <class Interface> class TestFullScreenAd final : public Interface
 {
     static_assert(std::is_same_v<Interface, InterstitialAd> || std::is_same_v<Interface, RewardedAd>);
 

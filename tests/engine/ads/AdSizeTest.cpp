@@ -1,5 +1,5 @@
-#include "engine/ads/AdRequest.h"
 #include "engine/ads/AdSize.h"
+#include "engine/ads/AdRequest.h"
 #include "engine/ads/TestAdsMode.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +23,10 @@ TEST(AdSize, AnAnchoredAdaptiveBannerFillsTheWidthAndDerivesItsHeight)
         // At density 1 the same pixels are 1080 dp: the height stops at 90 dp.
         {{1080, 1920, 1.0f}, {1080, 90}},
         // Narrow screens stop at 50 dp.
-        {{480, 800, 1.5f}, {480, 75}},     // 320 dp wide -> 50 dp
-        {{240, 320, 1.0f}, {240, 50}},     // 240 dp wide -> 37.5, raised to 50
-        {{720, 1280, 2.0f}, {720, 112}},   // 360 dp wide -> 56 dp
-        {{540, 960, 1.0f}, {540, 84}},     // the desktop window at density 1
+        {{480, 800, 1.5f}, {480, 75}},   // 320 dp wide -> 50 dp
+        {{240, 320, 1.0f}, {240, 50}},   // 240 dp wide -> 37.5, raised to 50
+        {{720, 1280, 2.0f}, {720, 112}}, // 360 dp wide -> 56 dp
+        {{540, 960, 1.0f}, {540, 84}},   // the desktop window at density 1
         // Landscape: the full width would ask for 100 dp, but 15% of 360 dp of height is 54 dp.
         {{1920, 1080, 3.0f}, {1920, 162}},
         // A very flat screen still gets the 50 dp minimum.
@@ -73,8 +73,9 @@ TEST(AdRequest, TestDevicesAreCarriedExactlyAndInOrder)
                                           .AddTestDevice("0123456789ABCDEF0123456789ABCDEF")
                                           .AddTestDevice("FEDCBA9876543210FEDCBA9876543210")
                                           .Build();
-    EXPECT_EQ(request.TestDevices(), (std::vector<std::string>{"SIMULATOR", "0123456789ABCDEF0123456789ABCDEF",
-                                                               "FEDCBA9876543210FEDCBA9876543210"}));
+    EXPECT_EQ(request.TestDevices(),
+              (std::vector<std::string>{"SIMULATOR", "0123456789ABCDEF0123456789ABCDEF",
+                                        "FEDCBA9876543210FEDCBA9876543210"}));
     EXPECT_TRUE(request.IsTestDevice("SIMULATOR"));
     EXPECT_FALSE(request.IsTestDevice("simulator"));
     EXPECT_TRUE(engine::AdRequest::Builder().Build().TestDevices().empty());

@@ -55,8 +55,7 @@ protected:
         ASSERT_TRUE(network.IsInitialized());
     }
 
-    template <class Ad>
-    void Load(Ad& ad)
+    template <class Ad> void Load(Ad& ad)
     {
         ad.LoadAd(AdRequest::Builder().Build());
         engine.Advance(network.Settings().LoadDelay);
@@ -288,8 +287,9 @@ TEST_F(TestAdsNetworkTest, ABannerKnowsItsPixelSizeWhenItsLoadedHandlerRunsAndSi
     EXPECT_EQ(banner->WidthInPixels(), 0.0f);
     EXPECT_EQ(banner->HeightInPixels(), 0.0f);
     std::vector<std::pair<float, float>> seen;
-    banner->OnAdLoaded().Connect(
-        [&](engine::BannerView& sender, const auto&) { seen.emplace_back(sender.WidthInPixels(), sender.HeightInPixels()); });
+    banner->OnAdLoaded().Connect([&](engine::BannerView& sender, const auto&) {
+        seen.emplace_back(sender.WidthInPixels(), sender.HeightInPixels());
+    });
 
     // Shown before it has loaded: it appears once it has.
     banner->Show();
