@@ -21,11 +21,16 @@ struct RecordingSink
     // While closed, the sink holds the worker inside its first call.
     bool gateOpen = true;
     std::condition_variable gate;
+    // Set once the worker is inside the sink.
+    bool entered = false;
+    std::condition_variable enteredChanged;
 
     engine::AdReportThread::Sink Sink()
     {
         return [this](std::function<void()> delivery) {
             std::unique_lock lock(mutex);
+            entered = true;
+            enteredChanged.notify_all();
             gate.wait(lock, [&] { return gateOpen; });
             handed.push_back(std::move(delivery));
             threads.push_back(std::this_thread::get_id());
@@ -38,6 +43,11 @@ struct RecordingSink
             gateOpen = true;
         }
         gate.notify_all();
+    }
+    bool WaitUntilEntered()
+    {
+        std::unique_lock lock(mutex);
+        return enteredChanged.wait_for(lock, 5s, [&] { return entered; });
     }
     size_t Count()
     {
@@ -83,22 +93,23 @@ TEST(AdReportThread, ReportGivesUpAfterItsTimeoutWhenTheWorkerIsHeldUp)
     }
 }
 
-TEST(AdReportThread, DestroyingItWithDeliveriesQueuedJoinsTheWorkerAndDropsTheRest)
+TEST(AdReportThread, DestroyingItWithDeliveriesQueuedStopsAndJoinsTheWorker)
 {
+    // The worker is held inside the first delivery while 49 more wait; destruction must neither hang
+    // nor let the worker run on afterwards (the sanitizer builds check the latter).
     RecordingSink sink;
     sink.gateOpen = false;
-    size_t afterDestruction = 0;
     {
         engine::AdReportThread reporter(sink.Sink());
         std::vector<std::function<void()>> deliveries(50, [] {});
         EXPECT_FALSE(reporter.Report(std::move(deliveries), 1ms));
-        sink.Open();
+        const bool entered = sink.WaitUntilEntered();
+        sink.Open(); // before any assertion can leave the scope, or the destructor would wait forever
+        ASSERT_TRUE(entered);
     }
-    afterDestruction = sink.Count();
-    EXPECT_GE(afterDestruction, 0u);
-    EXPECT_LE(afterDestruction, 50u);
-    // Nothing reaches the sink once the destructor has returned: the worker is gone.
-    EXPECT_EQ(sink.Count(), afterDestruction);
+    const size_t handed = sink.Count();
+    EXPECT_GE(handed, 1u) << "the delivery in progress is finished";
+    EXPECT_LE(handed, 50u);
 }
 
 } // namespace
