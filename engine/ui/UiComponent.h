@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+// Base of the components that make up the UI tree. The kind lets the layout, drawing and tap
+// walks sort an object's components in one pass instead of asking for each type in turn.
+class UiComponent : public Component
+{
+public:
+    enum class Kind
+    {
+        LayoutRect,
+        Canvas,
+        CanvasScaler,
+        CanvasGroup,
+        Button,
+        Image,
+        Label,
+        ScrollView,
+        ScrollBar,
+        VerticalLayout
+    };
+
+    virtual Kind UiKind() const = 0;
+};
+
+} // namespace engine

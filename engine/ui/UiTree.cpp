@@ -1,0 +1,119 @@
+#include "engine/ui/UiTree.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/LayoutRect.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/VerticalLayout.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+void LayoutNode(SceneObject& object)
+{
+    if (!object.IsAlive() || !object.Active())
+        return;
+    for (const auto& child : object.Children())
+        LayoutNode(*child);
+    UiParts parts = UiParts::Of(object);
+    if (parts.layout)
+        parts.layout->Apply();
+    if (parts.scrollView && parts.rect)
+        parts.scrollView->Apply();
+}
+
+struct WalkState
+{
+    const Canvas::Mapping* mapping;
+    const UiTree::Visitor* visit;
+};
+
+void WalkNode(const WalkState& state, SceneObject& object, const UiTree::Node& parent)
+{
+    if (!object.IsAlive() || !object.Active())
+        return;
+    UiTree::Node node;
+    node.object = &object;
+    node.parts = UiParts::Of(object);
+    node.depth = parent.depth + 1;
+    node.alpha = parent.alpha;
+    node.interactable = parent.interactable;
+    node.blocksInput = parent.blocksInput;
+    node.clipped = parent.clipped;
+    node.clipRect = parent.clipRect;
+    node.canvasRect = node.parts.rect ? node.parts.rect->PlaceIn(parent.canvasRect) : parent.canvasRect;
+    if (CanvasGroup* group = node.parts.group) {
+        node.alpha *= group->Alpha();
+        node.interactable = node.interactable && group->Interactable();
+        node.blocksInput = node.blocksInput && group->BlocksInput();
+    }
+    if (node.parts.rect) {
+        node.screenRect = state.mapping->ToScreen(node.canvasRect);
+        (*state.visit)(node);
+        if (node.parts.scrollView) {
+            node.clipRect = node.clipped ? node.clipRect.Intersect(node.screenRect) : node.screenRect;
+            node.clipped = true;
+        }
+    }
+    for (const auto& child : object.Children())
+        WalkNode(state, *child, node);
+}
+
+} // namespace
+
+void UiTree::Layout(Canvas& canvas)
+{
+    LayoutNode(canvas.Object());
+}
+
+void UiTree::Walk(Canvas& canvas, const Visitor& visit)
+{
+    SceneObject& root = canvas.Object();
+    if (!root.IsAlive() || !root.ActiveInHierarchy())
+        return;
+    Canvas::Mapping mapping = canvas.CurrentMapping();
+    WalkState state{&mapping, &visit};
+
+    Node node;
+    node.object = &root;
+    node.parts = UiParts::Of(root);
+    node.depth = 0;
+    node.canvasRect = {0.0f, 0.0f, mapping.size.x, mapping.size.y};
+    node.screenRect = mapping.ToScreen(node.canvasRect);
+    if (CanvasGroup* group = node.parts.group) {
+        node.alpha = group->Alpha();
+        node.interactable = group->Interactable();
+        node.blocksInput = group->BlocksInput();
+    }
+    visit(node);
+    if (node.parts.scrollView) {
+        node.clipped = true;
+        node.clipRect = node.screenRect;
+    }
+    for (const auto& child : root.Children())
+        WalkNode(state, *child, node);
+}
+
+std::vector<Canvas*> UiTree::Canvases(const Scene& scene)
+{
+    std::vector<Canvas*> canvases;
+    for (Canvas* canvas : scene.FindComponents<Canvas>()) {
+        if (!canvas->IsActiveAndEnabled())
+            continue;
+        // A canvas below another canvas is part of that one's tree.
+        const SceneObject* parent = canvas->Object().Parent();
+        if (parent && parent->GetComponentInParent<Canvas>())
+            continue;
+        canvases.push_back(canvas);
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->SortOrder() < b->SortOrder(); });
+    return canvases;
+}
+
+} // namespace engine
