@@ -1,1 +1,0 @@
-// Keeps the SDL backend library non-empty while its backends are written.

@@ -1,0 +1,541 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/FontLibrary.h"
+#include "engine/render/ImageLibrary.h"
+#include "engine/render/LruCache.h"
+#include "engine/render/SdlHandles.h"
+#include "engine/render/TextLayout.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+Uint8 ToByte(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 1.0f)
+        return 255;
+    return static_cast<Uint8>(std::lround(v * 255.0f));
+}
+
+// Answers the line breaker from the open fonts.
+class FontMeasurer : public TextMeasurer
+{
+public:
+    explicit FontMeasurer(FontLibrary& fonts) : m_Fonts(fonts) {}
+
+    int Width(const FontFace& face, std::string_view text) override
+    {
+        std::shared_ptr<TTF_Font> font = m_Fonts.Font(face.file, face.pixelSize);
+        return FontLibrary::Measure(font.get(), text);
+    }
+
+    Metrics FaceMetrics(const FontFace& face) override
+    {
+        std::shared_ptr<TTF_Font> font = m_Fonts.Font(face.file, face.pixelSize);
+        if (!font)
+            return Metrics{face.pixelSize, face.pixelSize, face.pixelSize};
+        return Metrics{TTF_FontAscent(font.get()), TTF_FontHeight(font.get()), TTF_FontLineSkip(font.get())};
+    }
+
+private:
+    FontLibrary& m_Fonts;
+};
+
+} // namespace
+
+struct Renderer::Impl
+{
+    SDL_Renderer* renderer = nullptr;
+    SDL_Window* window = nullptr;
+    SurfaceHandle surface; // the offscreen target, null for a window
+    float referenceWidth = 1080.0f;
+    float referenceHeight = 1920.0f;
+    Rgba barColor{0.0f, 0.0f, 0.0f, 1.0f};
+    CanvasTransform transform;
+    RenderStats stats;
+    FontLibrary fonts;
+    std::unique_ptr<ImageLibrary> images;
+    // Text is rasterised in white and tinted when drawn, so a colour tween reuses the texture.
+    LruCache<CachedTexture> glyphRuns{32u << 20};
+    LruCache<TextLayout> layouts{2048};
+    LruCache<CachedTexture> corners{4u << 20};
+    std::vector<PixelRect> clips;
+    PixelRect clip;
+
+    ~Impl()
+    {
+        glyphRuns.Clear();
+        corners.Clear();
+        images.reset();
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+    }
+
+    void UpdateTransform()
+    {
+        int outW = 0;
+        int outH = 0;
+        if (surface) {
+            outW = surface->w;
+            outH = surface->h;
+        } else if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) {
+            outW = transform.OutputWidth();
+            outH = transform.OutputHeight();
+        }
+        int winW = 0;
+        int winH = 0;
+        if (window)
+            SDL_GetWindowSize(window, &winW, &winH);
+        transform = CanvasTransform(referenceWidth, referenceHeight, outW, outH, winW, winH);
+    }
+
+    void ApplyClip()
+    {
+        clip = clips.empty() ? transform.CanvasArea() : clips.back();
+        SDL_Rect rect{clip.x, clip.y, std::max(clip.w, 0), std::max(clip.h, 0)};
+        SDL_RenderSetClipRect(renderer, &rect);
+    }
+
+    void Fill(const PixelRect& rect, const Rgba& color, float alpha)
+    {
+        Uint8 a = ToByte(color.a * alpha);
+        if (a == 0 || rect.Empty() || clip.Empty())
+            return;
+        SDL_SetRenderDrawBlendMode(renderer, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), a);
+        SDL_Rect r{rect.x, rect.y, rect.w, rect.h};
+        SDL_RenderFillRect(renderer, &r);
+        ++stats.drawCalls;
+    }
+
+    void Copy(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect& dest, const Rgba& tint, float alpha)
+    {
+        Uint8 a = ToByte(tint.a * alpha);
+        if (a == 0 || clip.Empty())
+            return;
+        SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
+        SDL_SetTextureAlphaMod(texture, a);
+        SDL_RenderCopy(renderer, texture, source, &dest);
+        ++stats.drawCalls;
+    }
+
+    const CachedTexture* GlyphRun(const FontFace& face, const std::string& text)
+    {
+        std::string key;
+        key.reserve(face.file.size() + text.size() + 8);
+        key.append(face.file).append(1, '\x1f').append(std::to_string(face.pixelSize)).append(1, '\x1f').append(text);
+        if (CachedTexture* found = glyphRuns.Find(key)) {
+            ++stats.textCacheHits;
+            return found->texture ? found : nullptr;
+        }
+        ++stats.textRasterisations;
+        CachedTexture made;
+        std::shared_ptr<TTF_Font> font = fonts.Font(face.file, face.pixelSize);
+        if (font) {
+            SurfaceHandle rendered(TTF_RenderUTF8_Blended(font.get(), text.c_str(), SDL_Color{255, 255, 255, 255}));
+            if (rendered) {
+                made.texture.reset(SDL_CreateTextureFromSurface(renderer, rendered.get()));
+                made.width = rendered->w;
+                made.height = rendered->h;
+                if (made.texture)
+                    SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
+            }
+        }
+        std::size_t cost = static_cast<std::size_t>(made.width) * static_cast<std::size_t>(made.height) * 4u;
+        CachedTexture& stored = glyphRuns.Insert(key, std::move(made), cost);
+        return stored.texture ? &stored : nullptr;
+    }
+
+    // A white disc of the corner radius; its four quarters are the four corners.
+    const CachedTexture* Corner(int radius)
+    {
+        std::string key = std::to_string(radius);
+        if (CachedTexture* found = corners.Find(key))
+            return found->texture ? found : nullptr;
+        ++stats.shapeRasterisations;
+        CachedTexture made;
+        int size = radius * 2;
+        SurfaceHandle disc(SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (disc) {
+            SDL_LockSurface(disc.get());
+            constexpr int Samples = 4;
+            const float r = static_cast<float>(radius);
+            for (int y = 0; y < size; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(disc->pixels) + y * disc->pitch);
+                for (int x = 0; x < size; ++x) {
+                    int inside = 0;
+                    for (int sy = 0; sy < Samples; ++sy)
+                        for (int sx = 0; sx < Samples; ++sx) {
+                            float px = static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / Samples - r;
+                            float py = static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / Samples - r;
+                            inside += px * px + py * py <= r * r ? 1 : 0;
+                        }
+                    Uint32 alpha = static_cast<Uint32>(inside * 255 / (Samples * Samples));
+                    row[x] = (alpha << 24) | 0x00FFFFFFu;
+                }
+            }
+            SDL_UnlockSurface(disc.get());
+            made.texture.reset(SDL_CreateTextureFromSurface(renderer, disc.get()));
+            made.width = size;
+            made.height = size;
+            if (made.texture)
+                SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
+        }
+        CachedTexture& stored = corners.Insert(key, std::move(made), static_cast<std::size_t>(size * size * 4));
+        return stored.texture ? &stored : nullptr;
+    }
+
+    const TextLayout& Layout(const std::vector<TextRun>& runs, const TextStyle& style, int maxWidth)
+    {
+        float basePixels = style.fontSize * transform.Scale();
+        std::vector<TextLayout::RunInput> inputs;
+        inputs.reserve(runs.size());
+        std::string key;
+        key.append(style.wrap ? "w" : "n").append(std::to_string(style.wrap ? maxWidth : 0));
+        for (const TextRun& run : runs) {
+            FontFace face;
+            face.file = FontLibrary::ResolveFile(run.font.empty() ? style.font : run.font);
+            float percent = std::isfinite(run.sizePercent) ? std::max(run.sizePercent, 0.0f) : 100.0f;
+            face.pixelSize = std::clamp(static_cast<int>(std::lround(basePixels * percent / 100.0f)), 1, 2048);
+            key.append(1, '\x1e').append(face.file).append(1, '\x1f').append(std::to_string(face.pixelSize));
+            key.append(1, '\x1f').append(run.text);
+            inputs.push_back(TextLayout::RunInput{run.text, std::move(face)});
+        }
+        if (TextLayout* found = layouts.Find(key)) {
+            ++stats.layoutCacheHits;
+            return *found;
+        }
+        ++stats.layouts;
+        FontMeasurer measurer(fonts);
+        return layouts.Insert(key, TextLayout::Build(inputs, maxWidth, style.wrap, measurer), 1);
+    }
+};
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl))
+{
+    m_Impl->images = std::make_unique<ImageLibrary>(m_Impl->renderer, m_Impl->stats);
+    m_Impl->UpdateTransform();
+    m_Impl->ApplyClip();
+}
+
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->surface.reset(
+        SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888));
+    if (impl->surface)
+        impl->renderer = SDL_CreateSoftwareRenderer(impl->surface.get());
+    if (!impl->renderer) {
+        Log::Error(std::string("The offscreen renderer cannot be created: ") + SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, const WindowOptions& options)
+{
+    if (!window)
+        return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->window = window;
+    Uint32 flags = options.software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    if (options.vsync)
+        flags |= SDL_RENDERER_PRESENTVSYNC;
+    impl->renderer = SDL_CreateRenderer(window, -1, flags);
+    if (!impl->renderer && !options.software) {
+        Log::Warning(std::string("No accelerated renderer, drawing in software: ") + SDL_GetError());
+        impl->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!impl->renderer) {
+        Log::Error(std::string("The window renderer cannot be created: ") + SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+void Renderer::SetReferenceSize(float width, float height)
+{
+    m_Impl->referenceWidth = width;
+    m_Impl->referenceHeight = height;
+    m_Impl->UpdateTransform();
+    m_Impl->ApplyClip();
+}
+
+void Renderer::SetBarColor(const Rgba& color)
+{
+    m_Impl->barColor = color;
+}
+
+const CanvasTransform& Renderer::Transform() const
+{
+    return m_Impl->transform;
+}
+
+int Renderer::OutputWidth() const
+{
+    return m_Impl->transform.OutputWidth();
+}
+
+int Renderer::OutputHeight() const
+{
+    return m_Impl->transform.OutputHeight();
+}
+
+void Renderer::ResizeOffscreen(int width, int height)
+{
+    if (!m_Impl->surface)
+        return;
+    SurfaceHandle surface(
+        SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr;
+    if (!renderer) {
+        Log::Error(std::string("The offscreen renderer cannot be resized: ") + SDL_GetError());
+        return;
+    }
+    ClearCaches();
+    m_Impl->images.reset();
+    SDL_DestroyRenderer(m_Impl->renderer);
+    m_Impl->renderer = renderer;
+    m_Impl->surface = std::move(surface);
+    m_Impl->images = std::make_unique<ImageLibrary>(m_Impl->renderer, m_Impl->stats);
+    m_Impl->UpdateTransform();
+    m_Impl->ApplyClip();
+}
+
+void Renderer::BeginFrame(const Rgba& background)
+{
+    Impl& d = *m_Impl;
+    d.UpdateTransform();
+    d.clips.clear();
+    SDL_RenderSetClipRect(d.renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(d.renderer, ToByte(d.barColor.r), ToByte(d.barColor.g), ToByte(d.barColor.b), 255);
+    SDL_RenderClear(d.renderer);
+    ++d.stats.drawCalls;
+    d.ApplyClip();
+    Rgba opaque = background;
+    opaque.a = 1.0f;
+    d.Fill(d.transform.CanvasArea(), opaque, 1.0f);
+}
+
+void Renderer::EndFrame()
+{
+    if (m_Impl->surface)
+        SDL_RenderFlush(m_Impl->renderer);
+    else
+        SDL_RenderPresent(m_Impl->renderer);
+}
+
+void Renderer::FillRect(const CanvasRect& rect, const Rgba& color, float alpha)
+{
+    m_Impl->Fill(m_Impl->transform.ToPixels(rect), color, alpha);
+}
+
+void Renderer::FillRoundedRect(const CanvasRect& rect, float radius, const Rgba& color, float alpha)
+{
+    Impl& d = *m_Impl;
+    PixelRect px = d.transform.ToPixels(rect);
+    int r = static_cast<int>(std::lround(radius * d.transform.Scale()));
+    r = std::clamp(r, 0, std::min(px.w, px.h) / 2);
+    if (r <= 0 || px.Empty()) {
+        d.Fill(px, color, alpha);
+        return;
+    }
+    if (ToByte(color.a * alpha) == 0 || d.clip.Empty())
+        return;
+    const CachedTexture* disc = d.Corner(r);
+    if (!disc) {
+        d.Fill(px, color, alpha);
+        return;
+    }
+    // Three bands and four corners that do not overlap, so a translucent panel blends once.
+    d.Fill(PixelRect{px.x + r, px.y, px.w - 2 * r, r}, color, alpha);
+    d.Fill(PixelRect{px.x, px.y + r, px.w, px.h - 2 * r}, color, alpha);
+    d.Fill(PixelRect{px.x + r, px.Bottom() - r, px.w - 2 * r, r}, color, alpha);
+    const int left = px.x;
+    const int top = px.y;
+    const int right = px.Right() - r;
+    const int bottom = px.Bottom() - r;
+    const SDL_Rect sources[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
+    const SDL_Rect dests[4] = {{left, top, r, r}, {right, top, r, r}, {left, bottom, r, r}, {right, bottom, r, r}};
+    for (int i = 0; i < 4; ++i)
+        d.Copy(disc->texture.get(), &sources[i], dests[i], color, alpha);
+}
+
+void Renderer::DrawImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style, float alpha)
+{
+    Impl& d = *m_Impl;
+    if (ToByte(style.tint.a * alpha) == 0 || d.clip.Empty() || rect.w <= 0.0f || rect.h <= 0.0f)
+        return;
+    CanvasRect target = rect;
+    if (style.preserveAspect) {
+        std::optional<SvgSizing::Size> natural = d.images->NaturalSize(path);
+        if (!natural)
+            return;
+        float scale = std::min(rect.w / natural->width, rect.h / natural->height);
+        target.w = natural->width * scale;
+        target.h = natural->height * scale;
+        target.x = rect.x + (rect.w - target.w) * 0.5f;
+        target.y = rect.y + (rect.h - target.h) * 0.5f;
+    }
+    PixelRect px = d.transform.ToPixels(target);
+    if (px.Empty() || px.Intersect(d.clip).Empty())
+        return;
+    const CachedTexture* texture = d.images->Texture(path, px.w, px.h);
+    if (!texture)
+        return;
+    d.Copy(texture->texture.get(), nullptr, SDL_Rect{px.x, px.y, px.w, px.h}, style.tint, alpha);
+}
+
+void Renderer::DrawText(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style,
+                        float alpha)
+{
+    Impl& d = *m_Impl;
+    if (runs.empty() || ToByte(style.color.a * alpha) == 0 || d.clip.Empty())
+        return;
+    PixelRect px = d.transform.ToPixels(rect);
+    const TextLayout& layout = d.Layout(runs, style, std::max(px.w, 1));
+    int top = px.y;
+    if (style.vertical == VerticalAlignment::Middle)
+        top += (px.h - layout.Height()) / 2;
+    else if (style.vertical == VerticalAlignment::Bottom)
+        top += px.h - layout.Height();
+    for (const TextLayout::Line& line : layout.Lines()) {
+        int y = top + line.y;
+        if (y >= d.clip.Bottom() || y + line.height <= d.clip.y)
+            continue;
+        int x = px.x;
+        if (style.horizontal == HorizontalAlignment::Center)
+            x += (px.w - line.width) / 2;
+        else if (style.horizontal == HorizontalAlignment::Right)
+            x += px.w - line.width;
+        for (const TextLayout::Segment& segment : line.segments) {
+            const TextRun& run = runs[static_cast<std::size_t>(segment.run)];
+            const CachedTexture* texture = d.GlyphRun(layout.Faces()[static_cast<std::size_t>(segment.run)], segment.text);
+            if (!texture)
+                continue;
+            Rgba color = style.color;
+            if (run.color) {
+                color.r = run.color->r;
+                color.g = run.color->g;
+                color.b = run.color->b;
+                color.a *= run.color->a;
+            }
+            d.Copy(texture->texture.get(), nullptr,
+                   SDL_Rect{x + segment.x, y + segment.y, texture->width, texture->height}, color, alpha);
+        }
+    }
+}
+
+CanvasRect Renderer::MeasureText(const std::vector<TextRun>& runs, float maxWidth, const TextStyle& style)
+{
+    Impl& d = *m_Impl;
+    int maxPixels = std::max(static_cast<int>(std::lround(maxWidth * d.transform.Scale())), 1);
+    const TextLayout& layout = d.Layout(runs, style, maxPixels);
+    float scale = d.transform.Scale();
+    return CanvasRect{0.0f, 0.0f, static_cast<float>(layout.Width()) / scale, static_cast<float>(layout.Height()) / scale};
+}
+
+void Renderer::PushClip(const CanvasRect& rect)
+{
+    Impl& d = *m_Impl;
+    PixelRect next = d.transform.ToPixels(rect).Intersect(d.clip);
+    d.clips.push_back(next);
+    d.ApplyClip();
+}
+
+void Renderer::PopClip()
+{
+    Impl& d = *m_Impl;
+    if (d.clips.empty()) {
+        Log::Warning("Renderer: PopClip without a matching PushClip");
+        return;
+    }
+    d.clips.pop_back();
+    d.ApplyClip();
+}
+
+bool Renderer::SavePng(const std::string& path)
+{
+    Impl& d = *m_Impl;
+    SDL_RenderFlush(d.renderer);
+    SurfaceHandle captured;
+    SDL_Surface* source = d.surface.get();
+    if (!source) {
+        int w = d.transform.OutputWidth();
+        int h = d.transform.OutputHeight();
+        captured.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (!captured ||
+            SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, captured->pixels, captured->pitch) != 0) {
+            Log::Warning(std::string("Screenshot failed: ") + SDL_GetError());
+            return false;
+        }
+        source = captured.get();
+    }
+    if (IMG_SavePNG(source, path.c_str()) != 0) {
+        Log::Warning("Screenshot cannot be written: " + path + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+Pixel Renderer::ReadPixel(int x, int y)
+{
+    Impl& d = *m_Impl;
+    if (x < 0 || y < 0 || x >= d.transform.OutputWidth() || y >= d.transform.OutputHeight())
+        return Pixel{};
+    SDL_RenderFlush(d.renderer);
+    Uint32 value = 0;
+    if (d.surface) {
+        SDL_LockSurface(d.surface.get());
+        const auto* row = static_cast<const Uint8*>(d.surface->pixels) + y * d.surface->pitch;
+        value = reinterpret_cast<const Uint32*>(row)[x];
+        SDL_UnlockSurface(d.surface.get());
+    } else {
+        SDL_Rect one{x, y, 1, 1};
+        if (SDL_RenderReadPixels(d.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &value, 4) != 0)
+            return Pixel{};
+    }
+    return Pixel{static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                 static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 24)};
+}
+
+const RenderStats& Renderer::Stats() const
+{
+    return m_Impl->stats;
+}
+
+void Renderer::ResetStats()
+{
+    m_Impl->stats = RenderStats{};
+}
+
+void Renderer::ClearCaches()
+{
+    Impl& d = *m_Impl;
+    SDL_RenderFlush(d.renderer);
+    d.glyphRuns.Clear();
+    d.layouts.Clear();
+    d.corners.Clear();
+    if (d.images)
+        d.images->Clear();
+}
+
+SDL_Renderer* Renderer::Native() const
+{
+    return m_Impl->renderer;
+}
+
+} // namespace engine
