@@ -1,0 +1,440 @@
+#include "engine/http/HttpClient.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace engine {
+
+namespace {
+
+void EnsureCurlInitialised()
+{
+    // Global initialisation is not thread-safe in every libcurl build, so it happens once, on the
+    // first client's creation, and is never undone while the process runs.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string Lowercase(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+std::string_view TrimLineEnd(std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+        line.remove_suffix(1);
+    return line;
+}
+
+bool IsLoopbackHost(std::string host)
+{
+    host = Lowercase(host);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    if (host == "localhost" || host == "localhost.")
+        return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
+        if (IN6_IS_ADDR_LOOPBACK(&v6))
+            return true;
+        // ::ffff:127.x.y.z reaches the IPv4 loopback network.
+        return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+    }
+    return false;
+}
+
+struct UrlParts
+{
+    bool valid = false;
+    std::string error;
+    std::string scheme;
+    std::string host;
+};
+
+UrlParts ParseUrl(const std::string& url)
+{
+    UrlParts parts;
+    CURLU* handle = curl_url();
+    if (!handle) {
+        parts.error = "Out of memory while reading the address";
+        return parts;
+    }
+    CURLUcode rc = curl_url_set(handle, CURLUPART_URL, url.c_str(), 0);
+    if (rc != CURLUE_OK) {
+        parts.error = std::string("Malformed address \"") + url + "\": " + curl_url_strerror(rc);
+        curl_url_cleanup(handle);
+        return parts;
+    }
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme)
+        parts.scheme = Lowercase(scheme);
+    if (curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK && host)
+        parts.host = host;
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(handle);
+    parts.valid = true;
+    return parts;
+}
+
+// One request from Send() to the end of its callback.
+struct Transfer
+{
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() { Release(); }
+
+    // Hands the easy handle back; a connection that is mid-transfer is closed by libcurl.
+    void Release()
+    {
+        if (easy) {
+            curl_multi_remove_handle(multi, easy);
+            curl_easy_cleanup(easy);
+            easy = nullptr;
+        }
+        if (headers) {
+            curl_slist_free_all(headers);
+            headers = nullptr;
+        }
+    }
+
+    bool OwnerGone() const { return bound && owner.expired(); }
+
+    std::uint64_t id = 0;
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    HttpClient::Callback callback;
+    bool bound = false;
+    std::weak_ptr<void> owner;
+    std::string postData;
+    std::string body;
+    std::string statusLine;
+    std::uint64_t maxBody = 0;
+    bool overLimit = false;
+    std::optional<HttpResponse> result;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    size_t bytes = size * count;
+    if (transfer->maxBody != 0 && transfer->body.size() + bytes > transfer->maxBody) {
+        transfer->overLimit = true;
+        transfer->body.clear();
+        transfer->body.shrink_to_fit();
+        return 0; // Anything short of `bytes` makes libcurl abort the transfer.
+    }
+    transfer->body.append(data, bytes);
+    return bytes;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    // Every response starts with its status line; an interim answer (100 Continue) comes first
+    // and is replaced by the final one.
+    if (line.starts_with("HTTP/"))
+        transfer->statusLine = std::string(TrimLineEnd(line));
+    return bytes;
+}
+
+} // namespace
+
+struct HttpClient::Impl
+{
+    Impl()
+    {
+        EnsureCurlInitialised();
+        multi = curl_multi_init();
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl()
+    {
+        transfers.clear();
+        if (multi)
+            curl_multi_cleanup(multi);
+    }
+
+    void WarnIfPlain(const UrlParts& url)
+    {
+        if (url.scheme != "http" || IsLoopbackHost(url.host))
+            return;
+        std::string host = Lowercase(url.host);
+        if (!warnedHosts.insert(host).second)
+            return;
+        Log::Warning("Plain HTTP request to non-loopback host \"" + host + "\": the traffic is not encrypted");
+    }
+
+    // A request that fails before it reaches the network still completes from a later poll, so
+    // that callers see one behaviour whatever went wrong.
+    void FailEarly(Transfer& transfer, std::string error)
+    {
+        transfer.Release();
+        transfer.result = HttpResponse::ConnectionFailure(std::move(error));
+        ready.push_back(transfer.id);
+    }
+
+    bool Configure(Transfer& t, const HttpRequest& request)
+    {
+        CURL* easy = t.easy;
+        bool ok = true;
+        auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
+        set(curl_easy_setopt(easy, CURLOPT_URL, request.Url().c_str()));
+        set(curl_easy_setopt(easy, CURLOPT_PRIVATE, static_cast<void*>(&t)));
+        set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer));
+        set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody));
+        set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(&t)));
+        set(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader));
+        set(curl_easy_setopt(easy, CURLOPT_HEADERDATA, static_cast<void*>(&t)));
+        set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
+        // Verification is libcurl's default; it is stated here so that it cannot drift.
+        set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
+        set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+        set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
+        // CURLOPT_NOSIGNAL stays off: this build resolves names on a thread, so no alarm signal is
+        // used, and with it off libcurl shields the process from SIGPIPE on a dropped connection.
+        if (t.maxBody != 0)
+            set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBody)));
+
+        // An empty value removes a header libcurl would add by itself: "Accept: */*" always, and
+        // "Expect: 100-continue" on large bodies, which would also stall the upload for a reply.
+        t.headers = curl_slist_append(t.headers, "Accept:");
+        if (request.RequestMethod() == HttpRequest::Method::Post) {
+            curl_slist* more = curl_slist_append(t.headers, "Expect:");
+            if (more)
+                t.headers = more;
+            t.postData = request.Form().Encode();
+            // POSTFIELDS makes libcurl send "Content-Type: application/x-www-form-urlencoded".
+            set(curl_easy_setopt(easy, CURLOPT_POST, 1L));
+            set(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postData.size())));
+            set(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.postData.c_str()));
+        } else {
+            set(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L));
+        }
+        if (!t.headers)
+            return false;
+        set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers));
+        return ok;
+    }
+
+    void Finish(Transfer& t, CURLcode code)
+    {
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (t.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
+            t.result = HttpResponse::BodyTooLarge(t.maxBody, status);
+        } else if (code != CURLE_OK) {
+            std::string error(TrimLineEnd(t.errorBuffer));
+            if (error.empty())
+                error = curl_easy_strerror(code);
+            t.result = HttpResponse::ConnectionFailure(std::move(error), status);
+        } else {
+            t.result = HttpResponse::Completed(status, std::move(t.statusLine), std::move(t.body));
+        }
+        t.body = std::string();
+        t.Release();
+        ready.push_back(t.id);
+    }
+
+    void DropOrphans()
+    {
+        std::erase_if(transfers, [](const auto& entry) { return entry.second->OwnerGone(); });
+    }
+
+    // Moves data without running callbacks.
+    void Advance()
+    {
+        DropOrphans();
+        if (!multi)
+            return;
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            char* raw = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+            CURLcode code = message->data.result;
+            if (auto* transfer = reinterpret_cast<Transfer*>(raw))
+                Finish(*transfer, code);
+        }
+    }
+
+    void Deliver()
+    {
+        // Only what was ready when delivery began: a callback that sends a request failing at once
+        // sees its answer next frame instead of looping here.
+        for (size_t count = ready.size(); count > 0 && !ready.empty(); --count) {
+            std::uint64_t id = ready.front();
+            ready.pop_front();
+            auto it = transfers.find(id);
+            if (it == transfers.end())
+                continue; // Aborted after it finished.
+            std::unique_ptr<Transfer> transfer = std::move(it->second);
+            transfers.erase(it);
+            if (transfer->OwnerGone() || !transfer->callback || !transfer->result)
+                continue;
+            Callback callback = std::move(transfer->callback);
+            HttpResponse response = std::move(*transfer->result);
+            transfer.reset();
+            callback(response);
+        }
+    }
+
+    void Poll()
+    {
+        Advance();
+        Deliver();
+    }
+
+    bool AnyInFlight() const
+    {
+        return std::any_of(transfers.begin(), transfers.end(), [](const auto& entry) {
+            return entry.second->easy != nullptr && !entry.second->OwnerGone();
+        });
+    }
+
+    CURLM* multi = nullptr;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
+    std::deque<std::uint64_t> ready;
+    std::set<std::string> warnedHosts;
+    std::uint64_t nextId = 1;
+};
+
+HttpClient::HttpClient() : m_Impl(std::make_shared<Impl>()) {}
+
+HttpClient::~HttpClient() = default;
+
+HttpClient& HttpClient::Of(Engine& engine)
+{
+    if (HttpClient* existing = engine.Service<HttpClient>())
+        return *existing;
+    std::shared_ptr<HttpClient> client(new HttpClient());
+    std::weak_ptr<Impl> impl = client->m_Impl;
+    engine.AddSystem(kFrameSystemOrder, [impl](double) {
+        // The lock keeps the client alive while callbacks run, whatever they do.
+        if (std::shared_ptr<Impl> alive = impl.lock())
+            alive->Poll();
+    });
+    engine.SetService<HttpClient>(client);
+    return *client;
+}
+
+HttpClient* HttpClient::Current()
+{
+    Engine* engine = Engine::Current();
+    return engine ? &Of(*engine) : nullptr;
+}
+
+HttpTransfer HttpClient::Send(HttpRequest request, Callback onComplete)
+{
+    return Start(std::move(request), std::move(onComplete), false, {});
+}
+
+HttpTransfer HttpClient::Send(HttpRequest request, Callback onComplete, std::weak_ptr<void> owner)
+{
+    return Start(std::move(request), std::move(onComplete), true, std::move(owner));
+}
+
+HttpTransfer HttpClient::Start(HttpRequest request, Callback onComplete, bool bound, std::weak_ptr<void> owner)
+{
+    if (bound && owner.expired())
+        return {};
+    Impl& impl = *m_Impl;
+    auto transfer = std::make_unique<Transfer>();
+    Transfer& t = *transfer;
+    t.id = impl.nextId++;
+    t.multi = impl.multi;
+    t.callback = std::move(onComplete);
+    t.bound = bound;
+    t.owner = std::move(owner);
+    t.maxBody = request.MaxBodyBytes();
+    impl.transfers.emplace(t.id, std::move(transfer));
+    HttpTransfer handle(std::weak_ptr<void>(m_Impl), t.id);
+
+    UrlParts url = ParseUrl(request.Url());
+    if (!url.valid) {
+        impl.FailEarly(t, url.error);
+        return handle;
+    }
+    impl.WarnIfPlain(url);
+    t.easy = impl.multi ? curl_easy_init() : nullptr;
+    if (!t.easy) {
+        impl.FailEarly(t, "Could not create a transfer");
+        return handle;
+    }
+    if (!impl.Configure(t, request)) {
+        impl.FailEarly(t, "Could not set up the transfer for \"" + request.Url() + "\"");
+        return handle;
+    }
+    if (curl_multi_add_handle(impl.multi, t.easy) != CURLM_OK) {
+        curl_easy_cleanup(t.easy);
+        t.easy = nullptr;
+        impl.FailEarly(t, "Could not start the transfer");
+    }
+    return handle;
+}
+
+std::size_t HttpClient::Pending() const
+{
+    return static_cast<std::size_t>(std::count_if(m_Impl->transfers.begin(), m_Impl->transfers.end(),
+                                                  [](const auto& entry) { return !entry.second->OwnerGone(); }));
+}
+
+void HttpClient::WaitForActivity(int milliseconds)
+{
+    Impl& impl = *m_Impl;
+    impl.DropOrphans();
+    if (!impl.ready.empty() || !impl.AnyInFlight())
+        return;
+    curl_multi_poll(impl.multi, nullptr, 0, std::max(0, milliseconds), nullptr);
+    impl.Advance();
+}
+
+void HttpClient::AbortTransfer(const std::weak_ptr<void>& impl, std::uint64_t id)
+{
+    if (std::shared_ptr<void> alive = impl.lock())
+        static_cast<Impl*>(alive.get())->transfers.erase(id);
+}
+
+bool HttpClient::TransferPending(const std::weak_ptr<void>& impl, std::uint64_t id)
+{
+    std::shared_ptr<void> alive = impl.lock();
+    if (!alive)
+        return false;
+    const auto& transfers = static_cast<Impl*>(alive.get())->transfers;
+    auto it = transfers.find(id);
+    return it != transfers.end() && !it->second->OwnerGone();
+}
+
+} // namespace engine

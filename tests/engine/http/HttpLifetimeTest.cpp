@@ -1,0 +1,274 @@
+#include "tests/engine/http/HttpFixture.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using engine::HttpRequest;
+using engine::HttpResponse;
+using engine::HttpTransfer;
+using http_tests::HttpFixture;
+using http_tests::Outcome;
+using testing_support::LoopbackReply;
+using testing_support::LoopbackServer;
+
+namespace {
+
+class HttpLifetimeTest : public HttpFixture
+{
+protected:
+    HttpLifetimeTest()
+    {
+        m_Server.Handle("/held", LoopbackReply::Hold(200, "late"));
+        m_Server.Handle("/ok", LoopbackReply::Answer(200, "ok"));
+    }
+
+    // Steps until the server has seen `count` requests: the transfers are then really in flight.
+    void StepUntilServerHas(size_t count)
+    {
+        ASSERT_TRUE(StepUntil([&] { return m_Server.RequestCount() >= count; }))
+            << "the server saw " << m_Server.RequestCount() << " of " << count << " requests";
+    }
+
+    // Lets held answers go and runs frames until a fresh request has completed, so that anything
+    // that could still call back has had every chance to.
+    void DrainAfterRelease()
+    {
+        m_Server.ReleaseHeld();
+        Outcome control;
+        HttpTransfer transfer = Client().Send(HttpRequest::Get(m_Server.Url("/ok")), Record(control));
+        ASSERT_TRUE(StepUntil([&] { return control.calls == 1; }));
+        for (int i = 0; i < 5; ++i) {
+            Client().WaitForActivity(5);
+            m_Run.Step();
+        }
+    }
+};
+
+// A component whose lifetime bounds the requests it sends.
+class Asker : public engine::Component
+{
+};
+
+TEST_F(HttpLifetimeTest, AnAbortedRequestNeverCallsBack)
+{
+    enum class When
+    {
+        BeforeAnyFrame,
+        WhileTheServerHoldsIt,
+        InsideAnotherCallback,
+    };
+    for (When when : {When::BeforeAnyFrame, When::WhileTheServerHoldsIt, When::InsideAnotherCallback}) {
+        Outcome aborted;
+        HttpTransfer transfer = Client().Send(HttpRequest::Get(m_Server.Url("/held")), Record(aborted));
+        EXPECT_TRUE(transfer.Pending());
+        if (when == When::BeforeAnyFrame) {
+            transfer.Abort();
+        } else if (when == When::WhileTheServerHoldsIt) {
+            StepUntilServerHas(m_Server.RequestCount() + 1);
+            transfer.Abort();
+        } else {
+            Outcome first;
+            HttpTransfer other = Client().Send(HttpRequest::Get(m_Server.Url("/ok")), [&](const HttpResponse&) {
+                ++first.calls;
+                transfer.Abort();
+            });
+            ASSERT_TRUE(StepUntil([&] { return first.calls == 1; }));
+        }
+        EXPECT_FALSE(transfer.Pending());
+        EXPECT_EQ(Client().Pending(), 0u);
+        transfer.Abort(); // Twice is harmless.
+        DrainAfterRelease();
+        EXPECT_EQ(aborted.calls, 0) << static_cast<int>(when);
+    }
+}
+
+TEST_F(HttpLifetimeTest, AbortingAfterTheAnswerArrivedButBeforeItsFrameStillPreventsTheCallback)
+{
+    Outcome outcome;
+    HttpTransfer transfer = Client().Send(HttpRequest::Get(m_Server.Url("/ok")), Record(outcome));
+    // Let the transfer run to its end between frames, without a single frame; its callback
+    // waits for one.
+    for (int i = 0; i < 1000 && m_Server.RequestCount() == 0; ++i)
+        Client().WaitForActivity(10);
+    ASSERT_EQ(m_Server.RequestCount(), 1u);
+    for (int i = 0; i < 20; ++i)
+        Client().WaitForActivity(10);
+    transfer.Abort();
+    m_Run.Step();
+    EXPECT_EQ(outcome.calls, 0);
+    EXPECT_EQ(Client().Pending(), 0u);
+}
+
+TEST_F(HttpLifetimeTest, DroppingTheHandleAbortsTheRequest)
+{
+    Outcome outcome;
+    {
+        HttpTransfer transfer = Client().Send(HttpRequest::Get(m_Server.Url("/held")), Record(outcome));
+        StepUntilServerHas(1);
+    }
+    EXPECT_EQ(Client().Pending(), 0u);
+
+    // Moving a new request into a handle aborts the one it held.
+    Outcome replaced;
+    Outcome kept;
+    HttpTransfer transfer = Client().Send(HttpRequest::Get(m_Server.Url("/held")), Record(replaced));
+    transfer = Client().Send(HttpRequest::Get(m_Server.Url("/ok")), Record(kept));
+    EXPECT_EQ(Client().Pending(), 1u);
+    ASSERT_TRUE(StepUntil([&] { return kept.calls == 1; }));
+
+    DrainAfterRelease();
+    EXPECT_EQ(outcome.calls, 0);
+    EXPECT_EQ(replaced.calls, 0);
+    EXPECT_EQ(kept.calls, 1);
+}
+
+TEST_F(HttpLifetimeTest, ARequestWhoseOwnerWentAwayNeverCompletes)
+{
+    // The owner goes while the server holds the answer, and after the answer is already there.
+    for (const char* path : {"/held", "/ok"}) {
+        auto owner = std::make_shared<int>(0);
+        Outcome outcome;
+        Client().Send(HttpRequest::Get(m_Server.Url(path)), Record(outcome), owner).Detach();
+        EXPECT_EQ(Client().Pending(), 1u);
+        StepUntilServerHas(m_Server.RequestCount() + 1);
+        for (int i = 0; i < 5; ++i)
+            Client().WaitForActivity(5);
+        owner.reset();
+        EXPECT_EQ(Client().Pending(), 0u) << path;
+        DrainAfterRelease();
+        EXPECT_EQ(outcome.calls, 0) << path;
+    }
+}
+
+TEST_F(HttpLifetimeTest, ADestroyedComponentsRequestsAreDropped)
+{
+    engine::SceneObject& object = m_Run.Scene().CreateObject("Asker");
+    Asker* asker = object.AddComponent<Asker>();
+    Outcome outcome;
+    Client().Send(HttpRequest::Get(m_Server.Url("/held")), Record(outcome), asker->LifetimeWatch()).Detach();
+    StepUntilServerHas(1);
+
+    object.Destroy();
+    m_Run.Step();
+
+    EXPECT_EQ(Client().Pending(), 0u);
+    DrainAfterRelease();
+    EXPECT_EQ(outcome.calls, 0);
+}
+
+TEST_F(HttpLifetimeTest, AnOwnerThatIsAlreadyGoneStartsNothing)
+{
+    std::weak_ptr<void> gone = std::make_shared<int>(0);
+    Outcome outcome;
+    HttpTransfer transfer = Client().Send(HttpRequest::Get(m_Server.Url("/ok")), Record(outcome), gone);
+    EXPECT_FALSE(transfer.Pending());
+    EXPECT_EQ(Client().Pending(), 0u);
+    DrainAfterRelease();
+    EXPECT_EQ(outcome.calls, 0);
+    EXPECT_EQ(m_Server.RequestsTo("/ok").size(), 1u); // Only the control request.
+}
+
+TEST_F(HttpLifetimeTest, CallbacksRunOnlyInsideAFrameOnTheMainThread)
+{
+    constexpr int kCount = 6;
+    std::vector<Outcome> outcomes(kCount);
+    std::vector<HttpTransfer> transfers;
+    for (auto& outcome : outcomes)
+        transfers.push_back(Client().Send(HttpRequest::Get(m_Server.Url("/ok")), Record(outcome)));
+
+    // Transfers advance between frames, but nothing calls back there.
+    for (int i = 0; i < 1000 && m_Server.RequestCount() < kCount; ++i)
+        Client().WaitForActivity(10);
+    ASSERT_EQ(m_Server.RequestCount(), static_cast<size_t>(kCount));
+    for (int i = 0; i < 30; ++i)
+        Client().WaitForActivity(5);
+    for (const auto& outcome : outcomes)
+        EXPECT_EQ(outcome.calls, 0);
+    EXPECT_EQ(Client().Pending(), static_cast<size_t>(kCount));
+
+    ASSERT_TRUE(Settle());
+    for (const auto& outcome : outcomes) {
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_TRUE(outcome.insideFrame);
+        EXPECT_EQ(outcome.thread, std::this_thread::get_id());
+    }
+}
+
+TEST_F(HttpLifetimeTest, ACallbackMaySendTheNextRequest)
+{
+    Outcome second;
+    HttpTransfer next;
+    HttpTransfer first = Client().Send(HttpRequest::Get(m_Server.Url("/ok")), [&](const HttpResponse&) {
+        next = Client().Send(HttpRequest::Get(m_Server.Url("/ok")), Record(second));
+    });
+    ASSERT_TRUE(StepUntil([&] { return second.calls == 1; }));
+    EXPECT_FALSE(first.Pending());
+    EXPECT_EQ(second.response->Body(), "ok");
+}
+
+TEST_F(HttpLifetimeTest, ManyRequestsRunAtOnceAndEachGetsItsOwnAnswer)
+{
+    constexpr int kCount = 32;
+    // Each answer waits until every request has reached the server, which only happens when
+    // the client runs them side by side.
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int seen = 0;
+    m_Server.SetFallback([&](const testing_support::LoopbackRequest& request) {
+        std::unique_lock lock(mutex);
+        ++seen;
+        arrived.notify_all();
+        bool all = arrived.wait_for(lock, std::chrono::seconds(5), [&] { return seen >= kCount; });
+        return LoopbackReply::Answer(200, (all ? "together:" : "alone:") + request.path);
+    });
+
+    std::vector<Outcome> outcomes(kCount);
+    std::vector<HttpTransfer> transfers;
+    for (int i = 0; i < kCount; ++i)
+        transfers.push_back(Client().Send(HttpRequest::Get(m_Server.Url("/n/" + std::to_string(i))), Record(outcomes[i])));
+    EXPECT_EQ(Client().Pending(), static_cast<size_t>(kCount));
+
+    ASSERT_TRUE(Settle());
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(outcomes[i].calls, 1) << i;
+        EXPECT_FALSE(outcomes[i].response->Failed()) << outcomes[i].response->Error();
+        EXPECT_EQ(outcomes[i].response->Body(), "together:/n/" + std::to_string(i));
+    }
+}
+
+TEST(HttpRunTest, TheEndOfARunAbortsWhatIsInFlight)
+{
+    LoopbackServer server;
+    server.Handle("/held", LoopbackReply::Hold(200, "late"));
+    int calls = 0;
+    HttpTransfer outlives;
+    {
+        testing_support::HeadlessRun run;
+        engine::HttpClient& client = engine::HttpClient::Of(run.Engine());
+        EXPECT_EQ(engine::HttpClient::Current(), &client);
+        outlives = client.Send(HttpRequest::Get(server.Url("/held")), [&](const HttpResponse&) { ++calls; });
+        HttpTransfer second = client.Send(HttpRequest::Get(server.Url("/held")), [&](const HttpResponse&) { ++calls; });
+        second.Detach();
+        for (int i = 0; i < 1000 && server.RequestCount() < 2; ++i) {
+            client.WaitForActivity(10);
+            run.Step();
+        }
+        ASSERT_EQ(server.RequestCount(), 2u);
+    }
+    // The handle outlived its client: it knows nothing is pending and aborting it is harmless.
+    EXPECT_FALSE(outlives.Pending());
+    outlives.Abort();
+    server.ReleaseHeld();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(engine::HttpClient::Current(), nullptr);
+}
+
+} // namespace
