@@ -415,9 +415,12 @@ void HttpClient::WaitForActivity(int milliseconds)
 {
     Impl& impl = *m_Impl;
     impl.DropOrphans();
-    if (!impl.ready.empty() || !impl.AnyInFlight())
+    if (!impl.AnyInFlight())
         return;
-    curl_multi_poll(impl.multi, nullptr, 0, std::max(0, milliseconds), nullptr);
+    // With an answer already waiting for its frame there is nothing to wait for, but the other
+    // transfers still get their turn.
+    if (impl.ready.empty())
+        curl_multi_poll(impl.multi, nullptr, 0, std::max(0, milliseconds), nullptr);
     impl.Advance();
 }
 

@@ -59,7 +59,7 @@ public:
     std::size_t Pending() const;
     // Blocks for at most `milliseconds` of wall-clock time until a transfer has something to do,
     // and lets the transfers advance. Never runs a callback: finished requests wait for the next
-    // frame. Returns at once when nothing is in flight or an answer is already waiting. For
+    // frame. Does not block when nothing is in flight or an answer is already waiting. For
     // drivers and tests that wait for the network between frames instead of sleeping.
     void WaitForActivity(int milliseconds);
 

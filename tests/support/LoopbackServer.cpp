@@ -73,6 +73,20 @@ void ShutDownConnection(int serverPort, int clientPort)
     }
 }
 
+// The library listens with a backlog of five, which drops the connections of a burst of clients
+// (they come back only after a second of SYN retransmission); this reaches its socket to widen it.
+template <class Base>
+class WideServer : public Base
+{
+public:
+    using Base::Base;
+    void WidenBacklog()
+    {
+        if (this->svr_sock_ != INVALID_SOCKET)
+            ::listen(this->svr_sock_, SOMAXCONN);
+    }
+};
+
 // A key and a self-signed certificate for 127.0.0.1, made fresh for every server.
 struct SelfSigned
 {
@@ -215,9 +229,13 @@ struct LoopbackServer::Impl
     {
         if (transport == Transport::Tls) {
             certificate = std::make_unique<SelfSigned>();
-            server = std::make_unique<httplib::SSLServer>(certificate->cert, certificate->key);
+            auto tls = std::make_unique<WideServer<httplib::SSLServer>>(certificate->cert, certificate->key);
+            widen = [raw = tls.get()] { raw->WidenBacklog(); };
+            server = std::move(tls);
         } else {
-            server = std::make_unique<httplib::Server>();
+            auto plain = std::make_unique<WideServer<httplib::Server>>();
+            widen = [raw = plain.get()] { raw->WidenBacklog(); };
+            server = std::move(plain);
         }
         if (!server->is_valid())
             throw std::runtime_error("the loopback server could not be set up");
@@ -248,6 +266,7 @@ struct LoopbackServer::Impl
         port = server->bind_to_any_port("127.0.0.1");
         if (port <= 0)
             throw std::runtime_error("the loopback server could not bind a port");
+        widen();
         thread = std::thread([this] { server->listen_after_bind(); });
         // Stopping only works once the accept loop runs, so construction waits for it.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -460,6 +479,7 @@ struct LoopbackServer::Impl
     Transport transport;
     std::unique_ptr<SelfSigned> certificate;
     std::unique_ptr<httplib::Server> server;
+    std::function<void()> widen;
     std::thread thread;
     int port = 0;
 

@@ -30,7 +30,8 @@ struct LoopbackRequest
     // The body bytes exactly as received (empty when refused, below).
     std::string body;
     // The status the server library answered with by itself, before any handler, or 0. cpp-httplib
-    // 0.11 refuses an application/x-www-form-urlencoded body over 8192 bytes with 413.
+    // 0.11 refuses an application/x-www-form-urlencoded body over 8192 bytes with 413. Such a
+    // request is recorded only after its answer went out: wait for it with WaitForRequests().
     int refusedWith = 0;
 
     bool HasHeader(std::string_view name) const;

@@ -140,7 +140,9 @@ TEST_F(HttpRequestsTest, TheClientAddsNoHeadersOfItsOwn)
     for (const auto& c : cases) {
         m_Server.ClearRequests();
         HttpResponse response = Fetch(c.request);
-        ASSERT_EQ(m_Server.RequestCount(), 1u) << c.name << ": " << response.Error();
+        // A refused request is recorded just after its answer went out.
+        ASSERT_TRUE(m_Server.WaitForRequests(1)) << c.name << ": " << response.Error();
+        ASSERT_EQ(m_Server.RequestCount(), 1u) << c.name;
         LoopbackRequest seen = m_Server.Requests().at(0);
         EXPECT_EQ(HeaderNames(seen), c.headers) << c.name;
         if (seen.refusedWith == 0) {
