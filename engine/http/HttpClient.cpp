@@ -191,7 +191,8 @@ struct HttpClient::Impl
         std::string host = Lowercase(url.host);
         if (!warnedHosts.insert(host).second)
             return;
-        Log::Warning("Plain HTTP request to non-loopback host \"" + host + "\": the traffic is not encrypted");
+        Log::Warning("Plain HTTP request to non-loopback host \"" + host +
+                     "\": the traffic is not encrypted");
     }
 
     // A request that fails before it reaches the network still completes from a later poll, so
@@ -235,7 +236,8 @@ struct HttpClient::Impl
             t.postData = request.Form().Encode();
             // POSTFIELDS makes libcurl send "Content-Type: application/x-www-form-urlencoded".
             set(curl_easy_setopt(easy, CURLOPT_POST, 1L));
-            set(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postData.size())));
+            set(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                 static_cast<curl_off_t>(t.postData.size())));
             set(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.postData.c_str()));
         } else {
             set(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L));
@@ -366,7 +368,8 @@ HttpTransfer HttpClient::Send(HttpRequest request, Callback onComplete, std::wea
     return Start(std::move(request), std::move(onComplete), true, std::move(owner));
 }
 
-HttpTransfer HttpClient::Start(HttpRequest request, Callback onComplete, bool bound, std::weak_ptr<void> owner)
+HttpTransfer HttpClient::Start(HttpRequest request, Callback onComplete, bool bound,
+                               std::weak_ptr<void> owner)
 {
     if (bound && owner.expired())
         return {};
@@ -407,8 +410,9 @@ HttpTransfer HttpClient::Start(HttpRequest request, Callback onComplete, bool bo
 
 std::size_t HttpClient::Pending() const
 {
-    return static_cast<std::size_t>(std::count_if(m_Impl->transfers.begin(), m_Impl->transfers.end(),
-                                                  [](const auto& entry) { return !entry.second->OwnerGone(); }));
+    return static_cast<std::size_t>(
+        std::count_if(m_Impl->transfers.begin(), m_Impl->transfers.end(),
+                      [](const auto& entry) { return !entry.second->OwnerGone(); }));
 }
 
 void HttpClient::WaitForActivity(int milliseconds)

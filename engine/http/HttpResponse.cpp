@@ -27,8 +27,9 @@ HttpResponse HttpResponse::ConnectionFailure(std::string error, long status)
 
 HttpResponse HttpResponse::BodyTooLarge(std::uint64_t limitBytes, long status)
 {
-    HttpResponse response = ConnectionFailure(
-        "Response body exceeds the limit of " + std::to_string(limitBytes) + " bytes; transfer aborted", status);
+    HttpResponse response = ConnectionFailure("Response body exceeds the limit of " +
+                                                  std::to_string(limitBytes) + " bytes; transfer aborted",
+                                              status);
     response.m_BodyLimitExceeded = true;
     return response;
 }

@@ -27,7 +27,8 @@ namespace {
 bool SameName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -75,8 +76,7 @@ void ShutDownConnection(int serverPort, int clientPort)
 
 // The library listens with a backlog of five, which drops the connections of a burst of clients
 // (they come back only after a second of SYN retransmission); this reaches its socket to widen it.
-template <class Base>
-class WideServer : public Base
+template <class Base> class WideServer : public Base
 {
 public:
     using Base::Base;
@@ -101,8 +101,8 @@ struct SelfSigned
         X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
         X509_set_pubkey(cert, key);
         X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
-                                   -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
         X509_set_issuer_name(cert, name);
         if (X509_sign(cert, key, EVP_sha256()) == 0)
             throw std::runtime_error("could not sign the test certificate");
@@ -122,7 +122,8 @@ struct SelfSigned
 
 bool LoopbackRequest::HasHeader(std::string_view name) const
 {
-    return std::any_of(headers.begin(), headers.end(), [&](const Pair& h) { return SameName(h.first, name); });
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const Pair& h) { return SameName(h.first, name); });
 }
 
 std::string LoopbackRequest::Header(std::string_view name) const
@@ -145,7 +146,8 @@ std::vector<LoopbackRequest::Pair> LoopbackRequest::FormFields() const
         size_t eq = part.find('=');
         std::string name = eq == std::string::npos ? part : part.substr(0, eq);
         std::string value = eq == std::string::npos ? std::string() : part.substr(eq + 1);
-        fields.emplace_back(httplib::detail::decode_url(name, true), httplib::detail::decode_url(value, true));
+        fields.emplace_back(httplib::detail::decode_url(name, true),
+                            httplib::detail::decode_url(value, true));
         if (end == std::string::npos)
             break;
         start = end + 1;
@@ -515,8 +517,8 @@ int LoopbackServer::Port() const
 
 std::string LoopbackServer::BaseUrl() const
 {
-    return std::string(m_Impl->transport == Transport::Tls ? "https" : "http") + "://127.0.0.1:" +
-           std::to_string(m_Impl->port);
+    return std::string(m_Impl->transport == Transport::Tls ? "https" : "http") +
+           "://127.0.0.1:" + std::to_string(m_Impl->port);
 }
 
 std::string LoopbackServer::Url(std::string_view path) const

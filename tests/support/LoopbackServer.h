@@ -57,7 +57,8 @@ struct LoopbackReply
         Hold,    // answers like Answer, but only at the next ReleaseHeld() (or when the server stops)
     };
 
-    static LoopbackReply Answer(int status, std::string body, std::string contentType = "text/plain; charset=utf-8");
+    static LoopbackReply Answer(int status, std::string body,
+                                std::string contentType = "text/plain; charset=utf-8");
     static LoopbackReply Json(int status, std::string body);
     static LoopbackReply Drop();
     static LoopbackReply Cut(int status, std::string body, std::size_t bytesSent);
@@ -139,7 +140,8 @@ public:
     void ClearRequests();
     // Blocks until at least `count` requests have been recorded (recording happens before the
     // handler runs) or the timeout passes; false on timeout.
-    bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool WaitForRequests(std::size_t count,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
     // Lets every reply held so far answer; Hold replies of later requests wait for the next call.
     void ReleaseHeld();

@@ -76,10 +76,11 @@ TEST_F(HttpLifetimeTest, AnAbortedRequestNeverCallsBack)
             transfer.Abort();
         } else {
             Outcome first;
-            HttpTransfer other = Client().Send(HttpRequest::Get(m_Server.Url("/ok")), [&](const HttpResponse&) {
-                ++first.calls;
-                transfer.Abort();
-            });
+            HttpTransfer other =
+                Client().Send(HttpRequest::Get(m_Server.Url("/ok")), [&](const HttpResponse&) {
+                    ++first.calls;
+                    transfer.Abort();
+                });
             ASSERT_TRUE(StepUntil([&] { return first.calls == 1; }));
         }
         EXPECT_FALSE(transfer.Pending());
@@ -233,7 +234,8 @@ TEST_F(HttpLifetimeTest, ManyRequestsRunAtOnceAndEachGetsItsOwnAnswer)
     std::vector<Outcome> outcomes(kCount);
     std::vector<HttpTransfer> transfers;
     for (int i = 0; i < kCount; ++i)
-        transfers.push_back(Client().Send(HttpRequest::Get(m_Server.Url("/n/" + std::to_string(i))), Record(outcomes[i])));
+        transfers.push_back(
+            Client().Send(HttpRequest::Get(m_Server.Url("/n/" + std::to_string(i))), Record(outcomes[i])));
     EXPECT_EQ(Client().Pending(), static_cast<size_t>(kCount));
 
     ASSERT_TRUE(Settle());
@@ -255,7 +257,8 @@ TEST(HttpRunTest, TheEndOfARunAbortsWhatIsInFlight)
         engine::HttpClient& client = engine::HttpClient::Of(run.Engine());
         EXPECT_EQ(engine::HttpClient::Current(), &client);
         outlives = client.Send(HttpRequest::Get(server.Url("/held")), [&](const HttpResponse&) { ++calls; });
-        HttpTransfer second = client.Send(HttpRequest::Get(server.Url("/held")), [&](const HttpResponse&) { ++calls; });
+        HttpTransfer second =
+            client.Send(HttpRequest::Get(server.Url("/held")), [&](const HttpResponse&) { ++calls; });
         second.Detach();
         for (int i = 0; i < 1000 && server.RequestCount() < 2; ++i) {
             client.WaitForActivity(10);

@@ -33,7 +33,8 @@ TEST_F(HttpRequestsTest, APostSendsTheFormBytesInOrderAsAUrlEncodedForm)
     HttpForm form;
     form.Add("L_ID", "a").Add("R_ID", "b").Add("was_Answered_A", "1");
 
-    HttpResponse response = Fetch(HttpRequest::Post(m_Server.Url("/service/dualmind/update_round.php"), form));
+    HttpResponse response =
+        Fetch(HttpRequest::Post(m_Server.Url("/service/dualmind/update_round.php"), form));
 
     ASSERT_FALSE(response.Failed()) << response.Error();
     ASSERT_EQ(m_Server.RequestCount(), 1u);
@@ -133,9 +134,15 @@ TEST_F(HttpRequestsTest, TheClientAddsNoHeadersOfItsOwn)
     large.Add("json", std::string(1536 * 1024, 'j'));
     const std::vector<Case> cases = {
         {"get", HttpRequest::Get(m_Server.Url("/h")), {"Host"}},
-        {"post", HttpRequest::Post(m_Server.Url("/h"), HttpForm().Add("a", "1")), {"Host", "Content-Type", "Content-Length"}},
-        {"empty post", HttpRequest::Post(m_Server.Url("/h"), HttpForm()), {"Host", "Content-Type", "Content-Length"}},
-        {"large post", HttpRequest::Post(m_Server.Url("/h"), large), {"Host", "Content-Type", "Content-Length"}},
+        {"post",
+         HttpRequest::Post(m_Server.Url("/h"), HttpForm().Add("a", "1")),
+         {"Host", "Content-Type", "Content-Length"}},
+        {"empty post",
+         HttpRequest::Post(m_Server.Url("/h"), HttpForm()),
+         {"Host", "Content-Type", "Content-Length"}},
+        {"large post",
+         HttpRequest::Post(m_Server.Url("/h"), large),
+         {"Host", "Content-Type", "Content-Length"}},
     };
     for (const auto& c : cases) {
         m_Server.ClearRequests();
@@ -216,7 +223,8 @@ TEST_F(HttpRequestsTest, ConnectionLevelFailuresAreReportedWithLibcurlsDescripti
         EXPECT_FALSE(response.BodyLimitExceeded()) << c.name;
         EXPECT_EQ(response.Body(), "") << c.name;
         EXPECT_FALSE(response.Error().empty()) << c.name;
-        EXPECT_NE(response.Error().find(c.errorMentions), std::string::npos) << c.name << ": " << response.Error();
+        EXPECT_NE(response.Error().find(c.errorMentions), std::string::npos)
+            << c.name << ": " << response.Error();
     }
 }
 
@@ -301,12 +309,12 @@ TEST_F(HttpRequestsTest, PlainHttpToAHostBeyondLoopbackWarnsOncePerHost)
     };
     // Every request is aborted before a frame runs, so nothing here touches the network.
     const std::vector<Case> cases = {
-        {"http://127.0.0.1:1/x", false},    {"http://127.45.6.7/x", false},
-        {"http://localhost:1/x", false},    {"http://LocalHost/x", false},
-        {"http://[::1]:1/x", false},        {"https://192.0.2.10/x", false},
-        {"http://192.0.2.10/x", true},      {"http://192.0.2.10:8080/other", false},
-        {"http://stats.example/x", true},   {"http://STATS.example/y", false},
-        {"http://[2001:db8::1]/x", true},   {"http://128.0.0.1/x", true},
+        {"http://127.0.0.1:1/x", false},  {"http://127.45.6.7/x", false},
+        {"http://localhost:1/x", false},  {"http://LocalHost/x", false},
+        {"http://[::1]:1/x", false},      {"https://192.0.2.10/x", false},
+        {"http://192.0.2.10/x", true},    {"http://192.0.2.10:8080/other", false},
+        {"http://stats.example/x", true}, {"http://STATS.example/y", false},
+        {"http://[2001:db8::1]/x", true}, {"http://128.0.0.1/x", true},
     };
     int expected = 0;
     for (const auto& c : cases) {
