@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -221,10 +222,17 @@ struct HttpClient::Impl
         set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
         set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
         set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
-        // CURLOPT_NOSIGNAL stays off: this build resolves names on a thread, so no alarm signal is
-        // used, and with it off libcurl shields the process from SIGPIPE on a dropped connection.
-        if (t.maxBody != 0)
-            set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBody)));
+        // With names resolved on a thread, libcurl needs no alarm signal, and leaving signals on
+        // lets it shield the process from SIGPIPE on a dropped connection. A libcurl that resolves
+        // synchronously would time out with an alarm, which is no good in a threaded program.
+        static const bool asyncNames =
+            (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_ASYNCHDNS) != 0;
+        if (!asyncNames)
+            set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+        if (t.maxBody != 0) {
+            auto cap = std::min<std::uint64_t>(t.maxBody, std::numeric_limits<curl_off_t>::max());
+            set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap)));
+        }
 
         // An empty value removes a header libcurl would add by itself: "Accept: */*" always, and
         // "Expect: 100-continue" on large bodies, which would also stall the upload for a reply.
