@@ -1,0 +1,122 @@
+#include "game/Gameplay/Gameplay.h"
+
+#include "game/Ads/Ads.h"
+#include "game/Interface/GameplayInterface.h"
+#include "game/Interface/MenuInterface.h"
+#include "game/Library/Library.h"
+#include "game/Settings/Settings.h"
+#include "game/Web/WebController.h"
+
+namespace Quillmere::Gameplay {
+
+void Gameplay::PreparePackage(Library::Library* library, bool continuePackage)
+{
+    m_Library = library;
+    if (!m_Library)
+        return;
+    if (!continuePackage || m_Library->RoundsNumberUnanswered() <= 0)
+        m_Library->Reset();
+    m_RoundsPool = m_Library->UnansweredRounds();
+    StartRound();
+}
+
+void Gameplay::StartRound()
+{
+    if (!m_RoundsPool.empty()) {
+        m_Round = m_RoundsPool.front();
+        m_RoundsPool.pop();
+        if (m_Interface)
+            m_Interface->StartRound(m_Round);
+        return;
+    }
+    if (!m_Library)
+        return;
+    // Skipped rounds come back, in pack order, once the queue has run dry.
+    if (m_Library->RoundsNumberUnanswered() > 0) {
+        PreparePackage(m_Library, true);
+        return;
+    }
+    if (m_Interface)
+        m_Interface->ShowResults(m_Library);
+}
+
+void Gameplay::GiveAnswer(bool wasAnsweredA)
+{
+    if (!m_Round || !m_Library)
+        return;
+    if (m_Round->IsAnswered()) {
+        StartRound();
+        return;
+    }
+    if (wasAnsweredA)
+        m_Round->SetVotes_A(m_Round->Votes_A() + 1);
+    else
+        m_Round->SetVotes_B(m_Round->Votes_B() + 1);
+    m_Round->SetIsAnswered(true);
+    m_Round->SetWasAnsweredA(wasAnsweredA);
+    m_Library->Save();
+    Web::WebController::UpdateRound(m_Library->ID(), m_Round->ID(), wasAnsweredA);
+    ShowStatistics();
+}
+
+void Gameplay::ShowStatistics()
+{
+    if (m_Interface && m_Round)
+        m_Interface->StaticticsShow(m_Round);
+}
+
+void Gameplay::SkipRound()
+{
+    if (m_Library)
+        StartRound();
+}
+
+void Gameplay::PayReward(int coins)
+{
+    if (!m_Library)
+        return;
+    Settings::Settings::SetCoins(Settings::Settings::Coins() + coins);
+    Settings::Settings::Save();
+    HideAfterReward();
+}
+
+void Gameplay::GiveReward()
+{
+    if (m_Library)
+        PayReward(m_Library->Reward().Coins());
+}
+
+void Gameplay::GiveRewardWithAds()
+{
+    if (m_Library)
+        PayReward(m_Library->Reward().CoinsAds());
+}
+
+void Gameplay::TryRewardWithAds()
+{
+    Ads::Ads::RewardedShow();
+}
+
+void Gameplay::HideAfterReward()
+{
+    if (m_Interface)
+        m_Interface->HideResults();
+    // Navigation clears the current pack within this call, so a second collection pays nothing.
+    if (m_MenuInterface)
+        m_MenuInterface->ShowSelector();
+    else
+        m_Library = nullptr;
+}
+
+void Gameplay::HidePackage()
+{
+    if (m_Interface)
+        m_Interface->Hide();
+}
+
+void Gameplay::NullLibrary()
+{
+    m_Library = nullptr;
+}
+
+} // namespace Quillmere::Gameplay

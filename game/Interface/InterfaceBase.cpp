@@ -1,0 +1,26 @@
+#include "game/Interface/InterfaceBase.h"
+
+#include "engine/tween/Tween.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace Quillmere::Interface {
+
+void InterfaceBase::Show()
+{
+    if (!m_Group)
+        return;
+    engine::CanvasGroup* group = m_Group;
+    group->SetBlocksInput(true);
+    engine::Tween::Alpha(*group, 1.0f, m_Duration).SetEase(m_Ease).OnComplete([group] { group->SetInteractable(true); });
+}
+
+void InterfaceBase::Hide()
+{
+    if (!m_Group)
+        return;
+    engine::CanvasGroup* group = m_Group;
+    group->SetInteractable(false);
+    engine::Tween::Alpha(*group, 0.0f, m_Duration).SetEase(m_Ease).OnComplete([group] { group->SetBlocksInput(false); });
+}
+
+} // namespace Quillmere::Interface

@@ -1,0 +1,105 @@
+#include "game/Interface/MenuInterface.h"
+
+#include "engine/tween/Sequence.h"
+#include "game/Interface/CameraInterface.h"
+#include "game/Interface/GameplayInterface.h"
+#include "game/Interface/PreviewInterface.h"
+#include "game/Interface/SelectorInterface.h"
+#include "game/Interface/SettingsInterface.h"
+#include "game/RateApp/RateApp.h"
+
+namespace Quillmere::Interface {
+
+namespace {
+void HideScreen(InterfaceBase* screen)
+{
+    if (screen)
+        screen->Hide();
+}
+} // namespace
+
+void MenuInterface::OnStarted()
+{
+    ShowWelcome();
+}
+
+template <class Leave, class Arrive>
+void MenuInterface::Navigate(Leave leave, Arrive arrive)
+{
+    engine::Sequence::Create().AppendCallback(std::move(leave)).AppendInterval(Interval).AppendCallback(std::move(arrive)).Link(*this);
+}
+
+void MenuInterface::ShowWelcome()
+{
+    Navigate(
+        [this] {
+            HideScreen(m_Gameplay);
+            HideScreen(m_Selector);
+            HideScreen(m_Settings);
+        },
+        [this] {
+            if (m_Welcome)
+                m_Welcome->Show();
+            if (m_Camera)
+                m_Camera->ColorWelcome();
+        });
+}
+
+void MenuInterface::ShowSelector()
+{
+    RateApp::RateApp::TryToRate();
+    if (m_Gameplay)
+        m_Gameplay->NullLibrary();
+    Navigate(
+        [this] {
+            HideScreen(m_Gameplay);
+            HideScreen(m_Settings);
+            HideScreen(m_Welcome);
+        },
+        [this] {
+            if (m_Selector)
+                m_Selector->Show();
+            if (m_Camera)
+                m_Camera->ColorGameplay();
+        });
+}
+
+void MenuInterface::ShowSettings()
+{
+    Navigate(
+        [this] {
+            HideScreen(m_Gameplay);
+            HideScreen(m_Selector);
+            HideScreen(m_Welcome);
+        },
+        [this] {
+            if (m_Settings)
+                m_Settings->Show();
+            if (m_Camera)
+                m_Camera->ColorGameplay();
+        });
+}
+
+void MenuInterface::ShowGameplay(Library::Library* library, bool continuePackage)
+{
+    Navigate(
+        [this] {
+            HideScreen(m_Selector);
+            HideScreen(m_Settings);
+            HideScreen(m_Welcome);
+        },
+        [this, library, continuePackage] {
+            if (m_Gameplay)
+                m_Gameplay->Show(library, continuePackage);
+            if (m_Camera)
+                m_Camera->ColorGameplay();
+        });
+}
+
+void MenuInterface::ShowPreview(Library::Library* library)
+{
+    if (m_Preview)
+        m_Preview->Show(library);
+}
+
+} // namespace Quillmere::Interface

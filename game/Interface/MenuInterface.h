@@ -1,0 +1,55 @@
+#pragma once
+
+#include "game/Common/Singleton.h"
+
+namespace Quillmere::Library {
+class Library;
+}
+
+namespace Quillmere::Interface {
+
+class InterfaceBase;
+class GameplayInterface;
+class SelectorInterface;
+class SettingsInterface;
+class PreviewInterface;
+class CameraInterface;
+
+// Navigation between the top-level screens. Each move is a timeline: at its first update the
+// screens being left fade out, 0.6 s later the target fades in and the camera colour follows.
+// Timelines are not kept: two moves started close together both run their steps.
+class MenuInterface : public Singleton<MenuInterface>
+{
+public:
+    static constexpr double Interval = 0.6;
+
+    void ShowWelcome();
+    void ShowSelector();
+    void ShowSettings();
+    void ShowGameplay(Library::Library* library, bool continuePackage);
+    // Opens the preview over the current screen, at once.
+    void ShowPreview(Library::Library* library);
+
+    void SetGameplay(GameplayInterface* gameplay) { m_Gameplay = gameplay; }
+    void SetSelector(SelectorInterface* selector) { m_Selector = selector; }
+    void SetSettings(SettingsInterface* settings) { m_Settings = settings; }
+    void SetWelcome(InterfaceBase* welcome) { m_Welcome = welcome; }
+    void SetPreview(PreviewInterface* preview) { m_Preview = preview; }
+    void SetCamera(CameraInterface* camera) { m_Camera = camera; }
+
+protected:
+    void OnStarted() override;
+
+private:
+    template <class Leave, class Arrive>
+    void Navigate(Leave leave, Arrive arrive);
+
+    GameplayInterface* m_Gameplay = nullptr;
+    SelectorInterface* m_Selector = nullptr;
+    SettingsInterface* m_Settings = nullptr;
+    InterfaceBase* m_Welcome = nullptr;
+    PreviewInterface* m_Preview = nullptr;
+    CameraInterface* m_Camera = nullptr;
+};
+
+} // namespace Quillmere::Interface

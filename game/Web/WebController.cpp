@@ -1,0 +1,245 @@
+#include "game/Web/WebController.h"
+
+#include "BuildSettings.h"
+#include "engine/core/Log.h"
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpForm.h"
+#include "engine/http/HttpRequest.h"
+#include "engine/http/HttpResponse.h"
+#include "engine/http/HttpTransfer.h"
+#include "game/Web/JsonHelper.h"
+#include "game/Web/LibraryObj.h"
+#include "game/Web/RoundsMerge.h"
+
+#include <cstdlib>
+
+namespace Quillmere::Web {
+
+struct WebController::RequestTask
+{
+    engine::HttpTransfer transfer;
+};
+
+namespace {
+
+std::optional<std::string>& BaseOverride()
+{
+    static std::optional<std::string> value;
+    return value;
+}
+
+struct Links
+{
+    unsigned run = 0;
+    std::string base, getRounds, updateRound, updateLibraries;
+};
+
+const Links& CurrentLinks()
+{
+    static Links links;
+    if (links.run != engine::Engine::RunId() || links.base.empty()) {
+        links.run = engine::Engine::RunId();
+        std::string base = BuildSettings::ServiceUrl;
+        if (const char* env = std::getenv("DUALMIND_SERVICE_URL"); env && *env)
+            base = env;
+        if (BaseOverride())
+            base = *BaseOverride();
+        while (!base.empty() && base.back() == '/')
+            base.pop_back();
+        links.base = base;
+        links.getRounds = base + WebController::GetRoundsPath;
+        links.updateRound = base + WebController::UpdateRoundPath;
+        links.updateLibraries = base + WebController::UpdateLibrariesPath;
+    }
+    return links;
+}
+
+// "get_rounds.php": the last piece of the address.
+std::string LastPiece(const std::string& link)
+{
+    auto slash = link.rfind('/');
+    return slash == std::string::npos ? link : link.substr(slash + 1);
+}
+
+} // namespace
+
+WebController::~WebController()
+{
+    // Tasks abort their requests as they go; parses in flight finish and are dropped.
+    m_Tasks.clear();
+    for (auto& parse : m_Parsing)
+        if (parse.valid())
+            parse.wait();
+}
+
+const std::string& WebController::ServiceBaseLink()
+{
+    return CurrentLinks().base;
+}
+
+void WebController::SetServiceBaseLinkOverride(std::string url)
+{
+    BaseOverride() = std::move(url);
+}
+
+const std::string& WebController::GetRoundsLink()
+{
+    return CurrentLinks().getRounds;
+}
+const std::string& WebController::UpdateRoundLink()
+{
+    return CurrentLinks().updateRound;
+}
+const std::string& WebController::UpdateLibrariesLink()
+{
+    return CurrentLinks().updateLibraries;
+}
+
+void WebController::LoadRounds()
+{
+    if (WebController* instance = Instance())
+        instance->RequestGetRounds();
+}
+
+void WebController::UpdateRound(const std::string& L_ID, const std::string& R_ID, bool was_Answered_A)
+{
+    if (WebController* instance = Instance())
+        instance->RequestUpdateRound(L_ID, R_ID, was_Answered_A);
+}
+
+void WebController::UpdateLibraries()
+{
+    std::vector<LibraryObj> packs;
+    if (m_Database)
+        for (const auto& pack : m_Database->Libraries())
+            packs.emplace_back(pack->ID(), pack->Alias_EN(), pack->Alias_RU());
+    RequestUpdateLibraries(JsonHelper::FixToJson(JsonHelper::ToJson(packs)));
+}
+
+size_t WebController::TasksInFlight() const
+{
+    return m_Tasks.size() + m_Parsing.size();
+}
+
+void WebController::Finish(RequestTask* task)
+{
+    std::erase_if(m_Tasks, [task](const auto& t) { return t.get() == task; });
+}
+
+void WebController::RequestGetRounds()
+{
+    auto task = std::make_unique<RequestTask>();
+    RequestTask* raw = task.get();
+    m_Tasks.push_back(std::move(task));
+    auto request = engine::HttpRequest::Get(GetRoundsLink()).SetMaxBodyBytes(MaxResponseBytes);
+    raw->transfer = engine::HttpClient::Of(GetEngine()).Send(
+        std::move(request),
+        [this, raw](const engine::HttpResponse& response) {
+            OnGetRounds(response);
+            Finish(raw);
+        },
+        LifetimeWatch());
+}
+
+void WebController::OnGetRounds(const engine::HttpResponse& response)
+{
+    if (response.ConnectionFailed()) {
+        engine::Log::Warning(LastPiece(GetRoundsLink()) + ": Error: " + response.Error());
+        return;
+    }
+    // An error status is not looked at: its body is parsed like any other.
+    ParseGetRounds(response.Body());
+}
+
+namespace {
+WebController::ParsedRounds ParseBody(const std::string& body);
+}
+
+void WebController::ParseGetRounds(const std::string& response)
+{
+    if (response.size() < BackgroundParseBytes) {
+        Merge(ParseBody(response));
+        return;
+    }
+    // A large body is parsed on a worker; the merge waits for the main thread (OnUpdate).
+    engine::MainThreadQueue& queue = GetEngine().Queue();
+    queue.BeginWork();
+    m_Parsing.push_back(std::async(std::launch::async, [body = response, &queue] {
+        auto parsed = ParseBody(body);
+        queue.EndWork();
+        return parsed;
+    }));
+}
+
+namespace {
+WebController::ParsedRounds ParseBody(const std::string& body)
+{
+    WebController::ParsedRounds parsed;
+    auto items = JsonHelper::FromJson<WebStatObj>(body, parsed.error);
+    if (!items)
+        return parsed;
+    parsed.ok = true;
+    parsed.records = std::move(items->records);
+    parsed.problems = std::move(items->problems);
+    return parsed;
+}
+} // namespace
+
+void WebController::OnUpdate(double)
+{
+    for (size_t i = 0; i < m_Parsing.size();) {
+        if (m_Parsing[i].wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++i;
+            continue;
+        }
+        ParsedRounds parsed = m_Parsing[i].get();
+        m_Parsing.erase(m_Parsing.begin() + static_cast<long>(i));
+        Merge(parsed);
+    }
+}
+
+void WebController::Merge(const ParsedRounds& parsed)
+{
+    std::string endpoint = LastPiece(GetRoundsLink());
+    if (!parsed.ok) {
+        engine::Log::Warning(endpoint + ": cannot read the response: " + parsed.error);
+        return;
+    }
+    if (!parsed.problems.empty()) {
+        std::string line = endpoint + ": " + std::to_string(parsed.problems.size()) +
+                           " bad entries left out (first: " + parsed.problems.front() + ")";
+        engine::Log::Warning(line);
+    }
+    if (m_Database && !parsed.records.empty())
+        RoundsMerge::Apply(*m_Database, parsed.records);
+}
+
+void WebController::RequestUpdateRound(const std::string& L_ID, const std::string& R_ID, bool was_Answered_A)
+{
+    StartPost(UpdateRoundLink(), {{"L_ID", L_ID}, {"R_ID", R_ID}, {"was_Answered_A", was_Answered_A ? "1" : "0"}});
+}
+
+void WebController::RequestUpdateLibraries(const std::string& json)
+{
+    StartPost(UpdateLibrariesLink(), {{"json", json}});
+}
+
+void WebController::StartPost(const std::string& url, std::vector<std::pair<std::string, std::string>> fields)
+{
+    engine::HttpForm form;
+    for (auto& [name, value] : fields)
+        form.Add(std::move(name), std::move(value));
+    auto task = std::make_unique<RequestTask>();
+    RequestTask* raw = task.get();
+    m_Tasks.push_back(std::move(task));
+    raw->transfer = engine::HttpClient::Of(GetEngine()).Send(
+        engine::HttpRequest::Post(url, std::move(form)),
+        [this, raw](const engine::HttpResponse& response) {
+            if (response.Failed())
+                engine::Log::Warning(response.Error());
+            Finish(raw);
+        },
+        LifetimeWatch());
+}
+
+} // namespace Quillmere::Web

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "game/Common/Singleton.h"
+#include "game/Library/Database.h"
+#include "game/Web/WebStatObj.h"
+
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class HttpResponse;
+}
+
+namespace Quillmere::Web {
+
+// The client of the statistics service: fetches the world votes once per run and merges them into
+// the packs, posts each new vote, and on demand publishes the pack names. Fire and forget: nothing
+// is retried, failures are logged and otherwise ignored.
+class WebController : public Singleton<WebController>
+{
+public:
+    static constexpr const char* GetRoundsPath = "/service/dualmind/get_rounds.php";
+    static constexpr const char* UpdateRoundPath = "/service/dualmind/update_round.php";
+    static constexpr const char* UpdateLibrariesPath = "/service/dualmind/update_libraries.php";
+    // Responses above this size are aborted: no honest catalogue comes near it.
+    static constexpr std::uint64_t MaxResponseBytes = 64ull * 1024 * 1024;
+    // Bodies above this size are parsed on a worker thread; the merge still runs on the main thread.
+    static constexpr size_t BackgroundParseBytes = 256 * 1024;
+
+    ~WebController() override;
+
+    // Starts the fetch of the world votes of all rounds; returns at once.
+    static void LoadRounds();
+    // Posts one vote; returns at once.
+    static void UpdateRound(const std::string& L_ID, const std::string& R_ID, bool was_Answered_A);
+    // Publishes the catalogue's pack IDs and names.
+    void UpdateLibraries();
+
+    Library::Database* Database() const { return m_Database; }
+    void SetDatabase(Library::Database* database) { m_Database = database; }
+
+    // The service's base address (scheme and host, no trailing slash): the override when one is
+    // set (--service-url), else $DUALMIND_SERVICE_URL, else the build setting. Fixed for a run at
+    // its first use.
+    static const std::string& ServiceBaseLink();
+    static void SetServiceBaseLinkOverride(std::string url);
+    static const std::string& GetRoundsLink();
+    static const std::string& UpdateRoundLink();
+    static const std::string& UpdateLibrariesLink();
+
+    // Requests still waiting for their answer, and merges still being prepared.
+    size_t TasksInFlight() const;
+
+    // A response body read into records, on whichever thread parsed it.
+    struct ParsedRounds
+    {
+        bool ok = false;
+        std::string error;
+        std::vector<WebStatObj> records;
+        std::vector<std::string> problems;
+    };
+
+protected:
+    void OnUpdate(double deltaTime) override;
+
+private:
+    struct RequestTask;
+
+    void RequestGetRounds();
+    void RequestUpdateRound(const std::string& L_ID, const std::string& R_ID, bool was_Answered_A);
+    void RequestUpdateLibraries(const std::string& json);
+    // Posts a form of (name, value) fields in order; failures log the error description alone.
+    void StartPost(const std::string& url, std::vector<std::pair<std::string, std::string>> fields);
+    void OnGetRounds(const engine::HttpResponse& response);
+    void ParseGetRounds(const std::string& response);
+    void Merge(const ParsedRounds& parsed);
+    void Finish(RequestTask* task);
+
+    Library::Database* m_Database = nullptr;
+    std::vector<std::unique_ptr<RequestTask>> m_Tasks;
+    std::vector<std::future<ParsedRounds>> m_Parsing;
+};
+
+} // namespace Quillmere::Web
