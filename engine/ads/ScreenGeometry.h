@@ -28,7 +28,7 @@ struct PixelSize
 
 // A rectangle in screen pixels, measured from the top-left corner of the screen with y growing
 // downwards, as the renderer and the pointer see the screen.
-struct PixelRect
+struct AdRect
 {
     float X = 0.0f;
     float Y = 0.0f;
@@ -36,7 +36,7 @@ struct PixelRect
     float Height = 0.0f;
 
     bool Contains(float x, float y) const { return x >= X && x < X + Width && y >= Y && y < Y + Height; }
-    bool operator==(const PixelRect&) const = default;
+    bool operator==(const AdRect&) const = default;
 };
 
 } // namespace engine

@@ -242,7 +242,7 @@ bool TestAdsNetwork::Tap(float x, float y)
     return false;
 }
 
-PixelRect TestAdsNetwork::CloseRect() const
+AdRect TestAdsNetwork::CloseRect() const
 {
     // A square in the top-right corner, a tenth of the screen's shorter side, at least 48 pixels.
     const float shorter = static_cast<float>(std::min(m_Screen.WidthPixels, m_Screen.HeightPixels));

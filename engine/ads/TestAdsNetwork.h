@@ -150,7 +150,7 @@ private:
     void RunInitializationCallbacks();
     void Tick();
     void AdvanceFullScreen(double now);
-    PixelRect CloseRect() const;
+    AdRect CloseRect() const;
 
     Engine& m_Engine;
     TestAdsMode m_Mode = TestAdsMode::Test;

@@ -58,7 +58,7 @@ void TestBannerView::Destroy()
     ++m_Generation;
 }
 
-PixelRect TestBannerView::RectOn(const ScreenMetrics& screen) const
+AdRect TestBannerView::RectOn(const ScreenMetrics& screen) const
 {
     const auto width = static_cast<float>(m_Pixels.Width);
     const auto height = static_cast<float>(m_Pixels.Height);

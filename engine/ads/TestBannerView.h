@@ -31,7 +31,7 @@ public:
     // Loaded, shown and not destroyed.
     bool OnScreen() const { return m_Loaded && m_Shown && !m_Destroyed; }
     // Where it sits on this screen: centred, along its edge.
-    PixelRect RectOn(const ScreenMetrics& screen) const;
+    AdRect RectOn(const ScreenMetrics& screen) const;
     std::string Label() const;
 
 private:

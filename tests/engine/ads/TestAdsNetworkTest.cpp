@@ -302,7 +302,7 @@ TEST_F(TestAdsNetworkTest, ABannerKnowsItsPixelSizeWhenItsLoadedHandlerRunsAndSi
     auto overlay = network.Overlay();
     ASSERT_EQ(overlay.Banners.size(), 1u);
     EXPECT_EQ(overlay.Banners[0].UnitId, "unit/banner");
-    EXPECT_EQ(overlay.Banners[0].Rect, (engine::PixelRect{0.0f, 1920.0f - 168.0f, 1080.0f, 168.0f}));
+    EXPECT_EQ(overlay.Banners[0].Rect, (engine::AdRect{0.0f, 1920.0f - 168.0f, 1080.0f, 168.0f}));
     EXPECT_EQ(overlay.Banners[0].Label, "Test banner 1080x168");
     EXPECT_FALSE(overlay.FullScreen);
 
@@ -320,7 +320,7 @@ TEST_F(TestAdsNetworkTest, ABannerKnowsItsPixelSizeWhenItsLoadedHandlerRunsAndSi
     engine.Advance(1.0);
     DrainFrame();
     EXPECT_EQ(seen.back(), (std::pair<float, float>{720.0f, 112.0f}));
-    EXPECT_EQ(network.Overlay().Banners.at(0).Rect, (engine::PixelRect{0.0f, 1168.0f, 720.0f, 112.0f}));
+    EXPECT_EQ(network.Overlay().Banners.at(0).Rect, (engine::AdRect{0.0f, 1168.0f, 720.0f, 112.0f}));
 
     banner->Destroy();
     EXPECT_TRUE(banner->IsDestroyed());
@@ -341,7 +341,7 @@ TEST_F(TestAdsNetworkTest, AFixedBannerAtTheTopIsCentred)
     auto banner = network.CreateBannerView("unit/banner", AdSize::Banner(), AdPosition::Top);
     banner->Show();
     Load(*banner);
-    EXPECT_EQ(network.Overlay().Banners.at(0).Rect, (engine::PixelRect{60.0f, 0.0f, 960.0f, 150.0f}));
+    EXPECT_EQ(network.Overlay().Banners.at(0).Rect, (engine::AdRect{60.0f, 0.0f, 960.0f, 150.0f}));
 }
 
 TEST_F(TestAdsNetworkTest, AnInterstitialCanBeClosedOnlyAfterTwoSecondsAndReportsItsClosingLater)
@@ -364,10 +364,10 @@ TEST_F(TestAdsNetworkTest, AnInterstitialCanBeClosedOnlyAfterTwoSecondsAndReport
     EXPECT_EQ(overlay.FullScreen->Format, AdFormat::Interstitial);
     EXPECT_EQ(overlay.FullScreen->UnitId, "unit/interstitial");
     EXPECT_EQ(overlay.FullScreen->Title, "Test interstitial");
-    EXPECT_EQ(overlay.FullScreen->Rect, (engine::PixelRect{0.0f, 0.0f, 1080.0f, 1920.0f}));
+    EXPECT_EQ(overlay.FullScreen->Rect, (engine::AdRect{0.0f, 0.0f, 1080.0f, 1920.0f}));
     EXPECT_FALSE(overlay.FullScreen->CloseVisible);
     EXPECT_TRUE(overlay.FullScreen->CountdownText.empty());
-    const engine::PixelRect close = overlay.FullScreen->CloseRect;
+    const engine::AdRect close = overlay.FullScreen->CloseRect;
     const float closeX = close.X + close.Width / 2, closeY = close.Y + close.Height / 2;
     EXPECT_GT(close.Width, 0.0f);
 
