@@ -1,0 +1,115 @@
+// The shipped message tables, read through the game's own localization service: every key has a
+// text in both languages, and every key the code formats takes its values without a warning.
+#include "BuildSettings.h"
+#include "engine/core/Resources.h"
+#include "game/Localization/LanguageLibrary.h"
+#include "game/Localization/LocalizationService.h"
+#include "tests/support/HeadlessEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using engine::LanguageId;
+using engine::LogLevel;
+using testing_support::HeadlessRun;
+
+namespace {
+
+// Points the resources at the repository's assets for the test's lifetime.
+class ShippedResources
+{
+public:
+    ShippedResources() : m_Previous(engine::Resources::Root())
+    {
+        const char* env = std::getenv("DUALMIND_ASSETS");
+        engine::Resources::SetRoot(std::string(env && *env ? env : BuildSettings::AssetsDir) + "/Resources");
+    }
+    ~ShippedResources() { engine::Resources::SetRoot(m_Previous); }
+
+private:
+    std::string m_Previous;
+};
+
+struct Formatted
+{
+    const char* key;
+    std::vector<std::string> values;
+    const char* english;
+    const char* russian;
+};
+
+// Sample values in the order the screens pass them.
+const std::vector<Formatted> kCodeKeys = {
+    {"Gameplay.Stats.Left", {"48", "12"}, "48%\n12 votes", "48%\nголосов: 12"},
+    {"Gameplay.Stats.Right", {"13", "52"}, "52%\n13 votes", "52%\nголосов: 13"},
+    {"Gameplay.Preview.Package", {}, "Pack", "Набор"},
+    {"Gameplay.Preview.Complete", {}, "complete", "пройден"},
+    {"Gameplay.Results.Together",
+     {"12", "17"},
+     "You sided with the world in 12 of 17 rounds",
+     "Твой выбор совпал с большинством: 12 из 17"},
+    {"Gameplay.Results.Against",
+     {"9", "16"},
+     "You went against the world in 9 of 16 rounds",
+     "Твой выбор разошёлся с большинством: 9 из 16"},
+    {"Preview.Ads.Cancelled", {}, nullptr, nullptr},
+    {"Preview.Buy.Dialogue", {"150"}, "Unlock this pack for 150 coins?", nullptr},
+};
+
+} // namespace
+
+TEST(MessageTables, EveryKeyHasATextInBothLanguagesAndLoadsCleanly)
+{
+    ShippedResources resources;
+    HeadlessRun run(LanguageId::English);
+    LocalizationService* service = LocalizationService::Instance();
+    ASSERT_NE(service, nullptr);
+    std::vector<std::string> keys = LanguageLibrary::Load(LocalizationService::LocalizationPath).Keys;
+    ASSERT_GE(keys.size(), 9u);
+    for (const char* language : {"English", "Russian"}) {
+        service->SetLocalization(language);
+        for (const auto& key : keys) {
+            std::string text = service->GetTextByKey(key);
+            EXPECT_FALSE(text.empty()) << language << " " << key;
+            EXPECT_EQ(text.find("[ERROR KEY"), std::string::npos) << language << " " << key;
+        }
+        EXPECT_EQ(service->GetTextByKey("Welcome.Title"), "Dualmind");
+    }
+    EXPECT_TRUE(run.Log().Texts(LogLevel::Error).empty()) << "no duplicate key, no short table";
+    EXPECT_TRUE(run.Log().Texts(LogLevel::Warning).empty());
+}
+
+TEST(MessageTables, EveryCodeKeyFormatsItsValuesInBothLanguages)
+{
+    ShippedResources resources;
+    HeadlessRun run(LanguageId::Russian);
+    LocalizationService* service = LocalizationService::Instance();
+    ASSERT_EQ(service->Localization(), "Russian");
+    for (const char* language : {"English", "Russian"}) {
+        service->SetLocalization(language);
+        bool russian = std::string(language) == "Russian";
+        for (const auto& c : kCodeKeys) {
+            std::string text = LocalizationService::Format(service->GetTextByKey(c.key), c.values);
+            const char* expected = russian ? c.russian : c.english;
+            if (expected) {
+                EXPECT_EQ(text, expected) << language << " " << c.key;
+            }
+            for (const auto& value : c.values)
+                EXPECT_NE(text.find(value), std::string::npos)
+                    << language << " " << c.key << " drops " << value;
+            EXPECT_EQ(text.find('{'), std::string::npos) << language << " " << c.key;
+        }
+    }
+    service->SetLocalization("Russian");
+    EXPECT_EQ(LocalizationService::Format(service->GetTextByKey("Selection.Description"), {"5", "Вопросов"}),
+              "5 Вопросов");
+    EXPECT_NE(LocalizationService::Format(service->GetTextByKey("Preview.Buy.Dialogue"), {"150"}).find("150"),
+              std::string::npos);
+    service->SetLocalization("English");
+    EXPECT_EQ(LocalizationService::Format(service->GetTextByKey("Selection.Description"), {"17"}),
+              "17 questions");
+    EXPECT_TRUE(run.Log().Texts(LogLevel::Warning).empty()) << "every text formats with its values";
+}
