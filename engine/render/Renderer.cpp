@@ -141,7 +141,8 @@ struct Renderer::Impl
         SDL_SetTextureAlphaMod(tile->texture.get(), a);
         for (int y = visible.y; y < visible.Bottom(); y += FillTileSize)
             for (int x = visible.x; x < visible.Right(); x += FillTileSize) {
-                SDL_Rect source{0, 0, std::min(FillTileSize, visible.Right() - x), std::min(FillTileSize, visible.Bottom() - y)};
+                SDL_Rect source{0, 0, std::min(FillTileSize, visible.Right() - x),
+                                std::min(FillTileSize, visible.Bottom() - y)};
                 SDL_Rect dest{x, y, source.w, source.h};
                 SDL_RenderCopy(renderer, tile->texture.get(), &source, &dest);
                 ++stats.drawCalls;
@@ -155,10 +156,11 @@ struct Renderer::Impl
             return found->texture ? found : nullptr;
         ++stats.shapeRasterisations;
         CachedTexture made;
-        made.texture.reset(
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, FillTileSize, FillTileSize));
+        made.texture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
+                                             FillTileSize, FillTileSize));
         if (made.texture) {
-            std::vector<Uint32> pixels(static_cast<std::size_t>(FillTileSize * FillTileSize), 0xFF000000u | rgb);
+            std::vector<Uint32> pixels(static_cast<std::size_t>(FillTileSize * FillTileSize),
+                                       0xFF000000u | rgb);
             SDL_UpdateTexture(made.texture.get(), nullptr, pixels.data(), FillTileSize * 4);
             SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
             made.width = FillTileSize;
@@ -174,7 +176,8 @@ struct Renderer::Impl
         Copy(texture, source, dest, Rgba{1, 1, 1, 1}, alpha);
     }
 
-    void Copy(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect& dest, const Rgba& tint, float alpha)
+    void Copy(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect& dest, const Rgba& tint,
+              float alpha)
     {
         Uint8 a = ToByte(tint.a * alpha);
         if (a == 0 || clip.Empty())
@@ -199,7 +202,8 @@ struct Renderer::Impl
         CachedTexture made;
         std::shared_ptr<TTF_Font> font = fonts.Font(face.file, face.pixelSize);
         if (font) {
-            SDL_Color color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255};
+            SDL_Color color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                            static_cast<Uint8>(rgb), 255};
             SurfaceHandle rendered(TTF_RenderUTF8_Blended(font.get(), text.c_str(), color));
             if (rendered) {
                 made.texture.reset(SDL_CreateTextureFromSurface(renderer, rendered.get()));
@@ -249,7 +253,8 @@ struct Renderer::Impl
             if (made.texture)
                 SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
         }
-        CachedTexture& stored = corners.Insert(key, std::move(made), static_cast<std::size_t>(size * size * 4));
+        CachedTexture& stored =
+            corners.Insert(key, std::move(made), static_cast<std::size_t>(size * size * 4));
         return stored.texture ? &stored : nullptr;
     }
 
@@ -264,7 +269,8 @@ struct Renderer::Impl
             FontFace face;
             face.file = FontLibrary::ResolveFile(run.font.empty() ? style.font : run.font);
             float percent = std::isfinite(run.sizePercent) ? std::max(run.sizePercent, 0.0f) : 100.0f;
-            face.pixelSize = std::clamp(static_cast<int>(std::lround(basePixels * percent / 100.0f)), 1, 2048);
+            face.pixelSize =
+                std::clamp(static_cast<int>(std::lround(basePixels * percent / 100.0f)), 1, 2048);
             key.append(1, '\x1e').append(face.file).append(1, '\x1f').append(std::to_string(face.pixelSize));
             key.append(1, '\x1f').append(run.text);
             inputs.push_back(TextLayout::RunInput{run.text, std::move(face)});
@@ -291,8 +297,8 @@ Renderer::~Renderer() = default;
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height)
 {
     auto impl = std::make_unique<Impl>();
-    impl->surface.reset(
-        SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888));
+    impl->surface.reset(SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32,
+                                                       SDL_PIXELFORMAT_ARGB8888));
     if (impl->surface)
         impl->renderer = SDL_CreateSoftwareRenderer(impl->surface.get());
     if (!impl->renderer) {
@@ -355,8 +361,8 @@ void Renderer::ResizeOffscreen(int width, int height)
 {
     if (!m_Impl->surface)
         return;
-    SurfaceHandle surface(
-        SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32,
+                                                         SDL_PIXELFORMAT_ARGB8888));
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr;
     if (!renderer) {
         Log::Error(std::string("The offscreen renderer cannot be resized: ") + SDL_GetError());
@@ -436,7 +442,8 @@ void Renderer::FillRoundedRect(const CanvasRect& rect, float radius, const Rgba&
     const int right = px.Right() - r;
     const int bottom = px.Bottom() - r;
     const SDL_Rect sources[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
-    const SDL_Rect dests[4] = {{left, top, r, r}, {right, top, r, r}, {left, bottom, r, r}, {right, bottom, r, r}};
+    const SDL_Rect dests[4] = {
+        {left, top, r, r}, {right, top, r, r}, {left, bottom, r, r}, {right, bottom, r, r}};
     for (int i = 0; i < 4; ++i)
         d.Copy(disc->texture.get(), &sources[i], dests[i], color.a * alpha);
 }
@@ -497,8 +504,8 @@ void Renderer::DrawText(const std::vector<TextRun>& runs, const CanvasRect& rect
                 color.b = run.color->b;
                 color.a *= run.color->a;
             }
-            const CachedTexture* texture =
-                d.GlyphRun(layout.Faces()[static_cast<std::size_t>(segment.run)], PackRgb(color), segment.text);
+            const CachedTexture* texture = d.GlyphRun(layout.Faces()[static_cast<std::size_t>(segment.run)],
+                                                      PackRgb(color), segment.text);
             if (!texture)
                 continue;
             d.Copy(texture->texture.get(), nullptr,
@@ -513,7 +520,8 @@ CanvasRect Renderer::MeasureText(const std::vector<TextRun>& runs, float maxWidt
     int maxPixels = std::max(static_cast<int>(std::lround(maxWidth * d.transform.Scale())), 1);
     const TextLayout& layout = d.Layout(runs, style, maxPixels);
     float scale = d.transform.Scale();
-    return CanvasRect{0.0f, 0.0f, static_cast<float>(layout.Width()) / scale, static_cast<float>(layout.Height()) / scale};
+    return CanvasRect{0.0f, 0.0f, static_cast<float>(layout.Width()) / scale,
+                      static_cast<float>(layout.Height()) / scale};
 }
 
 void Renderer::PushClip(const CanvasRect& rect)
@@ -545,8 +553,8 @@ bool Renderer::SavePng(const std::string& path)
         int w = d.transform.OutputWidth();
         int h = d.transform.OutputHeight();
         captured.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (!captured ||
-            SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, captured->pixels, captured->pitch) != 0) {
+        if (!captured || SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, captured->pixels,
+                                              captured->pitch) != 0) {
             Log::Warning(std::string("Screenshot failed: ") + SDL_GetError());
             return false;
         }

@@ -67,8 +67,8 @@ void DrawBusyFrame(Renderer& r)
     price.fontSize = 38;
     price.horizontal = HorizontalAlignment::Right;
     price.vertical = VerticalAlignment::Middle;
-    const char* names[] = {"Everyday dilemmas", "Города и страны", "Food fights", "Супергерои",
-                           "Work and money", "Путешествия", "Science or fiction", "Ретро игры"};
+    const char* names[] = {"Everyday dilemmas", "Города и страны", "Food fights",        "Супергерои",
+                           "Work and money",    "Путешествия",     "Science or fiction", "Ретро игры"};
     r.PushClip(CanvasRect{0, 220, 1080, 1500});
     for (int i = 0; i < 8; ++i) {
         const float y = 240.0f + static_cast<float>(i) * 180.0f;
@@ -84,7 +84,8 @@ void DrawBusyFrame(Renderer& r)
         } else {
             r.DrawImage("Icons/Star", CanvasRect{960, y + 86, 56, 56});
         }
-        r.DrawText({{std::to_string(100 + i * 50), std::nullopt, 100, ""}}, CanvasRect{780, y + 80, 180, 60}, price);
+        r.DrawText({{std::to_string(100 + i * 50), std::nullopt, 100, ""}}, CanvasRect{780, y + 80, 180, 60},
+                   price);
     }
     r.PopClip();
 
@@ -103,7 +104,8 @@ void DrawBusyFrame(Renderer& r)
     hint.fontSize = 26;
     hint.horizontal = HorizontalAlignment::Center;
     hint.color = Rgba{1, 1, 1, 0.6f};
-    r.DrawText({{"Tap a pack to see its rounds", std::nullopt, 100, ""}}, CanvasRect{0, 1690, 1080, 30}, hint);
+    r.DrawText({{"Tap a pack to see its rounds", std::nullopt, 100, ""}}, CanvasRect{0, 1690, 1080, 30},
+               hint);
     r.EndFrame();
 }
 
@@ -151,7 +153,8 @@ void BM_RenderBusyFrame540x960(benchmark::State& state)
     std::sort(millis.begin(), millis.end());
     state.counters["p50_ms"] = millis[millis.size() / 2];
     state.counters["p99_ms"] = millis[std::min(millis.size() - 1, millis.size() * 99 / 100)];
-    state.counters["rasterised"] = static_cast<double>(scene.renderer->Stats().Rasterisations() - warmRasterisations);
+    state.counters["rasterised"] =
+        static_cast<double>(scene.renderer->Stats().Rasterisations() - warmRasterisations);
     state.counters["draw_calls"] =
         static_cast<double>(scene.renderer->Stats().drawCalls) / static_cast<double>(state.iterations() + 1);
 }

@@ -16,7 +16,8 @@ std::vector<std::int16_t> Tone(double hertz)
 {
     std::vector<std::int16_t> samples;
     for (int i = 0; i < Rate; ++i) {
-        samples.push_back(static_cast<std::int16_t>(std::lround(20000.0 * std::sin(2.0 * std::numbers::pi * hertz * i / Rate))));
+        samples.push_back(static_cast<std::int16_t>(
+            std::lround(20000.0 * std::sin(2.0 * std::numbers::pi * hertz * i / Rate))));
         samples.push_back(0);
     }
     return samples;
@@ -26,7 +27,8 @@ std::vector<std::int16_t> Tone(double hertz)
 int Crossings(const std::vector<std::int16_t>& samples, int channels, int channel)
 {
     int n = 0;
-    for (std::size_t i = static_cast<std::size_t>(channels + channel); i < samples.size(); i += static_cast<std::size_t>(channels))
+    for (std::size_t i = static_cast<std::size_t>(channels + channel); i < samples.size();
+         i += static_cast<std::size_t>(channels))
         n += samples[i - static_cast<std::size_t>(channels)] < 0 && samples[i] >= 0 ? 1 : 0;
     return n;
 }
@@ -49,7 +51,8 @@ TEST(PcmResampler, PitchOneCopiesAndInBetweenFramesAreInterpolated)
 {
     const std::vector<std::int16_t> ramp{0, 100, 200, 300};
     EXPECT_EQ(PcmResampler::Resample(ramp, 1, 1.0f), ramp);
-    EXPECT_EQ(PcmResampler::Resample(ramp, 1, 0.5f), (std::vector<std::int16_t>{0, 50, 100, 150, 200, 250, 300}));
+    EXPECT_EQ(PcmResampler::Resample(ramp, 1, 0.5f),
+              (std::vector<std::int16_t>{0, 50, 100, 150, 200, 250, 300}));
     EXPECT_EQ(PcmResampler::Resample(ramp, 1, 2.0f), (std::vector<std::int16_t>{0, 200}));
     const std::vector<std::int16_t> extremes{32767, -32768};
     for (std::int16_t v : PcmResampler::Resample(extremes, 1, 0.3f)) {
@@ -74,8 +77,8 @@ TEST(PcmResampler, PitchesAreQuantisedToHundredthsWithinTheRange)
         float pitch;
         float quantised;
     };
-    const Case cases[] = {{1.0f, 1.0f},      {1.049f, 1.05f}, {1.051f, 1.05f}, {0.9549f, 0.95f}, {0.1f, 0.25f},
-                          {10.0f, 4.0f},     {-1.0f, 0.25f},  {std::nanf(""), 1.0f}};
+    const Case cases[] = {{1.0f, 1.0f},  {1.049f, 1.05f}, {1.051f, 1.05f}, {0.9549f, 0.95f},
+                          {0.1f, 0.25f}, {10.0f, 4.0f},   {-1.0f, 0.25f},  {std::nanf(""), 1.0f}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(PcmResampler::QuantisePitch(c.pitch), c.quantised) << c.pitch;
 }

@@ -38,8 +38,8 @@ void WriteWav(const std::string& path, int rate, double seconds)
     out.write("data", 4);
     u32(dataBytes);
     for (std::uint32_t i = 0; i < frames; ++i)
-        u16(static_cast<std::uint16_t>(
-            static_cast<std::int16_t>(std::lround(8000.0 * std::sin(2.0 * std::numbers::pi * 440.0 * i / rate)))));
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(
+            std::lround(8000.0 * std::sin(2.0 * std::numbers::pi * 440.0 * i / rate)))));
 }
 
 // The backend on SDL's dummy audio driver, with the generated sounds in a folder outside the
@@ -122,8 +122,8 @@ TEST_F(SdlAudioBackendTest, MissingAndRefusedClipsPlayNothing)
     EXPECT_EQ(m_Backend->Play(PlaybackRequest{AudioClip("Sounds/Nowhere"), 1.0f, 1.0f, false, false}), 0u);
     EXPECT_EQ(m_Backend->Play(PlaybackRequest{AudioClip("Sounds/Nowhere"), 1.0f, 1.0f, false, false}), 0u);
     EXPECT_EQ(m_Log.CountContaining("Sound not found: Sounds/Nowhere"), 1);
-    EXPECT_FALSE(m_Backend->ResolveClip("../" + std::filesystem::path(m_Generated.Path()).filename().string() +
-                                        "/Sounds/Tone"));
+    EXPECT_FALSE(m_Backend->ResolveClip(
+        "../" + std::filesystem::path(m_Generated.Path()).filename().string() + "/Sounds/Tone"));
     EXPECT_FALSE(m_Backend->ResolveClip(m_Generated.File("Sounds/Tone.wav")));
     EXPECT_EQ(m_Backend->Play(PlaybackRequest{AudioClip(), 1.0f, 1.0f, false, false}), 0u);
     EXPECT_FALSE(m_Backend->IsPlaying(12345));
