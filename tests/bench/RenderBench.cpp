@@ -32,7 +32,7 @@ void WriteIcons(const testing_support::TempFolder& folder)
 }
 
 // The pack list as the game shows it: a header, eight rows (badge, title, description,
-// progress, price with coin and lock), a coin counter and a bottom bar: about 40 labels,
+// progress, price with coin and lock), a coin counter and a bottom bar: 38 labels,
 // 20 images and a dozen panels.
 void DrawBusyFrame(Renderer& r)
 {
