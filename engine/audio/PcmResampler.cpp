@@ -13,7 +13,8 @@ float PcmResampler::QuantisePitch(float pitch)
     return std::round(pitch * 100.0f) / 100.0f;
 }
 
-std::vector<std::int16_t> PcmResampler::Resample(std::span<const std::int16_t> samples, int channels, float pitch)
+std::vector<std::int16_t> PcmResampler::Resample(std::span<const std::int16_t> samples, int channels,
+                                                 float pitch)
 {
     std::vector<std::int16_t> out;
     if (channels <= 0 || !std::isfinite(pitch) || pitch <= 0.0f)
@@ -24,7 +25,8 @@ std::vector<std::int16_t> PcmResampler::Resample(std::span<const std::int16_t> s
         return out;
     const double step = static_cast<double>(pitch);
     // The last output frame is the last one whose position still lies inside the source.
-    const std::size_t outFrames = static_cast<std::size_t>(std::floor(static_cast<double>(frames - 1) / step)) + 1;
+    const std::size_t outFrames =
+        static_cast<std::size_t>(std::floor(static_cast<double>(frames - 1) / step)) + 1;
     out.resize(outFrames * ch);
     for (std::size_t i = 0; i < outFrames; ++i) {
         double position = static_cast<double>(i) * step;

@@ -16,7 +16,8 @@ public:
 
     // Interleaved frames of `channels` samples, played `pitch` times as fast: about
     // frames / pitch frames, each interpolated linearly between its two nearest source frames.
-    static std::vector<std::int16_t> Resample(std::span<const std::int16_t> samples, int channels, float pitch);
+    static std::vector<std::int16_t> Resample(std::span<const std::int16_t> samples, int channels,
+                                              float pitch);
     // The pitch a resampled copy is made for: rounded to 0.01 (so nearby pitches share one copy)
     // and kept within MinPitch..MaxPitch; 1 for a value that is not a number.
     static float QuantisePitch(float pitch);

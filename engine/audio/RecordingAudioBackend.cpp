@@ -54,7 +54,8 @@ void RecordingAudioBackend::SetVolume(PlaybackId id, float volume, bool mute)
 std::vector<RecordingAudioBackend::Record> RecordingAudioBackend::Playing() const
 {
     std::vector<Record> playing;
-    std::copy_if(m_Plays.begin(), m_Plays.end(), std::back_inserter(playing), [](const Record& r) { return r.playing; });
+    std::copy_if(m_Plays.begin(), m_Plays.end(), std::back_inserter(playing),
+                 [](const Record& r) { return r.playing; });
     return playing;
 }
 

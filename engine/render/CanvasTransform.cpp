@@ -5,11 +5,11 @@
 
 namespace engine {
 
-CanvasTransform::CanvasTransform(float referenceWidth, float referenceHeight, int outputWidth, int outputHeight,
-                                 int windowWidth, int windowHeight)
+CanvasTransform::CanvasTransform(float referenceWidth, float referenceHeight, int outputWidth,
+                                 int outputHeight, int windowWidth, int windowHeight)
     : m_ReferenceWidth(referenceWidth > 0.0f ? referenceWidth : 1.0f),
-      m_ReferenceHeight(referenceHeight > 0.0f ? referenceHeight : 1.0f), m_OutputWidth(std::max(outputWidth, 1)),
-      m_OutputHeight(std::max(outputHeight, 1))
+      m_ReferenceHeight(referenceHeight > 0.0f ? referenceHeight : 1.0f),
+      m_OutputWidth(std::max(outputWidth, 1)), m_OutputHeight(std::max(outputHeight, 1))
 {
     m_Scale = std::min(static_cast<float>(m_OutputWidth) / m_ReferenceWidth,
                        static_cast<float>(m_OutputHeight) / m_ReferenceHeight);

@@ -29,6 +29,27 @@ NameTable& Names()
     return table;
 }
 
+// The process's fontconfig configuration, loaded on first use and released at exit (the library's
+// implicit default configuration would live on past the end of the program).
+class FontConfig
+{
+public:
+    static FcConfig* Get()
+    {
+        static FontConfig instance;
+        return instance.m_Config;
+    }
+
+private:
+    FontConfig() : m_Config(FcInitLoadConfigAndFonts()) {}
+    ~FontConfig()
+    {
+        if (m_Config)
+            FcConfigDestroy(m_Config);
+    }
+    FcConfig* m_Config;
+};
+
 std::string Lower(std::string_view text)
 {
     std::string out(text);
@@ -42,7 +63,8 @@ std::string Lower(std::string_view text)
 // silently draw in whatever face happens to rank first.
 std::string MatchFile(const std::string& pattern)
 {
-    if (!FcInit())
+    FcConfig* config = FontConfig::Get();
+    if (!config)
         return {};
     FcPattern* request = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
     if (!request)
@@ -51,10 +73,10 @@ std::string MatchFile(const std::string& pattern)
     std::string wantedFamily;
     if (FcPatternGetString(request, FC_FAMILY, 0, &wanted) == FcResultMatch)
         wantedFamily = Lower(reinterpret_cast<const char*>(wanted));
-    FcConfigSubstitute(nullptr, request, FcMatchPattern);
+    FcConfigSubstitute(config, request, FcMatchPattern);
     FcDefaultSubstitute(request);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, request, &result);
+    FcPattern* match = FcFontMatch(config, request, &result);
     std::string file;
     if (match) {
         bool familyOk = wantedFamily.empty();

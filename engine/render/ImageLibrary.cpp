@@ -23,7 +23,8 @@ SurfaceHandle Scale(SDL_Surface* source, int width, int height)
     SurfaceHandle current;
     SDL_Surface* from = source;
     while (from->w >= 2 * width && from->h >= 2 * height && from->w >= 2 && from->h >= 2) {
-        SurfaceHandle half(SDL_CreateRGBSurfaceWithFormat(0, from->w / 2, from->h / 2, 32, SDL_PIXELFORMAT_ARGB8888));
+        SurfaceHandle half(
+            SDL_CreateRGBSurfaceWithFormat(0, from->w / 2, from->h / 2, 32, SDL_PIXELFORMAT_ARGB8888));
         if (!half || SDL_SoftStretchLinear(from, nullptr, half.get(), nullptr) != 0)
             break;
         current = std::move(half);
@@ -43,7 +44,9 @@ SurfaceHandle Scale(SDL_Surface* source, int width, int height)
 
 } // namespace
 
-ImageLibrary::ImageLibrary(SDL_Renderer* renderer, RenderStats& stats) : m_Renderer(renderer), m_Stats(stats) {}
+ImageLibrary::ImageLibrary(SDL_Renderer* renderer, RenderStats& stats) : m_Renderer(renderer), m_Stats(stats)
+{
+}
 
 int ImageLibrary::Bucket(int pixels)
 {
@@ -85,7 +88,8 @@ ImageLibrary::Source& ImageLibrary::Load(std::string_view path)
             Log::Warning("Image cannot be read: " + key + ": " + IMG_GetError());
         } else {
             source.size = {static_cast<float>(source.bitmap->w), static_cast<float>(source.bitmap->h)};
-            cost = static_cast<std::size_t>(source.bitmap->w) * static_cast<std::size_t>(source.bitmap->h) * 4u;
+            cost =
+                static_cast<std::size_t>(source.bitmap->w) * static_cast<std::size_t>(source.bitmap->h) * 4u;
         }
     }
     return m_Sources.Insert(key, std::move(source), cost);

@@ -11,8 +11,7 @@ namespace engine {
 // A map that forgets its least recently used entries once their summed cost passes a budget.
 // Every entry costs at least 1, so the budget also bounds the number of entries. The values are
 // destroyed when they are evicted, which is where textures and fonts are released.
-template <class Value>
-class LruCache
+template <class Value> class LruCache
 {
 public:
     explicit LruCache(std::size_t budget) : m_Budget(budget) {}

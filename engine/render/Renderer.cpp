@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +27,14 @@ Uint8 ToByte(float v)
         return 255;
     return static_cast<Uint8>(std::lround(v * 255.0f));
 }
+
+// Red, green and blue as 0xRRGGBB: the part of a colour that is baked into a texture.
+Uint32 PackRgb(const Rgba& c)
+{
+    return (Uint32{ToByte(c.r)} << 16) | (Uint32{ToByte(c.g)} << 8) | Uint32{ToByte(c.b)};
+}
+
+constexpr int FillTileSize = 256;
 
 // Answers the line breaker from the open fonts.
 class FontMeasurer : public TextMeasurer
@@ -65,10 +74,13 @@ struct Renderer::Impl
     RenderStats stats;
     FontLibrary fonts;
     std::unique_ptr<ImageLibrary> images;
-    // Text is rasterised in white and tinted when drawn, so a colour tween reuses the texture.
+    // Colours are baked into text, corner and fill textures and only alpha is applied when
+    // drawing: the software renderer copies an unmodulated texture several times faster than it
+    // tints one, and a colour tween is rare next to a steady frame.
     LruCache<CachedTexture> glyphRuns{32u << 20};
     LruCache<TextLayout> layouts{2048};
     LruCache<CachedTexture> corners{4u << 20};
+    LruCache<CachedTexture> fillTiles{8u << 20};
     std::vector<PixelRect> clips;
     PixelRect clip;
 
@@ -76,6 +88,7 @@ struct Renderer::Impl
     {
         glyphRuns.Clear();
         corners.Clear();
+        fillTiles.Clear();
         images.reset();
         if (renderer)
             SDL_DestroyRenderer(renderer);
@@ -109,16 +122,62 @@ struct Renderer::Impl
     void Fill(const PixelRect& rect, const Rgba& color, float alpha)
     {
         Uint8 a = ToByte(color.a * alpha);
-        if (a == 0 || rect.Empty() || clip.Empty())
+        PixelRect visible = rect.Intersect(clip);
+        if (a == 0 || visible.Empty())
             return;
-        SDL_SetRenderDrawBlendMode(renderer, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), a);
-        SDL_Rect r{rect.x, rect.y, rect.w, rect.h};
-        SDL_RenderFillRect(renderer, &r);
-        ++stats.drawCalls;
+        if (a == 255) {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), 255);
+            SDL_Rect r{visible.x, visible.y, visible.w, visible.h};
+            SDL_RenderFillRect(renderer, &r);
+            ++stats.drawCalls;
+            return;
+        }
+        // A translucent fill is a copy of opaque tiles of the colour at a constant alpha, which
+        // the software renderer blends about four times as fast as a blended rectangle fill.
+        const CachedTexture* tile = FillTile(PackRgb(color));
+        if (!tile)
+            return;
+        SDL_SetTextureAlphaMod(tile->texture.get(), a);
+        for (int y = visible.y; y < visible.Bottom(); y += FillTileSize)
+            for (int x = visible.x; x < visible.Right(); x += FillTileSize) {
+                SDL_Rect source{0, 0, std::min(FillTileSize, visible.Right() - x),
+                                std::min(FillTileSize, visible.Bottom() - y)};
+                SDL_Rect dest{x, y, source.w, source.h};
+                SDL_RenderCopy(renderer, tile->texture.get(), &source, &dest);
+                ++stats.drawCalls;
+            }
     }
 
-    void Copy(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect& dest, const Rgba& tint, float alpha)
+    const CachedTexture* FillTile(Uint32 rgb)
+    {
+        std::string key = std::to_string(rgb);
+        if (CachedTexture* found = fillTiles.Find(key))
+            return found->texture ? found : nullptr;
+        ++stats.shapeRasterisations;
+        CachedTexture made;
+        made.texture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
+                                             FillTileSize, FillTileSize));
+        if (made.texture) {
+            std::vector<Uint32> pixels(static_cast<std::size_t>(FillTileSize * FillTileSize),
+                                       0xFF000000u | rgb);
+            SDL_UpdateTexture(made.texture.get(), nullptr, pixels.data(), FillTileSize * 4);
+            SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
+            made.width = FillTileSize;
+            made.height = FillTileSize;
+        }
+        CachedTexture& stored = fillTiles.Insert(key, std::move(made), FillTileSize * FillTileSize * 4);
+        return stored.texture ? &stored : nullptr;
+    }
+
+    // Copies a texture whose colours are final; only the alpha of the groups applies.
+    void Copy(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect& dest, float alpha)
+    {
+        Copy(texture, source, dest, Rgba{1, 1, 1, 1}, alpha);
+    }
+
+    void Copy(SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect& dest, const Rgba& tint,
+              float alpha)
     {
         Uint8 a = ToByte(tint.a * alpha);
         if (a == 0 || clip.Empty())
@@ -129,11 +188,12 @@ struct Renderer::Impl
         ++stats.drawCalls;
     }
 
-    const CachedTexture* GlyphRun(const FontFace& face, const std::string& text)
+    const CachedTexture* GlyphRun(const FontFace& face, Uint32 rgb, const std::string& text)
     {
         std::string key;
-        key.reserve(face.file.size() + text.size() + 8);
-        key.append(face.file).append(1, '\x1f').append(std::to_string(face.pixelSize)).append(1, '\x1f').append(text);
+        key.reserve(face.file.size() + text.size() + 16);
+        key.append(face.file).append(1, '\x1f').append(std::to_string(face.pixelSize)).append(1, '\x1f');
+        key.append(std::to_string(rgb)).append(1, '\x1f').append(text);
         if (CachedTexture* found = glyphRuns.Find(key)) {
             ++stats.textCacheHits;
             return found->texture ? found : nullptr;
@@ -142,7 +202,9 @@ struct Renderer::Impl
         CachedTexture made;
         std::shared_ptr<TTF_Font> font = fonts.Font(face.file, face.pixelSize);
         if (font) {
-            SurfaceHandle rendered(TTF_RenderUTF8_Blended(font.get(), text.c_str(), SDL_Color{255, 255, 255, 255}));
+            SDL_Color color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                            static_cast<Uint8>(rgb), 255};
+            SurfaceHandle rendered(TTF_RenderUTF8_Blended(font.get(), text.c_str(), color));
             if (rendered) {
                 made.texture.reset(SDL_CreateTextureFromSurface(renderer, rendered.get()));
                 made.width = rendered->w;
@@ -156,10 +218,10 @@ struct Renderer::Impl
         return stored.texture ? &stored : nullptr;
     }
 
-    // A white disc of the corner radius; its four quarters are the four corners.
-    const CachedTexture* Corner(int radius)
+    // A disc of the corner radius in the panel's colour; its four quarters are the four corners.
+    const CachedTexture* Corner(int radius, Uint32 rgb)
     {
-        std::string key = std::to_string(radius);
+        std::string key = std::to_string(radius) + '/' + std::to_string(rgb);
         if (CachedTexture* found = corners.Find(key))
             return found->texture ? found : nullptr;
         ++stats.shapeRasterisations;
@@ -181,7 +243,7 @@ struct Renderer::Impl
                             inside += px * px + py * py <= r * r ? 1 : 0;
                         }
                     Uint32 alpha = static_cast<Uint32>(inside * 255 / (Samples * Samples));
-                    row[x] = (alpha << 24) | 0x00FFFFFFu;
+                    row[x] = (alpha << 24) | rgb;
                 }
             }
             SDL_UnlockSurface(disc.get());
@@ -191,7 +253,8 @@ struct Renderer::Impl
             if (made.texture)
                 SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
         }
-        CachedTexture& stored = corners.Insert(key, std::move(made), static_cast<std::size_t>(size * size * 4));
+        CachedTexture& stored =
+            corners.Insert(key, std::move(made), static_cast<std::size_t>(size * size * 4));
         return stored.texture ? &stored : nullptr;
     }
 
@@ -206,7 +269,8 @@ struct Renderer::Impl
             FontFace face;
             face.file = FontLibrary::ResolveFile(run.font.empty() ? style.font : run.font);
             float percent = std::isfinite(run.sizePercent) ? std::max(run.sizePercent, 0.0f) : 100.0f;
-            face.pixelSize = std::clamp(static_cast<int>(std::lround(basePixels * percent / 100.0f)), 1, 2048);
+            face.pixelSize =
+                std::clamp(static_cast<int>(std::lround(basePixels * percent / 100.0f)), 1, 2048);
             key.append(1, '\x1e').append(face.file).append(1, '\x1f').append(std::to_string(face.pixelSize));
             key.append(1, '\x1f').append(run.text);
             inputs.push_back(TextLayout::RunInput{run.text, std::move(face)});
@@ -233,8 +297,8 @@ Renderer::~Renderer() = default;
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height)
 {
     auto impl = std::make_unique<Impl>();
-    impl->surface.reset(
-        SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888));
+    impl->surface.reset(SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32,
+                                                       SDL_PIXELFORMAT_ARGB8888));
     if (impl->surface)
         impl->renderer = SDL_CreateSoftwareRenderer(impl->surface.get());
     if (!impl->renderer) {
@@ -297,8 +361,8 @@ void Renderer::ResizeOffscreen(int width, int height)
 {
     if (!m_Impl->surface)
         return;
-    SurfaceHandle surface(
-        SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_ARGB8888));
+    SurfaceHandle surface(SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32,
+                                                         SDL_PIXELFORMAT_ARGB8888));
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr;
     if (!renderer) {
         Log::Error(std::string("The offscreen renderer cannot be resized: ") + SDL_GetError());
@@ -319,15 +383,24 @@ void Renderer::BeginFrame(const Rgba& background)
     Impl& d = *m_Impl;
     d.UpdateTransform();
     d.clips.clear();
+    // The bars and the canvas are painted side by side rather than one over the other: a clear
+    // of the whole output costs as much as the canvas fill again.
+    const PixelRect canvas = d.transform.CanvasArea();
+    const PixelRect output{0, 0, d.transform.OutputWidth(), d.transform.OutputHeight()};
+    const PixelRect bars[4] = {{0, 0, output.w, canvas.y},
+                               {0, canvas.Bottom(), output.w, output.h - canvas.Bottom()},
+                               {0, canvas.y, canvas.x, canvas.h},
+                               {canvas.Right(), canvas.y, output.w - canvas.Right(), canvas.h}};
+    d.clip = output;
     SDL_RenderSetClipRect(d.renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(d.renderer, ToByte(d.barColor.r), ToByte(d.barColor.g), ToByte(d.barColor.b), 255);
-    SDL_RenderClear(d.renderer);
-    ++d.stats.drawCalls;
+    Rgba bar = d.barColor;
+    bar.a = 1.0f;
+    for (const PixelRect& b : bars)
+        d.Fill(b, bar, 1.0f);
     d.ApplyClip();
     Rgba opaque = background;
     opaque.a = 1.0f;
-    d.Fill(d.transform.CanvasArea(), opaque, 1.0f);
+    d.Fill(canvas, opaque, 1.0f);
 }
 
 void Renderer::EndFrame()
@@ -355,7 +428,7 @@ void Renderer::FillRoundedRect(const CanvasRect& rect, float radius, const Rgba&
     }
     if (ToByte(color.a * alpha) == 0 || d.clip.Empty())
         return;
-    const CachedTexture* disc = d.Corner(r);
+    const CachedTexture* disc = d.Corner(r, PackRgb(color));
     if (!disc) {
         d.Fill(px, color, alpha);
         return;
@@ -369,9 +442,10 @@ void Renderer::FillRoundedRect(const CanvasRect& rect, float radius, const Rgba&
     const int right = px.Right() - r;
     const int bottom = px.Bottom() - r;
     const SDL_Rect sources[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
-    const SDL_Rect dests[4] = {{left, top, r, r}, {right, top, r, r}, {left, bottom, r, r}, {right, bottom, r, r}};
+    const SDL_Rect dests[4] = {
+        {left, top, r, r}, {right, top, r, r}, {left, bottom, r, r}, {right, bottom, r, r}};
     for (int i = 0; i < 4; ++i)
-        d.Copy(disc->texture.get(), &sources[i], dests[i], color, alpha);
+        d.Copy(disc->texture.get(), &sources[i], dests[i], color.a * alpha);
 }
 
 void Renderer::DrawImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style, float alpha)
@@ -423,9 +497,6 @@ void Renderer::DrawText(const std::vector<TextRun>& runs, const CanvasRect& rect
             x += px.w - line.width;
         for (const TextLayout::Segment& segment : line.segments) {
             const TextRun& run = runs[static_cast<std::size_t>(segment.run)];
-            const CachedTexture* texture = d.GlyphRun(layout.Faces()[static_cast<std::size_t>(segment.run)], segment.text);
-            if (!texture)
-                continue;
             Rgba color = style.color;
             if (run.color) {
                 color.r = run.color->r;
@@ -433,8 +504,12 @@ void Renderer::DrawText(const std::vector<TextRun>& runs, const CanvasRect& rect
                 color.b = run.color->b;
                 color.a *= run.color->a;
             }
+            const CachedTexture* texture = d.GlyphRun(layout.Faces()[static_cast<std::size_t>(segment.run)],
+                                                      PackRgb(color), segment.text);
+            if (!texture)
+                continue;
             d.Copy(texture->texture.get(), nullptr,
-                   SDL_Rect{x + segment.x, y + segment.y, texture->width, texture->height}, color, alpha);
+                   SDL_Rect{x + segment.x, y + segment.y, texture->width, texture->height}, color.a * alpha);
         }
     }
 }
@@ -445,7 +520,8 @@ CanvasRect Renderer::MeasureText(const std::vector<TextRun>& runs, float maxWidt
     int maxPixels = std::max(static_cast<int>(std::lround(maxWidth * d.transform.Scale())), 1);
     const TextLayout& layout = d.Layout(runs, style, maxPixels);
     float scale = d.transform.Scale();
-    return CanvasRect{0.0f, 0.0f, static_cast<float>(layout.Width()) / scale, static_cast<float>(layout.Height()) / scale};
+    return CanvasRect{0.0f, 0.0f, static_cast<float>(layout.Width()) / scale,
+                      static_cast<float>(layout.Height()) / scale};
 }
 
 void Renderer::PushClip(const CanvasRect& rect)
@@ -477,8 +553,8 @@ bool Renderer::SavePng(const std::string& path)
         int w = d.transform.OutputWidth();
         int h = d.transform.OutputHeight();
         captured.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (!captured ||
-            SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, captured->pixels, captured->pitch) != 0) {
+        if (!captured || SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, captured->pixels,
+                                              captured->pitch) != 0) {
             Log::Warning(std::string("Screenshot failed: ") + SDL_GetError());
             return false;
         }
@@ -529,6 +605,7 @@ void Renderer::ClearCaches()
     d.glyphRuns.Clear();
     d.layouts.Clear();
     d.corners.Clear();
+    d.fillTiles.Clear();
     if (d.images)
         d.images->Clear();
 }

@@ -63,7 +63,8 @@ public:
     // Corners are quarter circles of `radius` canvas units (at most half the shorter side).
     void FillRoundedRect(const CanvasRect& rect, float radius, const Rgba& color, float alpha = 1.0f);
     // Draws the image behind a resource path ("Icons/Coin": SVG or PNG) into the rectangle.
-    void DrawImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style = {}, float alpha = 1.0f);
+    void DrawImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style = {},
+                   float alpha = 1.0f);
     // Draws rich text into the rectangle: wrapped to its width, aligned in it, not clipped to it.
     void DrawText(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style,
                   float alpha = 1.0f);

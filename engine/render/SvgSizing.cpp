@@ -46,7 +46,8 @@ std::optional<RootTag> FindRoot(std::string_view svg)
             pos = close + 1;
             continue;
         }
-        if (svg.compare(pos, 4, "<svg") != 0 || pos + 4 >= svg.size() || !(IsSpace(svg[pos + 4]) || svg[pos + 4] == '>' || svg[pos + 4] == '/'))
+        if (svg.compare(pos, 4, "<svg") != 0 || pos + 4 >= svg.size() ||
+            !(IsSpace(svg[pos + 4]) || svg[pos + 4] == '>' || svg[pos + 4] == '/'))
             return std::nullopt; // the first element is not an svg element
         RootTag tag;
         tag.begin = pos;
@@ -183,7 +184,8 @@ std::optional<std::string> SvgSizing::Resized(std::string_view svg, int width, i
     if (!hasViewBox) {
         auto natural = NaturalSize(svg);
         if (natural)
-            tag += " viewBox=\"0 0 " + std::to_string(natural->width) + ' ' + std::to_string(natural->height) + '"';
+            tag += " viewBox=\"0 0 " + std::to_string(natural->width) + ' ' +
+                   std::to_string(natural->height) + '"';
     }
     tag += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
            "\" preserveAspectRatio=\"none\"";

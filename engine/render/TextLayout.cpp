@@ -76,7 +76,8 @@ std::vector<Token> Tokenise(const std::vector<TextLayout::RunInput>& runs)
                 append(TokenKind::Space, run, " ");
                 ++i;
             } else {
-                std::size_t len = std::min(Utf8SequenceLength(static_cast<unsigned char>(c)), text.size() - i);
+                std::size_t len =
+                    std::min(Utf8SequenceLength(static_cast<unsigned char>(c)), text.size() - i);
                 append(TokenKind::Word, run, text.substr(i, len));
                 i += len;
             }
@@ -169,7 +170,8 @@ private:
 
 } // namespace
 
-TextLayout TextLayout::Build(const std::vector<RunInput>& runs, int maxWidth, bool wrap, TextMeasurer& measurer)
+TextLayout TextLayout::Build(const std::vector<RunInput>& runs, int maxWidth, bool wrap,
+                             TextMeasurer& measurer)
 {
     TextLayout layout;
     for (const auto& run : runs)

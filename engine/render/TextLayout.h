@@ -69,7 +69,8 @@ public:
     // and inside a word only when the word alone is wider than a line. A '\n' always breaks (a
     // "\r\n" counts as one break). Spaces at a wrapped line's start are dropped, those after an
     // explicit break are kept.
-    static TextLayout Build(const std::vector<RunInput>& runs, int maxWidth, bool wrap, TextMeasurer& measurer);
+    static TextLayout Build(const std::vector<RunInput>& runs, int maxWidth, bool wrap,
+                            TextMeasurer& measurer);
 
     const std::vector<Line>& Lines() const { return m_Lines; }
     int Width() const { return m_Width; }

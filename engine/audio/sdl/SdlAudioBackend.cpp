@@ -59,8 +59,8 @@ SdlAudioBackend::SdlAudioBackend(Options options) : m_Options(std::move(options)
     m_SdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // The device is opened in exactly the format asked for (SDL converts behind it), so every
     // loaded chunk holds interleaved 16-bit samples that the resampler can read.
-    if (m_SdlAudio && Mix_OpenAudioDevice(m_Options.frequency, AUDIO_S16SYS, m_Options.channels, m_Options.chunkSize,
-                                          nullptr, 0) == 0) {
+    if (m_SdlAudio && Mix_OpenAudioDevice(m_Options.frequency, AUDIO_S16SYS, m_Options.channels,
+                                          m_Options.chunkSize, nullptr, 0) == 0) {
         m_Open = true;
         int frequency = 0;
         Uint16 format = 0;
@@ -111,7 +111,12 @@ Mix_Chunk* SdlAudioBackend::Original(const std::string& path)
         return it->second.get();
     ChunkHandle chunk;
     if (auto file = ResolveClip(path)) {
-        chunk.reset(Mix_LoadWAV(file->c_str()));
+        // The stream is closed here rather than by the loader, which leaks it when it does not
+        // recognise the file's format.
+        if (SDL_RWops* stream = SDL_RWFromFile(file->c_str(), "rb")) {
+            chunk.reset(Mix_LoadWAV_RW(stream, 0));
+            SDL_RWclose(stream);
+        }
         if (!chunk)
             Log::Warning("Sound cannot be loaded: " + path + ": " + Mix_GetError());
     } else {

@@ -19,7 +19,8 @@ const char* const WideIcon = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 // A disc in a square view box, with no declared size.
-const char* const Disc = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><circle cx="32" cy="32" r="30" fill="#00ff00"/></svg>)";
+const char* const Disc =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><circle cx="32" cy="32" r="30" fill="#00ff00"/></svg>)";
 
 class ImageTest : public RenderTest
 {
@@ -41,7 +42,8 @@ TEST_F(ImageTest, AnSvgIconDrawsInsideItsRectangleAndNowhereElse)
     const PixelRect inside{100, 100, 200, 100};
     EXPECT_EQ(Count(inside, [](const Pixel& p) { return p.r + p.g + p.b > 0; }), inside.w * inside.h);
     EXPECT_TRUE(Near(At(200, 150), 255, 0, 0)) << At(200, 150);
-    EXPECT_TRUE(Near(At(103, 103), 255, 255, 255)) << "the frame is drawn at the rectangle's scale: " << At(103, 103);
+    EXPECT_TRUE(Near(At(103, 103), 255, 255, 255))
+        << "the frame is drawn at the rectangle's scale: " << At(103, 103);
     EXPECT_TRUE(Near(At(117, 150), 255, 255, 255)) << At(117, 150);
     EXPECT_TRUE(Near(At(123, 150), 255, 0, 0)) << At(123, 150);
     EXPECT_EQ(At(99, 150), (Pixel{0, 0, 0, 255}));
@@ -165,7 +167,8 @@ TEST(SvgSizing, AResizedDocumentDeclaresTheNewSizeAndKeepsEverythingElse)
 {
     auto resized = SvgSizing::Resized(WideIcon, 300, 150);
     ASSERT_TRUE(resized);
-    EXPECT_NE(resized->find(R"(width="300" height="150" preserveAspectRatio="none")"), std::string::npos) << *resized;
+    EXPECT_NE(resized->find(R"(width="300" height="150" preserveAspectRatio="none")"), std::string::npos)
+        << *resized;
     EXPECT_NE(resized->find(R"(viewBox="0 0 20 10")"), std::string::npos);
     const std::size_t rootStart = resized->find("<svg");
     const std::string root = resized->substr(rootStart, resized->find('>', rootStart) - rootStart);

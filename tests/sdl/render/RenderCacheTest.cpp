@@ -46,7 +46,7 @@ TEST_F(RenderCacheTest, ASteadyFrameRasterisesAndLaysOutNothing)
     const RenderStats first = R().Stats();
     EXPECT_GT(first.textRasterisations, 0);
     EXPECT_EQ(first.imageRasterisations, 1) << "one icon at one size";
-    EXPECT_EQ(first.shapeRasterisations, 1);
+    EXPECT_EQ(first.shapeRasterisations, 2) << "the panel's corner disc and its translucent fill tile";
 
     DrawScene();
     const RenderStats second = R().Stats();
@@ -56,13 +56,18 @@ TEST_F(RenderCacheTest, ASteadyFrameRasterisesAndLaysOutNothing)
     EXPECT_EQ(second.imageCacheHits - first.imageCacheHits, 6);
 }
 
-TEST_F(RenderCacheTest, RecolouringTextReusesItsPixels)
+TEST_F(RenderCacheTest, FadingReusesThePixelsAndANewColourIsRasterisedOnce)
 {
     DrawScene(White);
     const long before = R().Stats().Rasterisations();
     DrawScene(Rgba{1, 1, 1, 0.5f});
-    DrawScene(Blue);
+    DrawScene(Rgba{1, 1, 1, 0.1f});
     EXPECT_EQ(R().Stats().Rasterisations(), before);
+    DrawScene(Blue);
+    const long recoloured = R().Stats().Rasterisations();
+    EXPECT_GT(recoloured, before);
+    DrawScene(Blue);
+    EXPECT_EQ(R().Stats().Rasterisations(), recoloured);
 }
 
 TEST_F(RenderCacheTest, AnAnimatedIconSizeReusesItsSizeBucket)

@@ -54,8 +54,7 @@ protected:
     engine::Renderer& R() { return *m_Renderer; }
     engine::Pixel At(int x, int y) { return m_Renderer->ReadPixel(x, y); }
     // Counts the output pixels inside a rectangle that satisfy a test.
-    template <class Test>
-    int Count(const engine::PixelRect& area, Test test)
+    template <class Test> int Count(const engine::PixelRect& area, Test test)
     {
         int n = 0;
         for (int y = area.y; y < area.Bottom(); ++y)

@@ -32,7 +32,8 @@ TEST_F(RendererTest, AlphaOfTheColourAndOfTheGroupMultiply)
         float groupAlpha;
         int expected; // white over black
     };
-    const Case cases[] = {{1.0f, 1.0f, 255}, {0.5f, 1.0f, 128}, {1.0f, 0.5f, 128}, {0.5f, 0.5f, 64}, {1.0f, 0.0f, 0}};
+    const Case cases[] = {
+        {1.0f, 1.0f, 255}, {0.5f, 1.0f, 128}, {1.0f, 0.5f, 128}, {0.5f, 0.5f, 64}, {1.0f, 0.0f, 0}};
     for (const Case& c : cases) {
         R().BeginFrame(Black);
         R().FillRect(CanvasRect{0, 0, 1080, 1920}, Rgba{1, 1, 1, c.colourAlpha}, c.groupAlpha);
@@ -69,7 +70,7 @@ TEST_F(RendererTest, ARoundedRectangleLeavesItsCornersOutAndBlendsOnce)
 TEST_F(RendererTest, ClippingCutsDrawingOffAndNestedClipsIntersect)
 {
     R().BeginFrame(Black);
-    R().PushClip(CanvasRect{0, 0, 540, 1920}); // the left half
+    R().PushClip(CanvasRect{0, 0, 540, 1920});   // the left half
     R().PushClip(CanvasRect{0, 960, 1080, 960}); // and the lower half
     R().FillRect(CanvasRect{0, 0, 1080, 1920}, Green);
     R().PopClip();

@@ -126,7 +126,8 @@ TEST_F(TextTest, TextWrapsToTheRectangleAndBreaksAtNewLines)
     const std::vector<TextRun> one{{"one", std::nullopt, 100, ""}};
     const float line = R().MeasureText(one, 1080, style).h;
     ASSERT_GT(line, 0.0f);
-    const std::vector<TextRun> sentence{{"the quick brown fox jumps over the lazy dog", std::nullopt, 100, ""}};
+    const std::vector<TextRun> sentence{
+        {"the quick brown fox jumps over the lazy dog", std::nullopt, 100, ""}};
     CanvasRect wide = R().MeasureText(sentence, 4000, style);
     CanvasRect narrow = R().MeasureText(sentence, 300, style);
     EXPECT_FLOAT_EQ(wide.h, line);
