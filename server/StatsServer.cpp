@@ -16,6 +16,7 @@
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace stats {
 
@@ -180,6 +181,12 @@ void StatsServer::Stop()
     bool started;
     {
         std::lock_guard lock(m_Http->runMutex);
+        if (!m_Http->runStarted && !m_Http->stopRequested && m_Http->listenSocket >= 0) {
+            // Run will never serve now; the library closes its socket only when it has served, so
+            // the port is given back here.
+            ::close(m_Http->listenSocket);
+            m_Http->listenSocket = -1;
+        }
         m_Http->stopRequested = true;
         started = m_Http->runStarted;
     }

@@ -490,6 +490,27 @@ TEST(StatsServer, WritesOneAccessLogLinePerRequestThatCannotBeForged)
         EXPECT_EQ(line.find('\n'), std::string::npos);
 }
 
+TEST(StatsServer, AServerStoppedBeforeServingGivesItsPortBack)
+{
+    test::TempFolder folder;
+    auto open = [&](const std::string& name) {
+        std::string error;
+        auto store = SqliteVoteStore::Open(folder.File(name), error);
+        EXPECT_TRUE(store) << error;
+        return store;
+    };
+    ServerOptions options;
+    options.port = 0;
+    auto first = std::make_unique<StatsServer>(options, open("a.db"), [](std::string_view) {});
+    std::string error;
+    ASSERT_TRUE(first->Start(error)) << error;
+    options.port = first->Port();
+    first->Stop();
+    first->Run(); // returns at once: stopped before it served
+    StatsServer second(options, open("b.db"), [](std::string_view) {});
+    EXPECT_TRUE(second.Start(error)) << error;
+}
+
 TEST(StatsServer, VotesSurviveARestartOnTheSameDatabase)
 {
     test::TempFolder folder;

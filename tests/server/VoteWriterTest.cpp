@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -61,11 +62,13 @@ TEST(VoteWriter, GroupModeCommitsEverythingThatWaitedInOneTransactionAndAnswersO
 
     auto batches = store.Batches();
     ASSERT_EQ(batches.size(), 2u);
-    ASSERT_EQ(batches[1].size(), 3u) << "one increment per round";
-    EXPECT_EQ(batches[1][0].key.roundId, "R-0");
-    EXPECT_EQ(batches[1][0].added, (RoundCounts{4, 2}));
-    EXPECT_EQ(batches[1][1].added, (RoundCounts{4, 2}));
-    EXPECT_EQ(batches[1][2].added, (RoundCounts{4, 2}));
+    std::vector<RoundIncrement> second = batches[1];
+    ASSERT_EQ(second.size(), 3u) << "one increment per round";
+    std::sort(second.begin(), second.end(), [](auto& a, auto& b) { return a.key.roundId < b.key.roundId; });
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(second[i].key.roundId, "R-" + std::to_string(i));
+        EXPECT_EQ(second[i].added, (RoundCounts{4, 2}));
+    }
     EXPECT_EQ(snapshot.Counts({"L", "R-0"}), (RoundCounts{5, 3}));
     EXPECT_EQ(writer.Votes(), 13u);
     EXPECT_EQ(writer.Batches(), 2u);
