@@ -101,7 +101,7 @@ std::shared_ptr<const std::string> RoundsSnapshot::Body()
     if (m_Body && m_BodyVersion >= wanted)
         return m_Body;
 
-    std::vector<RoundCounts> counts;
+    std::vector<RoundCounts>& counts = m_CountsCopy;
     std::vector<const std::string*> chunks;
     size_t prefixBytes;
     uint64_t version;
@@ -115,7 +115,16 @@ std::shared_ptr<const std::string> RoundsSnapshot::Body()
         prefixBytes = m_PrefixBytes;
     }
 
-    auto body = std::make_shared<std::string>();
+    std::shared_ptr<std::string> body;
+    if (m_Spare && m_Spare.use_count() == 1) {
+        // Copies are only made under m_BuildMutex, so no reader can appear now; the fence orders
+        // the last reader's use of the text before this write.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        body = std::move(m_Spare);
+        body->clear();
+    } else {
+        body = std::make_shared<std::string>();
+    }
     body->reserve(prefixBytes + counts.size() * 36 + 16);
     body->append("{\"Items\":[");
     for (size_t i = 0; i < counts.size(); ++i) {
@@ -129,6 +138,7 @@ std::shared_ptr<const std::string> RoundsSnapshot::Body()
     }
     body->append("]}");
 
+    m_Spare = std::move(m_Body);
     m_Body = std::move(body);
     m_BodyVersion = version;
     m_Rebuilds.fetch_add(1);

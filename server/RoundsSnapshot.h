@@ -56,7 +56,12 @@ private:
     std::atomic<uint64_t> m_Version = 0;
 
     std::mutex m_BuildMutex;
-    std::shared_ptr<const std::string> m_Body;
+    std::shared_ptr<std::string> m_Body;
+    // The body before the current one. Once no request is sending it any more its buffer is
+    // filled again: a fresh 7 MB allocation costs more in page faults than the serialising does.
+    std::shared_ptr<std::string> m_Spare;
+    // The counts copied out for a rebuild, kept for its capacity.
+    std::vector<RoundCounts> m_CountsCopy;
     uint64_t m_BodyVersion = 0;
     std::atomic<uint64_t> m_Rebuilds = 0;
 };

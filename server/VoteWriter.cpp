@@ -60,7 +60,8 @@ VoteOutcome VoteWriter::Cast(RoundKey key, bool answeredA)
     batch->votes.push_back({std::move(key), answeredA});
     if (slot == 0)
         m_Wake.notify_one();
-    batch->finished.wait(lock, [&] { return batch->done; });
+    lock.unlock();
+    batch->done.wait(false, std::memory_order_acquire);
     return batch->outcomes[slot];
 }
 
@@ -75,9 +76,9 @@ void VoteWriter::Run()
         std::shared_ptr<Batch> batch = std::move(m_Open);
         lock.unlock();
         Commit(*batch);
+        batch->done.store(true, std::memory_order_release);
+        batch->done.notify_all();
         lock.lock();
-        batch->done = true;
-        batch->finished.notify_all();
     }
 }
 

@@ -71,8 +71,9 @@ private:
     {
         std::vector<Vote> votes;
         std::vector<VoteOutcome> outcomes;
-        bool done = false;
-        std::condition_variable finished;
+        // Waiters sleep on the flag itself rather than on the queue's mutex: when a commit ends,
+        // dozens of request threads wake at once and none of them has to queue for a lock.
+        std::atomic<bool> done = false;
     };
 
     void Run();

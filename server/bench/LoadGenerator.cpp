@@ -110,7 +110,7 @@ bool HeaderIs(std::string_view headers, std::string_view name, std::string_view*
         std::string_view line = headers.substr(pos, headers.find("\r\n", pos) - pos);
         if (line.size() > name.size() && line[name.size()] == ':' &&
             std::equal(name.begin(), name.end(), line.begin(),
-                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+                       [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; })) {
             std::string_view v = line.substr(name.size() + 1);
             while (!v.empty() && v.front() == ' ')
                 v.remove_prefix(1);

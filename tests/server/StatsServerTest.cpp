@@ -55,6 +55,15 @@ std::vector<StoredRound> StoredRounds(const std::string& dbPath)
     return rounds;
 }
 
+} // namespace
+
+void PrintTo(CommitMode mode, std::ostream* os)
+{
+    *os << (mode == CommitMode::Group ? "group commit" : "one transaction per vote");
+}
+
+namespace {
+
 class EveryCommitMode : public testing::TestWithParam<CommitMode>
 {
 protected:
