@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
+#include <regex>
 #include <thread>
 
 namespace stats {
@@ -490,13 +492,20 @@ TEST(StatsServer, WritesOneAccessLogLinePerRequestThatCannotBeForged)
     server.Stop();
     auto lines = server.AccessLines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_NE(lines[0].find(" 127.0.0.1 POST /service/dualmind/update_round.php 200 3 "), std::string::npos)
-        << lines[0];
-    EXPECT_NE(lines[1].find(" GET /service/dualmind/get_rounds.php 200 "), std::string::npos) << lines[1];
-    EXPECT_NE(lines[2].find(" GET /evil\\x0A2099-01-01T00:00:00.000Z\\x2010.0.0.1"), std::string::npos) << lines[2];
-    EXPECT_NE(lines[3].find(" 400 "), std::string::npos) << lines[3];
-    for (const std::string& line : lines)
+    // Each request is logged by its own thread after its answer went out, so the order may vary.
+    auto count = [&](const std::string& fragment) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
+    };
+    EXPECT_EQ(count(" 127.0.0.1 POST /service/dualmind/update_round.php 200 3 "), 1);
+    EXPECT_EQ(count(" 127.0.0.1 GET /service/dualmind/get_rounds.php 200 "), 1);
+    EXPECT_EQ(count(" GET /evil\\x0A2099-01-01T00:00:00.000Z\\x2010.0.0.1\\x20GET\\x20/healthz"), 1);
+    EXPECT_EQ(count(" POST /service/dualmind/update_round.php 400 "), 1);
+    for (const std::string& line : lines) {
         EXPECT_EQ(line.find('\n'), std::string::npos);
+        EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 \S+ \S+ \d{3} \d+ \d+\.\d\dms$)")))
+            << line;
+    }
 }
 
 TEST(StatsServer, AServerStoppedBeforeServingGivesItsPortBack)
