@@ -79,6 +79,17 @@ for mode in group single; do
 done
 echo
 
+if command -v wrk >/dev/null; then
+  echo "## cross-check with wrk (group commit): $CONNECTIONS connections, $DURATION s"
+  start votes-wrk group
+  taskset -c "$LOAD_CPUS" wrk -t4 -c"$CONNECTIONS" -d"${DURATION}s" -s "$(dirname "$0")/stats-wrk-vote.lua" \
+    "http://127.0.0.1:$port" | grep -E 'Requests/sec|acknowledged|Latency'
+  stop
+  # wrk stops with requests in flight, so up to one per connection may be stored but not counted.
+  echo "wrk: stored votes $(sqlite3 "$work/votes-wrk.db" 'SELECT SUM(votes_total) FROM rounds')"
+  echo
+fi
+
 echo "## get_rounds with $BIG_ROUNDS rounds"
 start rounds group
 seed="$(loadgen --mode seed --connections "$CONNECTIONS" --requests "$BIG_ROUNDS")"

@@ -306,13 +306,15 @@ void StatsServer::InstallRoutes()
     readOnly(HealthPath, [](const Request&, Response& res) { Reply(res, 200, "ok"); });
 
     readOnly(GetRoundsPath, [this](const Request&, Response& res) {
-        std::shared_ptr<const std::string> body = m_Snapshot->Body();
+        std::shared_ptr<const RoundsBody> body = m_Snapshot->Body();
         res.status = 200;
         res.set_header("Cache-Control", "no-store");
-        // The snapshot is shared by every reader; it is streamed from, never copied.
-        res.set_content_provider(body->size(), "application/json",
-                                 [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     return sink.write(body->data() + offset, length);
+        // The body is shared by every reader; it is streamed from, never copied.
+        res.set_content_provider(body->Size(), "application/json",
+                                 [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                     return body->WriteFrom(offset, [&](const char* data, size_t length) {
+                                         return sink.write(data, length);
+                                     });
                                  });
     });
 

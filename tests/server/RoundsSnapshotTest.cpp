@@ -1,6 +1,7 @@
 #include "server/RoundsSnapshot.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace stats {
 namespace {
@@ -13,7 +14,7 @@ RoundIncrement Add(std::string libraryId, std::string roundId, int64_t votes, in
 TEST(RoundsSnapshot, AnEmptyWorldIsAnEmptyItemsArray)
 {
     RoundsSnapshot snapshot;
-    EXPECT_EQ(*snapshot.Body(), R"({"Items":[]})");
+    EXPECT_EQ(snapshot.Body()->Text(), R"({"Items":[]})");
 }
 
 TEST(RoundsSnapshot, ListsRoundsInTheOrderFirstSeenWithCompactFieldsInWireOrder)
@@ -23,7 +24,7 @@ TEST(RoundsSnapshot, ListsRoundsInTheOrderFirstSeenWithCompactFieldsInWireOrder)
     snapshot.Apply(first);
     std::vector<RoundIncrement> second = {Add("L-x", "R-1", 2, 2), Add("L-0", "R-0", 1, 1)};
     snapshot.Apply(second);
-    EXPECT_EQ(*snapshot.Body(), R"({"Items":[{"L_ID":"a","R_ID":"b","votes_total":5,"votes_A":2},)"
+    EXPECT_EQ(snapshot.Body()->Text(), R"({"Items":[{"L_ID":"a","R_ID":"b","votes_total":5,"votes_A":2},)"
                                 R"({"L_ID":"L-x","R_ID":"R-1","votes_total":3,"votes_A":2},)"
                                 R"({"L_ID":"L-0","R_ID":"R-0","votes_total":1,"votes_A":1}]})");
     EXPECT_EQ(snapshot.Counts({"L-x", "R-1"}), (RoundCounts{3, 2}));
@@ -35,7 +36,7 @@ TEST(RoundsSnapshot, EscapesIdsAsJsonStringsAndKeepsUtf8)
     RoundsSnapshot snapshot;
     std::vector<RoundIncrement> batch = {Add("q\"b\\s", std::string("nl\n\0", 4), 1, 1), Add("Еда", "R", 1, 0)};
     snapshot.Apply(batch);
-    EXPECT_EQ(*snapshot.Body(), "{\"Items\":[{\"L_ID\":\"q\\\"b\\\\s\",\"R_ID\":\"nl\\n\\u0000\",\"votes_total\":1,"
+    EXPECT_EQ(snapshot.Body()->Text(), "{\"Items\":[{\"L_ID\":\"q\\\"b\\\\s\",\"R_ID\":\"nl\\n\\u0000\",\"votes_total\":1,"
                                 "\"votes_A\":1},{\"L_ID\":\"Еда\",\"R_ID\":\"R\",\"votes_total\":1,\"votes_A\":0}]}");
 }
 
@@ -52,9 +53,9 @@ TEST(RoundsSnapshot, ReadersShareOneBodyUntilVotesChange)
     snapshot.Apply(batch);
     auto after = snapshot.Body();
     EXPECT_NE(after.get(), first.get());
-    EXPECT_EQ(*after, R"({"Items":[{"L_ID":"a","R_ID":"b","votes_total":2,"votes_A":0}]})");
+    EXPECT_EQ(after->Text(), R"({"Items":[{"L_ID":"a","R_ID":"b","votes_total":2,"votes_A":0}]})");
     // A body handed out earlier stays intact for the request still sending it.
-    EXPECT_EQ(*first, R"({"Items":[{"L_ID":"a","R_ID":"b","votes_total":1,"votes_A":0}]})");
+    EXPECT_EQ(first->Text(), R"({"Items":[{"L_ID":"a","R_ID":"b","votes_total":1,"votes_A":0}]})");
     EXPECT_EQ(snapshot.Rebuilds(), 2u);
 }
 
@@ -64,11 +65,11 @@ TEST(RoundsSnapshot, ResetTakesTheStoredRoundsInStoredOrder)
     std::vector<StoredRound> stored = {{{"z", "1"}, {4, 1}}, {{"a", "2"}, {0, 0}}};
     snapshot.Reset(stored);
     EXPECT_EQ(snapshot.RoundCount(), 2u);
-    EXPECT_EQ(*snapshot.Body(), R"({"Items":[{"L_ID":"z","R_ID":"1","votes_total":4,"votes_A":1},)"
+    EXPECT_EQ(snapshot.Body()->Text(), R"({"Items":[{"L_ID":"z","R_ID":"1","votes_total":4,"votes_A":1},)"
                                 R"({"L_ID":"a","R_ID":"2","votes_total":0,"votes_A":0}]})");
 }
 
-TEST(RoundsSnapshot, ManyRoundsAcrossChunksKeepTheirOrder)
+TEST(RoundsSnapshot, ManyRoundsAcrossBlocksKeepTheirOrderAndOnlyChangedBlocksAreWrittenAgain)
 {
     RoundsSnapshot snapshot;
     std::vector<RoundIncrement> batch;
@@ -76,9 +77,54 @@ TEST(RoundsSnapshot, ManyRoundsAcrossChunksKeepTheirOrder)
         batch.push_back(Add("L", std::to_string(i), i, 0));
     snapshot.Apply(batch);
     auto body = snapshot.Body();
-    EXPECT_NE(body->find(R"({"L_ID":"L","R_ID":"4095","votes_total":4095,"votes_A":0},{"L_ID":"L","R_ID":"4096")"),
+    std::string text = body->Text();
+    EXPECT_EQ(body->Size(), text.size());
+    EXPECT_NE(text.find(R"({"L_ID":"L","R_ID":"1023","votes_total":1023,"votes_A":0},{"L_ID":"L","R_ID":"1024")"),
               std::string::npos);
-    EXPECT_TRUE(body->ends_with(R"({"L_ID":"L","R_ID":"9999","votes_total":9999,"votes_A":0}]})"));
+    EXPECT_TRUE(text.ends_with(R"({"L_ID":"L","R_ID":"9999","votes_total":9999,"votes_A":0}]})"));
+    EXPECT_TRUE(nlohmann::json::accept(text));
+    uint64_t blocks = snapshot.BlocksSerialised();
+    EXPECT_EQ(blocks, 10u);
+
+    // One vote in the middle, one new round at the end: two blocks change, eight are reused.
+    std::vector<RoundIncrement> more = {Add("L", "5000", 1, 1), Add("L", "new", 1, 0)};
+    snapshot.Apply(more);
+    auto next = snapshot.Body();
+    EXPECT_EQ(snapshot.BlocksSerialised(), blocks + 2);
+    ASSERT_EQ(next->Pieces().size(), body->Pieces().size());
+    for (size_t piece = 0; piece < next->Pieces().size(); ++piece) {
+        bool changed = piece == 1 + 5000 / RoundsSnapshot::BlockSize || piece == 1 + 9999 / RoundsSnapshot::BlockSize;
+        EXPECT_EQ(next->Pieces()[piece] != body->Pieces()[piece], changed) << "piece " << piece;
+    }
+    std::string expected = text;
+    expected.replace(expected.find(R"("R_ID":"5000","votes_total":5000,"votes_A":0)"),
+                     std::string(R"("R_ID":"5000","votes_total":5000,"votes_A":0)").size(),
+                     R"("R_ID":"5000","votes_total":5001,"votes_A":1)");
+    expected.insert(expected.size() - 2, R"(,{"L_ID":"L","R_ID":"new","votes_total":1,"votes_A":0})");
+    EXPECT_EQ(next->Text(), expected);
+}
+
+TEST(RoundsSnapshot, ABodyCanBeSentFromAnyOffset)
+{
+    RoundsSnapshot snapshot;
+    std::vector<RoundIncrement> batch;
+    for (int i = 0; i < 3000; ++i)
+        batch.push_back(Add("L", std::to_string(i), 1, 1));
+    snapshot.Apply(batch);
+    auto body = snapshot.Body();
+    std::string text = body->Text();
+    for (size_t offset : {size_t{0}, size_t{5}, body->Pieces()[0]->size() + body->Pieces()[1]->size(), text.size() - 1,
+                          text.size()}) {
+        std::string sent;
+        EXPECT_TRUE(body->WriteFrom(offset, [&](const char* data, size_t length) {
+            sent.append(data, length);
+            return true;
+        }));
+        EXPECT_EQ(sent, text.substr(offset)) << offset;
+    }
+    int calls = 0;
+    EXPECT_FALSE(body->WriteFrom(0, [&](const char*, size_t) { return ++calls > 1 ? false : true; }));
+    EXPECT_EQ(calls, 2) << "stops at the first failed write";
 }
 
 } // namespace
