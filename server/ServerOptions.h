@@ -1,0 +1,42 @@
+#pragma once
+
+#include "server/VoteWriter.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stats {
+
+// How `dualmind-stats` serves, from its command line.
+struct ServerOptions
+{
+    // Where to listen; port 0 lets the system choose a free one (the real port is printed).
+    std::string host = "127.0.0.1";
+    int port = 8787;
+    // The SQLite database; empty means stats.db in the data folder.
+    std::string dbPath;
+    CommitMode commitMode = CommitMode::Group;
+    // Votes one client address may cast per minute; 0 switches the limit off.
+    int maxVotesPerMinute = 0;
+    // Request threads. Each open connection holds one while it is served, so this bounds how many
+    // clients are served at once; further connections wait in line.
+    int threads = 64;
+    bool help = false;
+
+    // Reads the options that follow the program name. Nothing, with a one-line reason in `error`,
+    // when they are wrong.
+    static std::optional<ServerOptions> Parse(const std::vector<std::string_view>& args, std::string& error);
+    // "ADDR:PORT", "[v6addr]:PORT" -> host and port.
+    static bool ParseListen(std::string_view text, std::string& host, int& port);
+    // $XDG_DATA_HOME/dualmind/stats.db, else ~/.local/share/dualmind/stats.db; the folder is
+    // created (owner only) when missing.
+    static std::string DefaultDatabase(std::string& error);
+    // The listening address as clients write it: "127.0.0.1:8787", "[::1]:8787".
+    static std::string FormatAddress(const std::string& host, int port);
+
+    static const char* Usage();
+};
+
+} // namespace stats

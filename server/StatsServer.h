@@ -1,0 +1,66 @@
+#pragma once
+
+#include "server/AccessLog.h"
+#include "server/ServerOptions.h"
+#include "server/VoteStore.h"
+
+#include <memory>
+#include <string>
+
+namespace stats {
+
+class RoundsSnapshot;
+class VoteWriter;
+
+// The request paths the game uses.
+inline constexpr const char* GetRoundsPath = "/service/dualmind/get_rounds.php";
+inline constexpr const char* UpdateRoundPath = "/service/dualmind/update_round.php";
+inline constexpr const char* UpdateLibrariesPath = "/service/dualmind/update_libraries.php";
+inline constexpr const char* HealthPath = "/healthz";
+
+// The HTTP side of the service: routes, validation, the access log, and the order of start-up and
+// shutdown around the store, the live snapshot and the vote writer.
+//
+//   StatsServer server(options, std::move(store));
+//   if (!server.Start(error)) ...;   // loads the rounds, binds the socket
+//   server.Run();                    // serves until Stop() is called from another thread
+class StatsServer
+{
+public:
+    StatsServer(ServerOptions options, std::unique_ptr<VoteStore> store,
+                AccessLog::Sink accessLog = AccessLog::StandardError());
+    ~StatsServer();
+    StatsServer(const StatsServer&) = delete;
+    StatsServer& operator=(const StatsServer&) = delete;
+
+    // Reads every stored round and binds the listening socket; from here on connections queue.
+    // False, with the reason in `error`, when either fails.
+    bool Start(std::string& error);
+    // Serves requests until Stop(); then commits the votes still queued. Call once, after Start.
+    void Run();
+    // Stops accepting connections and lets the requests in progress finish. Safe from any thread,
+    // before or during Run, any number of times.
+    void Stop();
+
+    // The port actually bound (the chosen one when asked for port 0), and "ADDR:PORT".
+    int Port() const { return m_Port; }
+    std::string Address() const;
+
+    VoteStore& Store() { return *m_Store; }
+    RoundsSnapshot& Snapshot() { return *m_Snapshot; }
+    VoteWriter& Writer() { return *m_Writer; }
+
+private:
+    struct Http;
+    void InstallRoutes();
+
+    ServerOptions m_Options;
+    std::unique_ptr<VoteStore> m_Store;
+    AccessLog m_AccessLog;
+    std::unique_ptr<RoundsSnapshot> m_Snapshot;
+    std::unique_ptr<VoteWriter> m_Writer;
+    std::unique_ptr<Http> m_Http;
+    int m_Port = 0;
+};
+
+} // namespace stats

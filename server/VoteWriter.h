@@ -1,0 +1,101 @@
+#pragma once
+
+#include "server/RoundKey.h"
+#include "server/RoundsSnapshot.h"
+#include "server/VoteStore.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace stats {
+
+// How votes become transactions.
+enum class CommitMode
+{
+    // Every vote is its own transaction, written by the request's thread: the plain design, kept
+    // to compare against.
+    Single,
+    // One writer thread commits every vote that is waiting in one transaction (group commit), so
+    // the cost of making a commit durable is shared by all the requests that arrived during it.
+    Group
+};
+
+enum class VoteOutcome
+{
+    Committed,
+    // The round already holds the largest count the wire format can carry.
+    RoundFull,
+    StoreFailed,
+    ShuttingDown
+};
+
+// Turns votes into committed transactions and applies them to the live snapshot. `Cast` returns
+// only once the vote is durable in the store (or has failed), so a request is acknowledged only
+// for a vote that a crash can no longer take away.
+class VoteWriter
+{
+public:
+    // The counts the wire format carries are 32-bit signed integers.
+    static constexpr int64_t MaxVotesPerRound = 2147483647;
+
+    VoteWriter(VoteStore& store, RoundsSnapshot& snapshot, CommitMode mode);
+    ~VoteWriter();
+    VoteWriter(const VoteWriter&) = delete;
+    VoteWriter& operator=(const VoteWriter&) = delete;
+
+    // Adds one vote; blocks until it is committed or refused. Safe from any number of threads.
+    VoteOutcome Cast(RoundKey key, bool answeredA);
+    // Commits whatever is queued, then refuses further votes. Idempotent.
+    void Stop();
+
+    CommitMode Mode() const { return m_Mode; }
+    // Votes waiting for the next group commit.
+    size_t Queued() const;
+    // Committed transactions and votes so far (for the shutdown log line and the benchmark).
+    uint64_t Batches() const { return m_Batches.load(); }
+    uint64_t Votes() const { return m_Votes.load(); }
+
+private:
+    struct Vote
+    {
+        RoundKey key;
+        bool answeredA = false;
+    };
+    struct Batch
+    {
+        std::vector<Vote> votes;
+        std::vector<VoteOutcome> outcomes;
+        // Waiters sleep on the flag itself rather than on the queue's mutex: when a commit ends,
+        // dozens of request threads wake at once and none of them has to queue for a lock.
+        std::atomic<bool> done = false;
+    };
+
+    void Run();
+    // Writes one batch as one transaction and fills in every vote's outcome.
+    void Commit(Batch& batch);
+
+    VoteStore& m_Store;
+    RoundsSnapshot& m_Snapshot;
+    CommitMode m_Mode;
+
+    mutable std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::shared_ptr<Batch> m_Open;
+    bool m_Stopping = false;
+    std::thread m_Thread;
+
+    // Serialises the single-transaction mode, where request threads commit themselves.
+    std::mutex m_SingleMutex;
+
+    std::atomic<uint64_t> m_Batches = 0;
+    std::atomic<uint64_t> m_Votes = 0;
+    std::atomic<bool> m_LoggedFailure = false;
+};
+
+} // namespace stats

@@ -1,0 +1,365 @@
+// dualmind-stats-load: a loopback load generator for the statistics service's benchmark.
+//
+// Each connection is one thread with one blocking keep-alive socket and one request in flight, so
+// every request's fate is known: acknowledged (200), refused (another status) or unknown (the
+// connection broke after sending). The vote totals it prints can be compared exactly with what
+// the service stored.
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Mode
+{
+    Vote,
+    Seed,
+    Rounds
+};
+
+struct Options
+{
+    std::string host = "127.0.0.1";
+    std::string port = "8787";
+    Mode mode = Mode::Vote;
+    int connections = 16;
+    uint64_t requests = 0;
+    double duration = 0;
+    uint64_t rounds = 1000;
+    uint64_t seed = 1;
+    std::string pack = "L-bench";
+};
+
+struct Tally
+{
+    uint64_t ok = 0;
+    uint64_t refused = 0;
+    uint64_t unknown = 0;
+    uint64_t votesA = 0;
+    uint64_t bytes = 0;
+    std::vector<uint32_t> latencyMicros;
+};
+
+uint64_t SplitMix(uint64_t& state)
+{
+    uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+int Connect(const Options& options)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(options.host.c_str(), options.port.c_str(), &hints, &found) != 0)
+        return -1;
+    int fd = -1;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
+            break;
+        ::close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(found);
+    if (fd >= 0) {
+        int yes = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    }
+    return fd;
+}
+
+bool SendAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool HeaderIs(std::string_view headers, std::string_view name, std::string_view* value)
+{
+    size_t pos = 0;
+    while ((pos = headers.find("\r\n", pos)) != std::string_view::npos) {
+        pos += 2;
+        std::string_view line = headers.substr(pos, headers.find("\r\n", pos) - pos);
+        if (line.size() > name.size() && line[name.size()] == ':' &&
+            std::equal(name.begin(), name.end(), line.begin(),
+                       [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; })) {
+            std::string_view v = line.substr(name.size() + 1);
+            while (!v.empty() && v.front() == ' ')
+                v.remove_prefix(1);
+            *value = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads one response. Nothing when the connection broke first.
+struct Response
+{
+    int status = 0;
+    bool close = false;
+    size_t bodyBytes = 0;
+};
+
+std::optional<Response> ReadResponse(int fd, std::string& buffer)
+{
+    char chunk[65536];
+    size_t headerEnd;
+    while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return std::nullopt;
+        buffer.append(chunk, static_cast<size_t>(n));
+    }
+    std::string_view headers(buffer.data(), headerEnd);
+    Response response;
+    if (headers.size() < 12 || !headers.starts_with("HTTP/1."))
+        return std::nullopt;
+    std::from_chars(headers.data() + 9, headers.data() + 12, response.status);
+    std::string_view value;
+    size_t length = 0;
+    if (HeaderIs(headers, "content-length", &value))
+        std::from_chars(value.data(), value.data() + value.size(), length);
+    if (HeaderIs(headers, "connection", &value))
+        response.close = value == "close";
+    size_t total = headerEnd + 4 + length;
+    while (buffer.size() < total) {
+        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return std::nullopt;
+        buffer.append(chunk, static_cast<size_t>(n));
+    }
+    response.bodyBytes = length;
+    buffer.erase(0, total);
+    return response;
+}
+
+std::string VoteRequest(const Options& options, uint64_t round, bool answeredA)
+{
+    // Rounds are spread over packs of 100, like a catalogue.
+    std::string body = "L_ID=" + options.pack + "-" + std::to_string(round / 100) + "&R_ID=R-" +
+                       std::to_string(round) + "&was_Answered_A=" + (answeredA ? "1" : "0");
+    return "POST /service/dualmind/update_round.php HTTP/1.1\r\nHost: " + options.host +
+           "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+std::string RoundsRequest(const Options& options)
+{
+    return "GET /service/dualmind/get_rounds.php HTTP/1.1\r\nHost: " + options.host + "\r\n\r\n";
+}
+
+void Worker(const Options& options, int index, std::atomic<uint64_t>& issued, Clock::time_point deadline,
+            Tally& tally)
+{
+    uint64_t random = options.seed * 1000003 + static_cast<uint64_t>(index);
+    int fd = -1;
+    std::string buffer;
+    for (;;) {
+        uint64_t number = 0;
+        if (options.requests > 0) {
+            number = issued.fetch_add(1);
+            if (number >= options.requests)
+                break;
+        } else if (Clock::now() >= deadline) {
+            break;
+        }
+        if (fd < 0) {
+            fd = Connect(options);
+            buffer.clear();
+            if (fd < 0) {
+                ++tally.refused;
+                continue;
+            }
+        }
+        bool answeredA = false;
+        std::string request;
+        switch (options.mode) {
+        case Mode::Vote: {
+            uint64_t r = SplitMix(random);
+            answeredA = (r >> 63) != 0;
+            request = VoteRequest(options, r % options.rounds, answeredA);
+            break;
+        }
+        case Mode::Seed:
+            answeredA = (number & 1) != 0;
+            request = VoteRequest(options, number, answeredA);
+            break;
+        case Mode::Rounds:
+            request = RoundsRequest(options);
+            break;
+        }
+        auto start = Clock::now();
+        std::optional<Response> response;
+        if (SendAll(fd, request))
+            response = ReadResponse(fd, buffer);
+        auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        if (!response) {
+            ++tally.unknown;
+            ::close(fd);
+            fd = -1;
+            continue;
+        }
+        tally.latencyMicros.push_back(static_cast<uint32_t>(std::min<int64_t>(micros, UINT32_MAX)));
+        tally.bytes += response->bodyBytes;
+        if (response->status == 200) {
+            ++tally.ok;
+            tally.votesA += answeredA ? 1 : 0;
+        } else {
+            ++tally.refused;
+        }
+        if (response->close) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+double Percentile(std::vector<uint32_t>& sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    size_t index = std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())));
+    return sorted[index] / 1000.0;
+}
+
+const char* Usage()
+{
+    return "usage: dualmind-stats-load --url http://HOST:PORT [--mode vote|seed|rounds] [--connections N]\n"
+           "                           (--requests N | --duration SECONDS) [--rounds N] [--seed S] [--pack PREFIX]\n"
+           "\n"
+           "  vote    POST update_round, each vote for a random one of --rounds rounds\n"
+           "  seed    POST update_round, request i votes for round i (fills a database with rounds)\n"
+           "  rounds  GET get_rounds\n"
+           "Prints one line: the counts of acknowledged, refused and unknown requests, the rate, the\n"
+           "latency percentiles, and for votes the acknowledged total and answers A.\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--help") {
+            std::fputs(Usage(), stdout);
+            std::exit(0);
+        }
+        if (i + 1 >= argc)
+            return false;
+        std::string_view value = argv[++i];
+        auto number = [&](auto& out) {
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
+            return ec == std::errc() && end == value.data() + value.size();
+        };
+        if (arg == "--url") {
+            if (!value.starts_with("http://"))
+                return false;
+            std::string_view rest = value.substr(7);
+            rest = rest.substr(0, rest.find('/'));
+            size_t colon = rest.rfind(':');
+            options.host = std::string(rest.substr(0, colon));
+            options.port = colon == std::string_view::npos ? "80" : std::string(rest.substr(colon + 1));
+        } else if (arg == "--mode") {
+            if (value == "vote")
+                options.mode = Mode::Vote;
+            else if (value == "seed")
+                options.mode = Mode::Seed;
+            else if (value == "rounds")
+                options.mode = Mode::Rounds;
+            else
+                return false;
+        } else if (arg == "--connections") {
+            if (!number(options.connections) || options.connections < 1)
+                return false;
+        } else if (arg == "--requests") {
+            if (!number(options.requests))
+                return false;
+        } else if (arg == "--duration") {
+            options.duration = std::atof(std::string(value).c_str());
+        } else if (arg == "--rounds") {
+            if (!number(options.rounds) || options.rounds == 0)
+                return false;
+        } else if (arg == "--seed") {
+            if (!number(options.seed))
+                return false;
+        } else if (arg == "--pack") {
+            options.pack = std::string(value);
+        } else {
+            return false;
+        }
+    }
+    return options.requests > 0 || options.duration > 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fputs(Usage(), stderr);
+        return 2;
+    }
+    std::vector<Tally> tallies(static_cast<size_t>(options.connections));
+    std::vector<std::thread> threads;
+    std::atomic<uint64_t> issued = 0;
+    auto start = Clock::now();
+    auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.duration));
+    for (int i = 0; i < options.connections; ++i)
+        threads.emplace_back(Worker, std::cref(options), i, std::ref(issued), deadline,
+                             std::ref(tallies[static_cast<size_t>(i)]));
+    for (auto& t : threads)
+        t.join();
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    Tally total;
+    for (Tally& t : tallies) {
+        total.ok += t.ok;
+        total.refused += t.refused;
+        total.unknown += t.unknown;
+        total.votesA += t.votesA;
+        total.bytes += t.bytes;
+        total.latencyMicros.insert(total.latencyMicros.end(), t.latencyMicros.begin(), t.latencyMicros.end());
+    }
+    std::sort(total.latencyMicros.begin(), total.latencyMicros.end());
+    const char* mode = options.mode == Mode::Rounds ? "rounds" : options.mode == Mode::Seed ? "seed" : "vote";
+    std::printf("mode=%s connections=%d ok=%llu refused=%llu unknown=%llu seconds=%.2f rate=%.0f/s "
+                "p50=%.2fms p90=%.2fms p99=%.2fms max=%.2fms body_bytes=%llu votes_a=%llu\n",
+                mode, options.connections, static_cast<unsigned long long>(total.ok),
+                static_cast<unsigned long long>(total.refused), static_cast<unsigned long long>(total.unknown),
+                seconds, static_cast<double>(total.ok + total.refused) / seconds,
+                Percentile(total.latencyMicros, 0.50), Percentile(total.latencyMicros, 0.90),
+                Percentile(total.latencyMicros, 0.99),
+                total.latencyMicros.empty() ? 0.0 : total.latencyMicros.back() / 1000.0,
+                static_cast<unsigned long long>(total.bytes), static_cast<unsigned long long>(total.votesA));
+    return total.refused == 0 && total.unknown == 0 ? 0 : 1;
+}
