@@ -11,17 +11,17 @@ constexpr engine::Color Hex(unsigned rgb, float alpha = 1.0f)
             static_cast<float>(rgb & 0xFF) / 255.0f, alpha};
 }
 
-inline constexpr engine::Color Night = Hex(0x1D1B2E);    // backgrounds
-inline constexpr engine::Color Dusk = Hex(0x2C2947);     // cards and panels
+inline constexpr engine::Color Night = Hex(0x1D1B2E);     // backgrounds
+inline constexpr engine::Color Dusk = Hex(0x2C2947);      // cards and panels
 inline constexpr engine::Color DuskLight = Hex(0x3A3660); // raised panels, rows
-inline constexpr engine::Color Coral = Hex(0xFF6B5E);    // answer A
+inline constexpr engine::Color Coral = Hex(0xFF6B5E);     // answer A
 inline constexpr engine::Color CoralDeep = Hex(0xC9483E);
-inline constexpr engine::Color Teal = Hex(0x2EC4B6);     // answer B
+inline constexpr engine::Color Teal = Hex(0x2EC4B6); // answer B
 inline constexpr engine::Color TealDeep = Hex(0x1E8C82);
-inline constexpr engine::Color Gold = Hex(0xFFC53D);     // coins
-inline constexpr engine::Color Lavender = Hex(0x9D8CF2); // accents, main buttons
-inline constexpr engine::Color Mist = Hex(0x6F6A8F);     // secondary text, frames
-inline constexpr engine::Color Cream = Hex(0xF6F0E6);    // text
+inline constexpr engine::Color Gold = Hex(0xFFC53D);         // coins
+inline constexpr engine::Color Lavender = Hex(0x9D8CF2);     // accents, main buttons
+inline constexpr engine::Color Mist = Hex(0x6F6A8F);         // secondary text, frames
+inline constexpr engine::Color Cream = Hex(0xF6F0E6);        // text
 inline constexpr engine::Color Shade = Hex(0x0E0D18, 0.72f); // dims what lies beneath a dialogue
 
 // Type scale in canvas units (the canvas is 1080 × 1920).

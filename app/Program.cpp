@@ -1,9 +1,12 @@
 #include "app/Program.h"
 
+#include "app/AutomationDriver.h"
+#include "app/GameSession.h"
+#include "app/ScriptParser.h"
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/core/LanguageId.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
+#include "engine/render/Renderer.h"
 #include "engine/save/SaveStore.h"
 
 #include <SDL.h>
@@ -11,12 +14,21 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace app {
 
 namespace {
+
 std::atomic<bool> g_Signalled{false};
 
 void OnSignal(int)
@@ -24,76 +36,259 @@ void OnSignal(int)
     g_Signalled = true;
 }
 
-void BuildScene(engine::Scene& scene)
+// Opens an address in the desktop's browser. The address goes as one argument to the opener
+// program, never through a shell, so nothing in it is ever run as a command.
+void OpenInBrowser(const std::string& url)
 {
-    // The screens come with the scene layout; for now the scene holds its root only.
-    scene.CreateObject("Canvas");
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+        engine::Log::Warning("Cannot open '" + url + "': xdg-open is not available");
+        return;
+    }
+    // Reap it in the background so that no zombie is left behind.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
 }
+
+std::string TimestampName()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &tm);
+    return buffer;
+}
+
+const char* KeyName(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_UP:
+        return "Up";
+    case SDLK_1:
+    case SDLK_KP_1:
+        return "1";
+    case SDLK_DOWN:
+        return "Down";
+    case SDLK_2:
+    case SDLK_KP_2:
+        return "2";
+    case SDLK_SPACE:
+        return "Space";
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return "Escape";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return "Enter";
+    case SDLK_F12:
+        return "F12";
+    default:
+        return nullptr;
+    }
+}
+
+std::string ResolveDataDir(const Options& options)
+{
+    std::string dataDir = engine::DataFolder::Resolve(options.dataDir);
+    if (!engine::DataFolder::Ensure(dataDir)) {
+        std::cerr << "dualmind: cannot create the data folder '" << dataDir
+                  << "'; progress will not be kept\n";
+        return {};
+    }
+    engine::Log::OpenFile(dataDir + "/dualmind.log");
+    return dataDir;
+}
+
+int RunHeadless(const Options& options, const std::string& dataDir)
+{
+    GameSession::Setup setup;
+    setup.dataDir = dataDir;
+    setup.width = options.windowWidth;
+    setup.height = options.windowHeight;
+    if (!options.script) {
+        // No script: the game runs on the wall clock until it is told to stop.
+        GameSession session(options, setup);
+        using clock = std::chrono::steady_clock;
+        auto last = clock::now();
+        while (!g_Signalled && !session.Engine().QuitRequested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            auto now = clock::now();
+            session.Step(std::min(0.1, std::chrono::duration<double>(now - last).count()));
+            last = now;
+        }
+        return 0;
+    }
+
+    std::string text;
+    if (*options.script == "-") {
+        std::ostringstream in;
+        in << std::cin.rdbuf();
+        text = in.str();
+    } else {
+        std::ifstream file(*options.script, std::ios::binary);
+        if (!file) {
+            std::cerr << "dualmind: cannot read the script '" << *options.script << "'\n";
+            return 1;
+        }
+        std::ostringstream in;
+        in << file.rdbuf();
+        text = in.str();
+    }
+    ScriptParseResult script = ParseScript(text);
+    if (!script.error.empty()) {
+        std::cerr << "dualmind: script " << script.error << "\n";
+        return 1;
+    }
+    GameSession session(options, setup);
+    AutomationDriver driver(session, std::cout, std::cerr);
+    return driver.Run(script);
+}
+
+int RunWindow(const Options& options, const std::string& dataDir)
+{
+    auto started = std::chrono::steady_clock::now();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::cerr << "dualmind: cannot open a window (" << SDL_GetError() << "); try --headless\n";
+        return 1;
+    }
+    SDL_Window* window =
+        SDL_CreateWindow("Dualmind", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth,
+                         options.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::cerr << "dualmind: cannot open a window (" << SDL_GetError() << "); try --headless\n";
+        SDL_Quit();
+        return 1;
+    }
+    SDL_SetWindowMinimumSize(window, 270, 480);
+    int code = 0;
+    {
+        auto renderer = engine::Renderer::CreateForWindow(window, {});
+        if (!renderer) {
+            std::cerr << "dualmind: cannot draw into the window; try --headless\n";
+            SDL_DestroyWindow(window);
+            SDL_Quit();
+            return 1;
+        }
+        GameSession::Setup setup;
+        setup.dataDir = dataDir;
+        setup.windowAudio = true;
+        setup.width = renderer->OutputWidth();
+        setup.height = renderer->OutputHeight();
+        GameSession session(options, setup);
+
+        // Window points to output pixels (they differ on a HiDPI display).
+        auto toPixels = [&](int x, int y) {
+            int pointsW = 1, pointsH = 1;
+            SDL_GetWindowSize(window, &pointsW, &pointsH);
+            float sx = static_cast<float>(session.DisplayWidth()) / static_cast<float>(std::max(1, pointsW));
+            float sy = static_cast<float>(session.DisplayHeight()) / static_cast<float>(std::max(1, pointsH));
+            return std::pair<float, float>{static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+        };
+        bool pressed = false;
+        float pressX = 0, pressY = 0, lastY = 0;
+        bool dragging = false;
+        const float dragThreshold = 12.0f;
+
+        using clock = std::chrono::steady_clock;
+        auto last = clock::now();
+        bool firstFrame = true;
+        while (!g_Signalled && !session.Engine().QuitRequested()) {
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+                switch (event.type) {
+                case SDL_QUIT:
+                    session.Engine().RequestQuit();
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (event.button.button == SDL_BUTTON_LEFT) {
+                        auto [x, y] = toPixels(event.button.x, event.button.y);
+                        pressed = true, dragging = false;
+                        pressX = x, pressY = y, lastY = y;
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (pressed) {
+                        auto [x, y] = toPixels(event.motion.x, event.motion.y);
+                        if (!dragging && std::abs(y - pressY) + std::abs(x - pressX) > dragThreshold)
+                            dragging = true;
+                        if (dragging) {
+                            // Dragging the list upwards shows what lies below, as on a phone.
+                            float scale = static_cast<float>(session.DisplayHeight()) / 1920.0f;
+                            session.Scroll(pressX, pressY, (lastY - y) / scale / -120.0f);
+                            lastY = y;
+                        }
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (event.button.button == SDL_BUTTON_LEFT && pressed) {
+                        pressed = false;
+                        if (!dragging) {
+                            auto [x, y] = toPixels(event.button.x, event.button.y);
+                            session.TapAt(x, y);
+                        }
+                    }
+                    break;
+                case SDL_MOUSEWHEEL: {
+                    int mx = 0, my = 0;
+                    SDL_GetMouseState(&mx, &my);
+                    auto [x, y] = toPixels(mx, my);
+                    session.Scroll(x, y, event.wheel.preciseY);
+                    break;
+                }
+                case SDL_KEYDOWN:
+                    if (event.key.repeat == 0) {
+                        if (const char* name = KeyName(event.key.keysym.sym)) {
+                            if (std::string(name) == "F12") {
+                                std::string file = (dataDir.empty() ? std::string(".") : dataDir) +
+                                                   "/screenshot-" + TimestampName() + ".png";
+                                if (renderer->SavePng(file))
+                                    engine::Log::Info("Screenshot saved to " + file);
+                            } else {
+                                session.Key(name);
+                            }
+                        }
+                    }
+                    break;
+                default:
+                    break;
+                }
+            }
+            auto now = clock::now();
+            double dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+            session.Step(std::min(dt, 0.1));
+            if (renderer->OutputWidth() != session.DisplayWidth() ||
+                renderer->OutputHeight() != session.DisplayHeight())
+                session.SetDisplaySize(renderer->OutputWidth(), renderer->OutputHeight());
+            session.Draw(*renderer);
+            if (firstFrame) {
+                firstFrame = false;
+                double ms = std::chrono::duration<double, std::milli>(clock::now() - started).count();
+                engine::Log::Info("First frame drawn " + std::to_string(static_cast<int>(ms)) +
+                                  " ms after start");
+            }
+        }
+        session.Quit();
+    }
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return code;
+}
+
 } // namespace
 
 int RunProgram(const Options& options)
 {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-
-    std::string dataDir = engine::DataFolder::Resolve(options.dataDir);
-    if (!engine::DataFolder::Ensure(dataDir))
-        engine::Log::Error("Cannot create the data folder '" + dataDir + "'");
-    else
-        engine::Log::OpenFile(dataDir + "/dualmind.log");
-    if (options.language)
-        engine::Device::SetLanguageOverride(*options.language == "ru" ? engine::LanguageId::Russian
-                                                                      : engine::LanguageId::English);
-    if (options.seed)
-        engine::Random::Seed(*options.seed);
-
-    engine::Engine engine;
-    engine.SetService<engine::SaveStore>(
-        std::shared_ptr<engine::SaveStore>(engine::SaveStore::OpenFile(dataDir + "/" + engine::DataFolder::DatabaseName)));
-    engine.GetScene().Load(BuildScene);
-
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    if (!options.headless) {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::cerr << "dualmind: cannot open a window (" << SDL_GetError() << "); try --headless\n";
-            return 1;
-        }
-        window = SDL_CreateWindow("Dualmind", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth,
-                                  options.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (window)
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    }
-
-    using clock = std::chrono::steady_clock;
-    auto last = clock::now();
-    while (!g_Signalled && !engine.QuitRequested()) {
-        if (window) {
-            SDL_Event event;
-            while (SDL_PollEvent(&event))
-                if (event.type == SDL_QUIT)
-                    engine.RequestQuit();
-        }
-        auto now = clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        engine.Step(std::min(dt, 0.1));
-        if (renderer) {
-            SDL_SetRenderDrawColor(renderer, 0x1d, 0x1b, 0x2e, 0xff);
-            SDL_RenderClear(renderer);
-            SDL_RenderPresent(renderer);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
-    }
-    engine.Quit();
-    if (renderer)
-        SDL_DestroyRenderer(renderer);
-    if (window) {
-        SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-    return 0;
+    engine::Application::SetUrlOpener(OpenInBrowser);
+    std::string dataDir = ResolveDataDir(options);
+    return options.headless ? RunHeadless(options, dataDir) : RunWindow(options, dataDir);
 }
 
 } // namespace app

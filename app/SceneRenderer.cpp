@@ -153,7 +153,8 @@ void DrawAds(const engine::TestAdsNetwork& ads, engine::Renderer& renderer)
         renderer.FillRoundedRect(card, 48.0f, ToRgba(Palette::Lavender));
         engine::TextStyle title = caption;
         title.fontSize = Palette::HeadingSize;
-        renderer.DrawText({{ad.Title, std::nullopt, 100.0f, {}}}, {card.x, card.y + 60.0f, card.w, 200.0f}, title);
+        renderer.DrawText({{ad.Title, std::nullopt, 100.0f, {}}}, {card.x, card.y + 60.0f, card.w, 200.0f},
+                          title);
         if (!ad.CountdownText.empty()) {
             engine::TextStyle count = caption;
             count.fontSize = Palette::BodySize;

@@ -38,7 +38,8 @@ bool ParseSeconds(const std::string& text, double& out)
 {
     // from_chars for double is available in libstdc++ 11+.
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out) && out >= 0 && out <= 3600;
+    return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out) && out >= 0 &&
+           out <= 3600;
 }
 
 } // namespace

@@ -59,8 +59,9 @@ engine::Image& Picture(engine::LayoutRect& rect, const std::string& path, engine
     return *image;
 }
 
-engine::Label& Text(engine::LayoutRect& rect, float size, engine::Color color, engine::TextAlignment alignment,
-                    const std::string& key, const std::string& text, const std::string& font)
+engine::Label& Text(engine::LayoutRect& rect, float size, engine::Color color,
+                    engine::TextAlignment alignment, const std::string& key, const std::string& text,
+                    const std::string& font)
 {
     auto* label = rect.Object().AddComponent<engine::Label>();
     label->SetFontSize(size);
@@ -82,16 +83,17 @@ engine::CanvasGroup& Group(engine::SceneObject& object, float alpha, bool intera
     return *group;
 }
 
-engine::Button& ButtonOn(engine::LayoutRect& rect, engine::Color fill, const std::string& captionKey, float captionSize,
-                         engine::Color captionColor, float radius)
+engine::Button& ButtonOn(engine::LayoutRect& rect, engine::Color fill, const std::string& captionKey,
+                         float captionSize, engine::Color captionColor, float radius)
 {
     engine::Image& background = Fill(rect, fill, radius);
     background.SetCatchesTaps(true);
     auto* button = rect.Object().AddComponent<engine::Button>();
     if (!captionKey.empty()) {
-        engine::LayoutRect& caption = Stretch(rect.Object(), "Caption", {0.0f, 0.0f}, {1.0f, 1.0f}, {24.0f, 0.0f},
-                                              {-24.0f, 0.0f});
-        Text(caption, captionSize, captionColor, engine::TextAlignment::Center, captionKey, {}, Palette::BoldFont);
+        engine::LayoutRect& caption =
+            Stretch(rect.Object(), "Caption", {0.0f, 0.0f}, {1.0f, 1.0f}, {24.0f, 0.0f}, {-24.0f, 0.0f});
+        Text(caption, captionSize, captionColor, engine::TextAlignment::Center, captionKey, {},
+             Palette::BoldFont);
     }
     return *button;
 }

@@ -25,7 +25,10 @@ public:
     explicit RoundedCorners(float radius = 24.0f) : m_Radius(radius) {}
     float Radius() const { return m_Radius; }
     void SetRadius(float radius) { m_Radius = radius; }
-    std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<RoundedCorners>(m_Radius); }
+    std::unique_ptr<engine::Component> Clone() const override
+    {
+        return std::make_unique<RoundedCorners>(m_Radius);
+    }
 
 private:
     float m_Radius;
@@ -36,7 +39,8 @@ namespace ui {
 
 // Stretched between two anchors with edge offsets.
 engine::LayoutRect& Stretch(engine::SceneObject& parent, const std::string& name, engine::Vector2 anchorMin,
-                            engine::Vector2 anchorMax, engine::Vector2 offsetMin = {}, engine::Vector2 offsetMax = {});
+                            engine::Vector2 anchorMax, engine::Vector2 offsetMin = {},
+                            engine::Vector2 offsetMax = {});
 // Filling the parent.
 engine::LayoutRect& Fill(engine::SceneObject& parent, const std::string& name);
 // A box of a fixed size pinned to one anchor point, placed by its centre (or another pivot).
@@ -46,12 +50,13 @@ engine::LayoutRect& Box(engine::SceneObject& parent, const std::string& name, en
 // A colour fill (with rounded corners when radius > 0) on an existing element.
 engine::Image& Fill(engine::LayoutRect& rect, engine::Color color, float radius = 0.0f);
 // A picture (a resource path such as "Icons/UI/coin") on an existing element.
-engine::Image& Picture(engine::LayoutRect& rect, const std::string& path, engine::Color tint = engine::Color::White());
+engine::Image& Picture(engine::LayoutRect& rect, const std::string& path,
+                       engine::Color tint = engine::Color::White());
 // A text on an existing element; `key` binds it to a message key (its text then comes from the
 // tables), else `text` is shown as it is.
 engine::Label& Text(engine::LayoutRect& rect, float size, engine::Color color,
-                    engine::TextAlignment alignment = engine::TextAlignment::Center, const std::string& key = {},
-                    const std::string& text = {}, const std::string& font = {});
+                    engine::TextAlignment alignment = engine::TextAlignment::Center,
+                    const std::string& key = {}, const std::string& text = {}, const std::string& font = {});
 // A canvas group with its three flags.
 engine::CanvasGroup& Group(engine::SceneObject& object, float alpha, bool interactable, bool blocks);
 // A button on an existing element, with a rounded fill and an optional key-bound caption.

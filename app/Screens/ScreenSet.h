@@ -51,7 +51,7 @@ struct ScreenSet
 {
     // Made by SceneBuilder before any screen.
     engine::Scene* scene = nullptr;
-    engine::Canvas* canvas = nullptr;        // the 1080 × 1920 portrait canvas
+    engine::Canvas* canvas = nullptr;          // the 1080 × 1920 portrait canvas
     engine::SceneObject* canvasRoot = nullptr; // parent of every screen object
     engine::Camera* camera = nullptr;
     Quillmere::Library::Database* database = nullptr;
@@ -63,15 +63,15 @@ struct ScreenSet
     SoundController* sound = nullptr;
 
     // Filled by the screen builders, in build order.
-    Quillmere::Interface::WelcomeInterface* welcome = nullptr;    // WelcomeScreen
-    Quillmere::Interface::SelectorInterface* selector = nullptr;  // SelectorScreen
-    Quillmere::Interface::PreviewInterface* preview = nullptr;    // PreviewScreen
-    Quillmere::Interface::GameplayInterface* gameplay = nullptr;  // GameplayScreen
-    Quillmere::Interface::HeaderPreview* header = nullptr;        // GameplayScreen (results banner)
-    Quillmere::Interface::SettingsInterface* settings = nullptr;  // SettingsScreen
-    Quillmere::Interface::CoinsInterface* coins = nullptr;        // CoinsScreen (over the menus)
-    Quillmere::Interface::RateAppInterface* rate = nullptr;       // RateScreen (over everything)
-    Quillmere::Ads::AdsBannerOffset* bannerOffset = nullptr;      // made by SceneBuilder last
+    Quillmere::Interface::WelcomeInterface* welcome = nullptr;   // WelcomeScreen
+    Quillmere::Interface::SelectorInterface* selector = nullptr; // SelectorScreen
+    Quillmere::Interface::PreviewInterface* preview = nullptr;   // PreviewScreen
+    Quillmere::Interface::GameplayInterface* gameplay = nullptr; // GameplayScreen
+    Quillmere::Interface::HeaderPreview* header = nullptr;       // GameplayScreen (results banner)
+    Quillmere::Interface::SettingsInterface* settings = nullptr; // SettingsScreen
+    Quillmere::Interface::CoinsInterface* coins = nullptr;       // CoinsScreen (over the menus)
+    Quillmere::Interface::RateAppInterface* rate = nullptr;      // RateScreen (over everything)
+    Quillmere::Ads::AdsBannerOffset* bannerOffset = nullptr;     // made by SceneBuilder last
 };
 
 } // namespace app

@@ -63,6 +63,8 @@ std::string LastPiece(const std::string& link)
 
 } // namespace
 
+WebController::WebController() = default;
+
 WebController::~WebController()
 {
     // Tasks abort their requests as they go; parses in flight finish and are dropped.

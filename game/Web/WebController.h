@@ -30,6 +30,7 @@ public:
     // Bodies above this size are parsed on a worker thread; the merge still runs on the main thread.
     static constexpr size_t BackgroundParseBytes = 256 * 1024;
 
+    WebController();
     ~WebController() override;
 
     // Starts the fetch of the world votes of all rounds; returns at once.

@@ -1,0 +1,264 @@
+#include "app/GameSession.h"
+
+#include "BuildSettings.h"
+#include "app/SceneRenderer.h"
+#include "engine/ads/TestAdsNetwork.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/audio/sdl/SdlAudioBackend.h"
+#include "engine/core/Engine.h"
+#include "engine/core/LanguageId.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/http/HttpClient.h"
+#include "engine/save/SaveStore.h"
+#include "engine/ui/Display.h"
+#include "engine/ui/UiInput.h"
+#include "game/Library/ContentLoader.h"
+#include "game/Web/WebController.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+// Every object below `object` (not itself) whose name is `name`.
+void Descendants(const engine::SceneObject& object, const std::string& name,
+                 std::vector<engine::SceneObject*>& out)
+{
+    for (const auto& child : object.Children()) {
+        if (!child->IsAlive())
+            continue;
+        if (child->Name() == name)
+            out.push_back(child.get());
+        Descendants(*child, name, out);
+    }
+}
+
+std::vector<std::string> SplitPath(const std::string& path)
+{
+    std::vector<std::string> steps;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            steps.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return steps;
+}
+
+void BindKeys(KeyBindings& keys)
+{
+    // Front-most first: what opens over everything (the rate prompt, a dialogue, the results
+    // banner) takes a key before the screen beneath it.
+    for (const char* key : {"Up", "1"})
+        keys.Bind(key, "GameplayInterface/TopButton");
+    for (const char* key : {"Down", "2"})
+        keys.Bind(key, "GameplayInterface/BottomButton");
+    keys.Bind("Space", "GameplayInterface/SkipButton");
+
+    for (const char* path : {"RateAppInterface/LaterButton", "PreviewInterface/BuyDialogue/CancelButton",
+                             "PreviewInterface/CloseButton", "GameplayInterface/BackButton",
+                             "SettingsInterface/BackButton", "SelectorInterface/BackButton",
+                             "WelcomeInterface/Exit/CancelButton", "WelcomeInterface/Play/ExitButton"})
+        keys.Bind("Escape", path);
+    for (const char* path :
+         {"RateAppInterface/RateButton", "PreviewInterface/BuyDialogue/ConfirmButton",
+          "HeaderPreview/CollectButton", "PreviewInterface/ContinueButton", "PreviewInterface/StartButton",
+          "PreviewInterface/BuyButton", "PreviewInterface/AdsButton", "WelcomeInterface/Exit/ConfirmButton",
+          "WelcomeInterface/Play/PlayButton"})
+        keys.Bind("Enter", path);
+}
+
+} // namespace
+
+engine::SceneObject* FindByPath(engine::Scene& scene, const std::string& path, std::string& error)
+{
+    std::vector<std::string> steps = SplitPath(path);
+    if (steps.empty()) {
+        error = "empty path";
+        return nullptr;
+    }
+    std::vector<engine::SceneObject*> current;
+    for (const auto& root : scene.Roots()) {
+        if (!root->IsAlive())
+            continue;
+        if (root->Name() == steps[0])
+            current.push_back(root.get());
+        Descendants(*root, steps[0], current);
+    }
+    for (size_t i = 1; i < steps.size() && !current.empty(); ++i) {
+        std::vector<engine::SceneObject*> next;
+        for (engine::SceneObject* object : current)
+            Descendants(*object, steps[i], next);
+        std::sort(next.begin(), next.end());
+        next.erase(std::unique(next.begin(), next.end()), next.end());
+        current = std::move(next);
+    }
+    if (current.empty()) {
+        error = "no object at '" + path + "'";
+        return nullptr;
+    }
+    if (current.size() > 1) {
+        error = "'" + path + "' is ambiguous: " + std::to_string(current.size()) + " objects match (" +
+                current[0]->Path() + ", " + current[1]->Path() + (current.size() > 2 ? ", ...)" : ")");
+        return nullptr;
+    }
+    return current[0];
+}
+
+GameSession::GameSession(const Options& options, const Setup& setup)
+    : m_Width(setup.width), m_Height(setup.height)
+{
+    if (options.language)
+        engine::Device::SetLanguageOverride(*options.language == "ru" ? engine::LanguageId::Russian
+                                                                      : engine::LanguageId::English);
+    if (options.seed)
+        engine::Random::Seed(*options.seed);
+    if (options.serviceUrl)
+        Quillmere::Web::WebController::SetServiceBaseLinkOverride(*options.serviceUrl);
+
+    m_Engine = std::make_unique<engine::Engine>();
+    engine::Engine& engine = *m_Engine;
+    engine::Display::Of(engine).SetSize(m_Width, m_Height);
+
+    std::unique_ptr<engine::SaveStore> store;
+    if (!setup.dataDir.empty())
+        store = engine::SaveStore::OpenFile(setup.dataDir + "/" + engine::DataFolder::DatabaseName);
+    else
+        store = engine::SaveStore::OpenInMemory();
+    engine.SetService<engine::SaveStore>(std::shared_ptr<engine::SaveStore>(std::move(store)));
+
+    std::shared_ptr<engine::AudioBackend> audio;
+    if (setup.windowAudio) {
+        engine::SdlAudioBackend::Options audioOptions;
+        audioOptions.searchFolders.push_back(BuildSettings::GeneratedAssetsDir);
+        auto device = std::make_shared<engine::SdlAudioBackend>(audioOptions);
+        if (device->IsOpen())
+            audio = device;
+        else
+            engine::Log::Warning("No sound device could be opened; the game plays silently");
+    }
+    if (!audio)
+        audio = std::make_shared<engine::RecordingAudioBackend>();
+    engine.SetService<engine::AudioBackend>(audio);
+
+    auto mode = engine::ParseTestAdsMode(options.ads).value_or(engine::TestAdsMode::Test);
+    m_Ads = &engine::TestAdsNetwork::Install(engine, mode);
+
+    auto content = Quillmere::Library::ContentLoader::LoadCatalogue(
+        Quillmere::Library::ContentLoader::DefaultCatalogue());
+    for (const auto& problem : content.problems) {
+        if (problem.warning)
+            engine::Log::Warning(problem.ToString());
+        else
+            engine::Log::Error(problem.ToString());
+    }
+    m_Database = std::move(content.database);
+
+    SetDisplaySize(m_Width, m_Height);
+    engine.GetScene().Load(
+        [this](engine::Scene& scene) { m_Refs = SceneBuilder::Build(scene, m_Database.get()); });
+    BindKeys(m_Keys);
+}
+
+GameSession::~GameSession()
+{
+    Quit();
+    // The scene's components go before the catalogue they point into.
+    m_Engine.reset();
+}
+
+engine::Scene& GameSession::Scene()
+{
+    return m_Engine->GetScene();
+}
+
+void GameSession::SetDisplaySize(int width, int height)
+{
+    m_Width = std::max(1, width);
+    m_Height = std::max(1, height);
+    engine::Display::Of(*m_Engine).SetSize(m_Width, m_Height);
+    if (m_Ads) {
+        engine::ScreenMetrics screen;
+        screen.WidthPixels = m_Width;
+        screen.HeightPixels = m_Height;
+        // A phone is about 360 density-independent pixels wide.
+        screen.Density = std::max(1.0f, static_cast<float>(std::min(m_Width, m_Height)) / 360.0f);
+        m_Ads->SetScreen(screen);
+    }
+}
+
+void GameSession::Step(double seconds)
+{
+    m_Engine->Step(seconds);
+}
+
+bool GameSession::Pump()
+{
+    m_Engine->Step(0.0);
+    engine::HttpClient* http = m_Engine->Service<engine::HttpClient>();
+    bool httpIdle = !http || http->Pending() == 0;
+    return httpIdle && m_Engine->Queue().Idle();
+}
+
+TapReport GameSession::TapAt(float x, float y)
+{
+    TapReport report;
+    if (m_Ads && m_Ads->Tap(x, y)) {
+        report.outcome = TapReport::Outcome::Advertisement;
+        report.target = "AdOverlay";
+        return report;
+    }
+    engine::Vector2 point{x, static_cast<float>(m_Height) - y};
+    engine::TapResult result = engine::UiInput::Tap(Scene(), point);
+    switch (result.outcome) {
+    case engine::TapResult::Outcome::Missed:
+        report.outcome = TapReport::Outcome::Missed;
+        break;
+    case engine::TapResult::Outcome::Blocked:
+        report.outcome = TapReport::Outcome::Blocked;
+        break;
+    case engine::TapResult::Outcome::Clicked:
+        report.outcome = TapReport::Outcome::Clicked;
+        break;
+    }
+    if (result.target)
+        report.target = result.target->Path();
+    return report;
+}
+
+bool GameSession::Key(const std::string& name)
+{
+    // A full-screen advertisement has the screen to itself; Escape closes it once it may close.
+    if (m_Ads && m_Ads->Overlay().FullScreen)
+        return name == "Escape" && m_Ads->Close();
+    return m_Keys.Press(Scene(), name);
+}
+
+void GameSession::Scroll(float x, float y, float lines)
+{
+    engine::Vector2 point{x, static_cast<float>(m_Height) - y};
+    engine::UiInput::Scroll(Scene(), point, lines * 120.0f);
+}
+
+void GameSession::Draw(engine::Renderer& renderer)
+{
+    SceneRenderer::Draw(Scene(), renderer, m_Ads);
+}
+
+void GameSession::Quit()
+{
+    if (m_Quit || !m_Engine)
+        return;
+    m_Quit = true;
+    m_Engine->Quit();
+}
+
+} // namespace app

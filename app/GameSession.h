@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/CommandLine.h"
+#include "app/KeyBindings.h"
+#include "app/SceneBuilder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+class Scene;
+class SceneObject;
+class Renderer;
+class TestAdsNetwork;
+} // namespace engine
+
+namespace Quillmere::Library {
+class Database;
+}
+
+namespace app {
+
+// What a tap at a point reached, in words for the automation driver and the log.
+struct TapReport
+{
+    enum class Outcome
+    {
+        Missed,
+        Blocked,
+        Clicked,
+        Advertisement // the test ad network's overlay took it
+    };
+    Outcome outcome = Outcome::Missed;
+    std::string target; // path of the front-most element that caught it
+};
+
+// One run of the game: the engine with its services (save store in the data folder, HTTP, the
+// test ad network, audio), the catalogue, and the scene of every screen. The window loop and the
+// automation driver both drive it; neither knows how the game is put together.
+class GameSession
+{
+public:
+    struct Setup
+    {
+        std::string dataDir;      // empty: an in-memory store (nothing is kept)
+        bool windowAudio = false; // play through the sound device; else a silent recorder
+        int width = 540;
+        int height = 960;
+    };
+
+    GameSession(const Options& options, const Setup& setup);
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+    ~GameSession();
+
+    engine::Engine& Engine() { return *m_Engine; }
+    engine::Scene& Scene();
+    engine::TestAdsNetwork* AdNetwork() const { return m_Ads; }
+    const SceneRefs& Refs() const { return m_Refs; }
+
+    // The size of the output in pixels; the canvas and the ad network follow it.
+    void SetDisplaySize(int width, int height);
+    int DisplayWidth() const { return m_Width; }
+    int DisplayHeight() const { return m_Height; }
+
+    void Step(double seconds);
+    // Runs a frame that advances no time, so that finished HTTP transfers and queued events are
+    // handed over; true when nothing is in flight and nothing waits in the main-thread queue.
+    bool Pump();
+
+    // A tap at a point in output pixels measured from the top-left corner, as a mouse gives it.
+    TapReport TapAt(float x, float y);
+    // A key press by its automation name ("Up", "Enter", ...); false when no control took it.
+    bool Key(const std::string& name);
+    // Scrolls what lies under the point (output pixels from the top-left); `lines` > 0 is up.
+    void Scroll(float x, float y, float lines);
+
+    void Draw(engine::Renderer& renderer);
+    // Runs the quit hooks once.
+    void Quit();
+
+private:
+    std::unique_ptr<engine::Engine> m_Engine;
+    std::unique_ptr<Quillmere::Library::Database> m_Database;
+    engine::TestAdsNetwork* m_Ads = nullptr;
+    SceneRefs m_Refs;
+    KeyBindings m_Keys;
+    int m_Width = 540;
+    int m_Height = 960;
+    bool m_Quit = false;
+};
+
+// The object at a PATH of `/`-separated names, each step matching a descendant at any depth of
+// the previous one; null with `error` set when nothing or more than one object matches.
+engine::SceneObject* FindByPath(engine::Scene& scene, const std::string& path, std::string& error);
+
+} // namespace app
