@@ -31,6 +31,10 @@ namespace {
 
 std::atomic<bool> g_Signalled{false};
 
+// Taken while the program's statics are set up, just after the loader is done: the start of the
+// run as the player sees it, for the first-frame figure in the log.
+const std::chrono::steady_clock::time_point g_ProcessStart = std::chrono::steady_clock::now();
+
 void OnSignal(int)
 {
     g_Signalled = true;
@@ -150,7 +154,6 @@ int RunHeadless(const Options& options, const std::string& dataDir)
 
 int RunWindow(const Options& options, const std::string& dataDir)
 {
-    auto started = std::chrono::steady_clock::now();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "dualmind: cannot open a window (" << SDL_GetError() << "); try --headless\n";
@@ -268,7 +271,7 @@ int RunWindow(const Options& options, const std::string& dataDir)
             session.Draw(*renderer);
             if (firstFrame) {
                 firstFrame = false;
-                double ms = std::chrono::duration<double, std::milli>(clock::now() - started).count();
+                double ms = std::chrono::duration<double, std::milli>(clock::now() - g_ProcessStart).count();
                 engine::Log::Info("First frame drawn " + std::to_string(static_cast<int>(ms)) +
                                   " ms after start");
             }
