@@ -12,13 +12,13 @@ namespace {
 // Rounds counted since the last interstitial closed: kept in memory only, and a new run starts at 0.
 int32_t& CurrentSteps()
 {
-    static int32_t steps = 0;
+    static int32_t m_InterstitialCurrentSteps = 0;
     static unsigned run = 0;
     if (run != engine::Engine::RunId()) {
         run = engine::Engine::RunId();
-        steps = 0;
+        m_InterstitialCurrentSteps = 0;
     }
-    return steps;
+    return m_InterstitialCurrentSteps;
 }
 } // namespace
 

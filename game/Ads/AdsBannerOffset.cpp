@@ -33,10 +33,11 @@ void AdsBannerOffset::ResetTargetOffsets()
         m_Targets[i]->SetOffsetMin(m_TargetsBufferMin[i]);
         m_Targets[i]->SetOffsetMax(m_TargetsBufferMax[i]);
     }
+    m_CurrentShift.reset();
 }
 
-engine::Vector2 AdsBannerOffset::WorldToCanvasPosition(const engine::LayoutRect& canvas, const engine::Camera& camera,
-                                                       engine::Vector3 position)
+engine::Vector2 AdsBannerOffset::WorldToCanvasPosition(const engine::LayoutRect& canvas,
+                                                       const engine::Camera& camera, engine::Vector3 position)
 {
     engine::Vector3 v = camera.WorldToViewportPoint(position);
     engine::Vector2 size = canvas.Size();
@@ -55,11 +56,16 @@ void AdsBannerOffset::Shift(engine::Vector3 bannerSizeInPixels)
     engine::Vector2 canvasPoint = WorldToCanvasPosition(*m_Canvas, *m_Camera, world);
     float referenceHeight = m_CanvasScaler->ReferenceResolution().y;
     float offsetY = referenceHeight * 0.5f - std::fabs(canvasPoint.y);
-    engine::Log::Info(fmt::format("Banner offset:\n  banner height (px): {}\n  reference height: {}\n"
-                                  "  banner height (px): {}\n  height (world): {}\n  height (canvas): {}\n"
-                                  "  offsetY: {}",
-                                  bannerSizeInPixels.y, referenceHeight, bannerSizeInPixels.y, world.y, canvasPoint.y,
-                                  offsetY));
+    // One entry of six lines, so that a log reader sees every step of the conversion together.
+    engine::Log::Info(fmt::format("Banner height (pixels): {}\n"
+                                  "Reference height: {}\n"
+                                  "Banner height (pixels): {}\n"
+                                  "Banner height (world units): {}\n"
+                                  "Banner height (canvas units): {}\n"
+                                  "Banner offsetY: {}",
+                                  bannerSizeInPixels.y, referenceHeight, bannerSizeInPixels.y, world.y,
+                                  canvasPoint.y, offsetY));
+    m_CurrentShift = bannerSizeInPixels;
     for (size_t i = 0; i < m_Targets.size(); ++i) {
         if (!m_Targets[i])
             continue;

@@ -4,6 +4,7 @@
 #include "engine/ui/Vector2.h"
 #include "engine/ui/Vector3.h"
 
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -25,6 +26,9 @@ public:
     void Shift(engine::Vector3 bannerSizeInPixels);
 
     bool Initialized() const { return m_Initialized; }
+    // The banner size (width and height in pixels, depth) the layout is shifted for; none while the
+    // targets sit at their remembered offsets.
+    std::optional<engine::Vector3> CurrentShift() const { return m_CurrentShift; }
     void SetTargets(std::vector<engine::LayoutRect*> targets) { m_Targets = std::move(targets); }
     void SetCanvas(engine::LayoutRect* canvas) { m_Canvas = canvas; }
     void SetCanvasScaler(engine::CanvasScaler* scaler) { m_CanvasScaler = scaler; }
@@ -35,8 +39,8 @@ protected:
 
 private:
     void Initialize();
-    static engine::Vector2 WorldToCanvasPosition(const engine::LayoutRect& canvas, const engine::Camera& camera,
-                                                 engine::Vector3 position);
+    static engine::Vector2 WorldToCanvasPosition(const engine::LayoutRect& canvas,
+                                                 const engine::Camera& camera, engine::Vector3 position);
 
     std::vector<engine::LayoutRect*> m_Targets;
     engine::LayoutRect* m_Canvas = nullptr;
@@ -45,6 +49,7 @@ private:
     std::vector<engine::Vector2> m_TargetsBufferMin;
     std::vector<engine::Vector2> m_TargetsBufferMax;
     bool m_Initialized = false;
+    std::optional<engine::Vector3> m_CurrentShift;
 };
 
 } // namespace Quillmere::Ads

@@ -32,11 +32,12 @@ void UnitBanner::Request()
     engine::AdsNetwork* network = Network();
     if (!network)
         return;
-    m_Banner = network->CreateBannerView(adUnitBannerId,
-                                         engine::AdSize::CurrentOrientationAnchoredAdaptive(engine::AdSize::FullWidth),
-                                         engine::AdPosition::Bottom);
-    m_Banner->OnAdLoaded().Connect(
-        [this](engine::BannerView& sender, const engine::AdEventArgs& args) { HandleOnAdLoaded(sender, args); });
+    m_Banner = network->CreateBannerView(
+        adUnitBannerId, engine::AdSize::CurrentOrientationAnchoredAdaptive(engine::AdSize::FullWidth),
+        engine::AdPosition::Bottom);
+    m_Banner->OnAdLoaded().Connect([this](engine::BannerView& sender, const engine::AdEventArgs& args) {
+        HandleOnAdLoaded(sender, args);
+    });
     m_Banner->LoadAd(BuildRequest());
 }
 
@@ -71,7 +72,9 @@ void UnitInterstitial::Request()
         return;
     m_Interstitial = network->CreateInterstitialAd(adUnitInterstitialId);
     m_Interstitial->OnAdClosed().Connect(
-        [this](engine::FullScreenAd& sender, const engine::AdEventArgs& args) { HandleOnAdClosed(sender, args); });
+        [this](engine::FullScreenAd& sender, const engine::AdEventArgs& args) {
+            HandleOnAdClosed(sender, args);
+        });
     m_Interstitial->LoadAd(BuildRequest());
 }
 
@@ -96,9 +99,12 @@ void UnitRewarded::Request()
         return;
     m_Rewarded = network->CreateRewardedAd(adUnitRewardedId);
     m_Rewarded->OnUserEarnedReward().Connect(
-        [this](engine::RewardedAd& sender, const engine::AdReward& reward) { HandleUserEarnedReward(sender, reward); });
-    m_Rewarded->OnAdClosed().Connect(
-        [this](engine::FullScreenAd& sender, const engine::AdEventArgs& args) { HandleRewardedAdClosed(sender, args); });
+        [this](engine::RewardedAd& sender, const engine::AdReward& reward) {
+            HandleUserEarnedReward(sender, reward);
+        });
+    m_Rewarded->OnAdClosed().Connect([this](engine::FullScreenAd& sender, const engine::AdEventArgs& args) {
+        HandleRewardedAdClosed(sender, args);
+    });
     m_Rewarded->LoadAd(BuildRequest());
 }
 
