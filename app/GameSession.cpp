@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "app/SceneRenderer.h"
 #include "engine/ads/TestAdsNetwork.h"
+#include "engine/audio/DeferredAudioBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/audio/sdl/SdlAudioBackend.h"
 #include "engine/core/Engine.h"
@@ -135,19 +136,29 @@ GameSession::GameSession(const Options& options, const Setup& setup)
         store = engine::SaveStore::OpenInMemory();
     engine.SetService<engine::SaveStore>(std::shared_ptr<engine::SaveStore>(std::move(store)));
 
-    std::shared_ptr<engine::AudioBackend> audio;
     if (setup.windowAudio) {
-        engine::SdlAudioBackend::Options audioOptions;
-        audioOptions.searchFolders.push_back(BuildSettings::GeneratedAssetsDir);
-        auto device = std::make_shared<engine::SdlAudioBackend>(audioOptions);
-        if (device->IsOpen())
-            audio = device;
-        else
-            engine::Log::Warning("No sound device could be opened; the game plays silently");
+        // Opening a sound device can take a tenth of a second; the first frame does not wait.
+        auto deferred =
+            std::make_shared<engine::DeferredAudioBackend>([]() -> std::unique_ptr<engine::AudioBackend> {
+                engine::SdlAudioBackend::Options audioOptions;
+                audioOptions.searchFolders.push_back(BuildSettings::GeneratedAssetsDir);
+                auto device = std::make_unique<engine::SdlAudioBackend>(audioOptions);
+                if (!device->IsOpen())
+                    return nullptr;
+                return device;
+            });
+        auto reported = std::make_shared<bool>(false);
+        engine.AddSystem(-50, [deferred, reported](double) {
+            if (*reported || !deferred->Poll())
+                return;
+            *reported = true;
+            if (!deferred->Available())
+                engine::Log::Warning("No sound device could be opened; the game plays silently");
+        });
+        engine.SetService<engine::AudioBackend>(deferred);
+    } else {
+        engine.SetService<engine::AudioBackend>(std::make_shared<engine::RecordingAudioBackend>());
     }
-    if (!audio)
-        audio = std::make_shared<engine::RecordingAudioBackend>();
-    engine.SetService<engine::AudioBackend>(audio);
 
     auto mode = engine::ParseTestAdsMode(options.ads).value_or(engine::TestAdsMode::Test);
     m_Ads = &engine::TestAdsNetwork::Install(engine, mode);
