@@ -1,0 +1,70 @@
+#include "game/Interface/HeaderPreview.h"
+
+#include "engine/tween/Tween.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Label.h"
+#include "game/Common/Colorator.h"
+#include "game/Library/Library.h"
+#include "game/Localization/LocalizationService.h"
+
+#include <string>
+
+namespace Quillmere::Interface {
+
+namespace {
+std::string Text(const char* key)
+{
+    LocalizationService* service = LocalizationService::Instance();
+    return service ? service->GetTextByKey(key) : std::string(key);
+}
+} // namespace
+
+void HeaderPreview::ShowResults(Library::Library* library)
+{
+    UpdateVisualInformation(library);
+    if (!m_Group)
+        return;
+    engine::CanvasGroup* group = m_Group;
+    group->SetBlocksInput(true);
+    engine::Tween::Alpha(*group, 1.0f, m_Duration).SetEase(m_Ease).OnComplete([group] {
+        group->SetInteractable(true);
+    });
+}
+
+void HeaderPreview::HideResults()
+{
+    if (!m_Group)
+        return;
+    engine::CanvasGroup* group = m_Group;
+    engine::Tween::Alpha(*group, 0.0f, m_Duration).SetEase(m_Ease).OnComplete([group] {
+        group->SetInteractable(false);
+        group->SetBlocksInput(false);
+    });
+}
+
+void HeaderPreview::UpdateVisualInformation(Library::Library* library)
+{
+    if (!library)
+        return;
+    const std::string name = library->Alias();
+
+    std::string line1 = Colorator::ColorSequence(Text(PackageKey), m_ColSeqHeader, FontCase::Upper, false);
+    const std::string line2 = Colorator::ColorSequence(name, m_ColSeqTitle, FontCase::Upper, true);
+    std::string line3 = Colorator::ColorString(Text(CompleteKey), m_ColHeaderSub, FontCase::Lower);
+    line1 = Colorator::FontSize(line1, m_FontSubSize, FontCase::None);
+    line3 = Colorator::FontSize(line3, m_FontSubSize, FontCase::None);
+    line3 = Colorator::Font(line3, m_FontSub, FontCase::None);
+    if (m_TextCompHeader)
+        m_TextCompHeader->SetText(line1 + "\n" + line2 + "\n" + line3);
+
+    const int agree = library->RoundsAnsweredWithWorldOpinion();
+    const int total = static_cast<int>(library->Rounds().size());
+    // The half rounds down: with 7 rounds, 3 agreeing still reads as siding with the world.
+    const bool against = agree < total / 2;
+    const int n = against ? total - agree : agree;
+    if (m_TextCompDescription)
+        m_TextCompDescription->SetText(LocalizationService::Format(
+            Text(against ? AgainstKey : TogetherKey), {std::to_string(n), std::to_string(total)}));
+}
+
+} // namespace Quillmere::Interface

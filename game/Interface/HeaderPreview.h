@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/tween/Ease.h"
+#include "engine/ui/Color.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class CanvasGroup;
+class Label;
+} // namespace engine
+
+namespace Quillmere::Library {
+class Library;
+}
+
+namespace Quillmere::Interface {
+
+// The results banner over the gameplay screen at the end of a pack: a three-line header naming
+// the pack (a small multicoloured caption, the name in multicoloured capitals between quotation
+// marks, a small one-coloured line in a second font) and a sentence on how often the player
+// sided with the world. It fades its own group: it blocks taps from the moment it starts to show
+// and takes them once shown; while fading out its controls stay live until the fade completes.
+// It must start hidden (alpha 0, not interactable, not blocking): nothing hides it at start.
+class HeaderPreview : public engine::Component
+{
+public:
+    static constexpr const char* PackageKey = "Gameplay.Preview.Package";
+    static constexpr const char* CompleteKey = "Gameplay.Preview.Complete";
+    static constexpr const char* TogetherKey = "Gameplay.Results.Together";
+    static constexpr const char* AgainstKey = "Gameplay.Results.Against";
+
+    // Writes the texts for the pack and fades the banner in.
+    void ShowResults(Library::Library* library);
+    void HideResults();
+
+    engine::CanvasGroup* Group() const { return m_Group; }
+    void SetGroup(engine::CanvasGroup* group) { m_Group = group; }
+    engine::Label* TextCompHeader() const { return m_TextCompHeader; }
+    void SetTextCompHeader(engine::Label* label) { m_TextCompHeader = label; }
+    engine::Label* TextCompDescription() const { return m_TextCompDescription; }
+    void SetTextCompDescription(engine::Label* label) { m_TextCompDescription = label; }
+    const std::vector<engine::Color>& ColSeqHeader() const { return m_ColSeqHeader; }
+    void SetColSeqHeader(std::vector<engine::Color> colors) { m_ColSeqHeader = std::move(colors); }
+    const std::vector<engine::Color>& ColSeqTitle() const { return m_ColSeqTitle; }
+    void SetColSeqTitle(std::vector<engine::Color> colors) { m_ColSeqTitle = std::move(colors); }
+    engine::Color ColHeaderSub() const { return m_ColHeaderSub; }
+    void SetColHeaderSub(engine::Color color) { m_ColHeaderSub = color; }
+    const std::string& FontSub() const { return m_FontSub; }
+    void SetFontSub(std::string font) { m_FontSub = std::move(font); }
+    float FontSubSize() const { return m_FontSubSize; }
+    void SetFontSubSize(float percent) { m_FontSubSize = percent; }
+    float Duration() const { return m_Duration; }
+    void SetDuration(float seconds) { m_Duration = seconds; }
+    engine::Ease FadeEase() const { return m_Ease; }
+    void SetEase(engine::Ease ease) { m_Ease = ease; }
+
+private:
+    void UpdateVisualInformation(Library::Library* library);
+
+    engine::CanvasGroup* m_Group = nullptr;
+    engine::Label* m_TextCompHeader = nullptr;
+    engine::Label* m_TextCompDescription = nullptr;
+    std::vector<engine::Color> m_ColSeqHeader;
+    std::vector<engine::Color> m_ColSeqTitle;
+    engine::Color m_ColHeaderSub = engine::Color::White();
+    std::string m_FontSub = "PerfectDOSVGA437";
+    float m_FontSubSize = 66.15f;
+    float m_Duration = 0.5f;
+    engine::Ease m_Ease = engine::Ease::InOutSine;
+};
+
+} // namespace Quillmere::Interface
