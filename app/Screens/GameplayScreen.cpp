@@ -1,0 +1,367 @@
+#include "app/Screens/GameplayScreen.h"
+
+#include "app/Palette.h"
+#include "app/Screens/ScreenSet.h"
+#include "app/UiKit.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LayoutRect.h"
+#include "game/Ads/Ads.h"
+#include "game/Gameplay/Gameplay.h"
+#include "game/Interface/GameplayInterface.h"
+#include "game/Interface/HeaderPreview.h"
+#include "game/Interface/MenuInterface.h"
+
+#include <functional>
+#include <string>
+
+namespace app {
+
+namespace {
+
+using engine::Color;
+using engine::LayoutRect;
+using engine::TextAlignment;
+using engine::Vector2;
+using Quillmere::Interface::GameplayInterface;
+using Quillmere::Interface::HeaderPreview;
+
+// Vertical bands of the screen, in canvas units from the top edge.
+constexpr float Margin = 48.0f;
+constexpr float TopBarTop = 56.0f;
+constexpr float TopBarHeight = 112.0f;
+constexpr float CardATop = 224.0f;
+constexpr float CardHeight = 500.0f;
+constexpr float PanelsTop = CardATop + CardHeight + 56.0f;
+constexpr float PanelsHeight = 360.0f;
+constexpr float CardBTop = PanelsTop + PanelsHeight + 56.0f;
+// Below answer B the banner advertisement has room to show.
+
+constexpr float CardRadius = 56.0f;
+constexpr float CardFrame = 8.0f;
+constexpr float PanelRadius = 48.0f;
+constexpr float CenterSize = 216.0f;
+
+// The results card, from the canvas's centre.
+constexpr float BannerWidth = 936.0f;
+constexpr float BannerTop = 460.0f;
+constexpr float BannerBottom = -520.0f;
+
+// A band across the screen, `top` units below the top edge and `height` high.
+LayoutRect& Band(engine::SceneObject& parent, const std::string& name, float top, float height)
+{
+    return ui::Stretch(parent, name, {0.0f, 1.0f}, {1.0f, 1.0f}, {Margin, -(top + height)}, {-Margin, -top});
+}
+
+// A pill of the top bar: an icon and a key-bound caption, the icon before or after the caption.
+engine::Button& BarButton(LayoutRect& rect, const std::string& icon, const std::string& key, bool iconFirst)
+{
+    engine::Button& button =
+        ui::ButtonOn(rect, Palette::DuskLight, {}, Palette::ButtonSize, Palette::Cream, TopBarHeight / 2);
+    const float iconSize = 52.0f;
+    const float pad = 34.0f;
+    LayoutRect& glyph =
+        iconFirst
+            ? ui::Box(rect.Object(), "Icon", {0.0f, 0.5f}, {pad, 0.0f}, {iconSize, iconSize}, {0.0f, 0.5f})
+            : ui::Box(rect.Object(), "Icon", {1.0f, 0.5f}, {-pad, 0.0f}, {iconSize, iconSize}, {1.0f, 0.5f});
+    ui::Picture(glyph, icon);
+    const float textInset = pad + iconSize + 14.0f;
+    LayoutRect& caption = iconFirst ? ui::Stretch(rect.Object(), "Caption", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                                  {textInset, 0.0f}, {-pad, 0.0f})
+                                    : ui::Stretch(rect.Object(), "Caption", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                                  {pad, 0.0f}, {-textInset, 0.0f});
+    engine::Label& label =
+        ui::Text(caption, 42.0f, Palette::Cream, TextAlignment::Center, key, {}, Palette::BoldFont);
+    label.SetWrapping(false);
+    return button;
+}
+
+// An answer card: the button over the answer with its text and the indicator of the player's
+// choice, a tab that hangs from the card's edge towards the panels.
+struct AnswerCard
+{
+    engine::Button* button = nullptr;
+    engine::Label* text = nullptr;
+    engine::CanvasGroup* indicator = nullptr;
+};
+
+AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefix, float top, Color fill,
+                           const char* letterKey, bool tabBelow)
+{
+    AnswerCard card;
+    LayoutRect& rect = Band(screen, prefix + "Button", top, CardHeight);
+    // A card in the answer's colour with a dark face: the colour stays as a frame.
+    card.button = &ui::ButtonOn(rect, fill, {}, Palette::ButtonSize, Palette::Cream, CardRadius);
+    LayoutRect& face = ui::Stretch(rect.Object(), "Face", {0.0f, 0.0f}, {1.0f, 1.0f}, {CardFrame, CardFrame},
+                                   {-CardFrame, -CardFrame});
+    ui::Fill(face, Palette::Dusk, CardRadius - CardFrame);
+
+    // The answer's letter in a disc in the corner away from the panels.
+    const Vector2 corner = tabBelow ? Vector2{0.0f, 1.0f} : Vector2{0.0f, 0.0f};
+    const Vector2 cornerOffset = tabBelow ? Vector2{32.0f, -32.0f} : Vector2{32.0f, 32.0f};
+    LayoutRect& letter = ui::Box(rect.Object(), "Letter", corner, cornerOffset, {84.0f, 84.0f}, corner);
+    ui::Fill(letter, fill, 42.0f);
+    LayoutRect& letterText = ui::Fill(letter.Object(), "Caption");
+    ui::Text(letterText, 48.0f, Palette::Night, TextAlignment::Center, letterKey, {}, Palette::BoldFont);
+
+    // Labels do not catch taps, so the text over the card leaves every tap to its button.
+    LayoutRect& textRect = Band(screen, prefix + "Text", top + 84.0f, CardHeight - 168.0f);
+    textRect.SetOffsetMin({Margin + 84.0f, textRect.OffsetMin().y});
+    textRect.SetOffsetMax({-Margin - 84.0f, textRect.OffsetMax().y});
+    card.text = &ui::Text(textRect, Palette::AnswerSize, Palette::Cream, TextAlignment::Center, {}, {},
+                          Palette::BoldFont);
+
+    // The indicator: a cream tab with a tick and a caption, centred on the card's edge facing the
+    // panels. It lets taps through to the card.
+    const float edge = tabBelow ? top + CardHeight : top;
+    LayoutRect& tab =
+        ui::Box(screen, prefix + "Indicator", {0.5f, 1.0f}, {0.0f, -edge}, {372.0f, 84.0f}, {0.5f, 0.5f});
+    card.indicator = &ui::Group(tab.Object(), 0.0f, false, false);
+    ui::Fill(tab, Palette::Cream, 42.0f);
+    LayoutRect& tick =
+        ui::Box(tab.Object(), "Tick", {0.0f, 0.5f}, {12.0f, 0.0f}, {60.0f, 60.0f}, {0.0f, 0.5f});
+    ui::Picture(tick, "Icons/UI/tick");
+    LayoutRect& caption =
+        ui::Stretch(tab.Object(), "Caption", {0.0f, 0.0f}, {1.0f, 1.0f}, {80.0f, 0.0f}, {-28.0f, 0.0f});
+    engine::Label& label = ui::Text(caption, Palette::SmallSize, Palette::Night, TextAlignment::Center,
+                                    "Gameplay.Chosen", {}, Palette::BoldFont);
+    label.SetWrapping(false);
+    return card;
+}
+
+// One statistics panel, half of the panels' row. `left` is answer B's panel, the other is
+// answer A's. The inner corners are square so that the two panels meet in one straight boundary.
+struct Panel
+{
+    LayoutRect* rect = nullptr;
+    LayoutRect* baseRect = nullptr;
+    engine::Label* baseText = nullptr;
+    LayoutRect* statRect = nullptr;
+    engine::CanvasGroup* statGroup = nullptr;
+    LayoutRect* statTextRect = nullptr;
+    engine::Label* statText = nullptr;
+};
+
+Panel BuildPanel(engine::SceneObject& screen, bool left, Color fill, const char* baseKey)
+{
+    const std::string side = left ? "Left" : "Right";
+    Panel panel;
+    const Vector2 bottom{left ? Margin : 0.0f, -(PanelsTop + PanelsHeight)};
+    const Vector2 top{left ? 0.0f : -Margin, -PanelsTop};
+    LayoutRect& rect = left ? ui::Stretch(screen, side + "Rect", {0.0f, 1.0f}, {0.5f, 1.0f}, bottom, top)
+                            : ui::Stretch(screen, side + "Rect", {0.5f, 1.0f}, {1.0f, 1.0f}, bottom, top);
+    panel.rect = &rect;
+    ui::Fill(rect, fill, PanelRadius);
+    LayoutRect& square = left ? ui::Stretch(rect.Object(), "Inner", {0.5f, 0.0f}, {1.0f, 1.0f})
+                              : ui::Stretch(rect.Object(), "Inner", {0.0f, 0.0f}, {0.5f, 1.0f});
+    ui::Fill(square, fill);
+
+    // The base area holds the big letter of the resting layout, the statistic area the share and
+    // the count of the revealed one. Their texts keep clear of the centre disc on the boundary.
+    const float room = CenterSize / 2;
+    const Vector2 textMin = left ? Vector2{0.0f, 0.0f} : Vector2{room, 0.0f};
+    const Vector2 textMax = left ? Vector2{-room, 0.0f} : Vector2{0.0f, 0.0f};
+
+    LayoutRect& base = ui::Fill(rect.Object(), side + "BaseRect");
+    panel.baseRect = &base;
+    LayoutRect& baseText =
+        ui::Stretch(base.Object(), side + "BaseText", {0.0f, 0.0f}, {1.0f, 1.0f}, textMin, textMax);
+    panel.baseText =
+        &ui::Text(baseText, 190.0f, Palette::Night, TextAlignment::Center, baseKey, {}, Palette::BoldFont);
+
+    const float open = GameplayInterface::StatOpen;
+    LayoutRect& stat = left ? ui::Stretch(rect.Object(), side + "StatRect", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                          {0.0f, 0.0f}, {0.0f, -open})
+                            : ui::Stretch(rect.Object(), side + "StatRect", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                          {0.0f, open}, {0.0f, 0.0f});
+    panel.statRect = &stat;
+    // The label rests at anchored x 0 and slides outwards by the reveal's distance, so its resting
+    // place lies that far towards the boundary from where it ends.
+    const float slide = left ? GameplayInterface::StatTextSlide : -GameplayInterface::StatTextSlide;
+    LayoutRect& group = ui::Stretch(stat.Object(), side + "StatGroup", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                    textMin + Vector2{slide, 0.0f}, textMax + Vector2{slide, 0.0f});
+    panel.statGroup = &ui::Group(group.Object(), 0.0f, false, false);
+    LayoutRect& textRect = ui::Fill(group.Object(), side + "StatTextRect");
+    panel.statTextRect = &textRect;
+    LayoutRect& text = ui::Fill(textRect.Object(), side + "StatText");
+    panel.statText = &ui::Text(text, 56.0f, Palette::Night, TextAlignment::Center, {}, {}, Palette::BoldFont);
+    panel.statText->SetAlpha(0.0f);
+    return panel;
+}
+
+// A wide button of the results banner, with an icon at its start and a key-bound caption.
+void BannerButton(engine::SceneObject& parent, const std::string& name, float y, float height, Color fill,
+                  Color text, const std::string& icon, const char* key, float captionSize)
+{
+    LayoutRect& rect = ui::Box(parent, name, {0.5f, 0.5f}, {0.0f, y}, {BannerWidth - 144.0f, height});
+    ui::ButtonOn(rect, fill, {}, Palette::ButtonSize, text, height / 2);
+    // The icon sits on a disc of the caption's colour, so a coin stays a coin on a gold button.
+    LayoutRect& disc = ui::Box(rect.Object(), "Disc", {0.0f, 0.5f}, {20.0f, 0.0f},
+                               {height - 28.0f, height - 28.0f}, {0.0f, 0.5f});
+    ui::Fill(disc, text, (height - 28.0f) / 2);
+    LayoutRect& glyph = ui::Box(disc.Object(), "Icon", {0.5f, 0.5f}, {0.0f, 0.0f}, {64.0f, 64.0f});
+    ui::Picture(glyph, icon);
+    LayoutRect& caption =
+        ui::Stretch(rect.Object(), "Caption", {0.0f, 0.0f}, {1.0f, 1.0f}, {120.0f, 0.0f}, {-120.0f, 0.0f});
+    ui::Text(caption, captionSize, text, TextAlignment::Center, key, {}, Palette::BoldFont)
+        .SetWrapping(false);
+}
+
+void BuildResults(engine::SceneObject& screen, ScreenSet& set)
+{
+    LayoutRect& root = ui::Fill(screen, "HeaderPreview");
+    engine::SceneObject& banner = root.Object();
+    auto* header = banner.AddComponent<HeaderPreview>();
+    // Hidden at start: nothing hides the banner until it first shows.
+    header->SetGroup(&ui::Group(banner, 0.0f, false, false));
+    ui::Fill(root, Palette::Shade);
+
+    // Positions below are from the centre of the canvas; the card spans BannerTop..BannerBottom.
+    LayoutRect& card = ui::Box(banner, "Card", {0.5f, 0.5f}, {0.0f, (BannerTop + BannerBottom) / 2},
+                               {BannerWidth, BannerTop - BannerBottom});
+    ui::Fill(card, Palette::Dusk, 64.0f);
+    LayoutRect& star = ui::Box(banner, "Star", {0.5f, 0.5f}, {0.0f, BannerTop}, {200.0f, 200.0f});
+    ui::Fill(star, Palette::Night, 100.0f);
+    LayoutRect& starIcon = ui::Box(star.Object(), "Icon", {0.5f, 0.5f}, {0.0f, 0.0f}, {132.0f, 132.0f});
+    ui::Picture(starIcon, "Icons/UI/star");
+
+    LayoutRect& headerRect = ui::Box(banner, "TextCompHeader", {0.5f, 0.5f}, {0.0f, BannerTop - 230.0f},
+                                     {BannerWidth - 96.0f, 300.0f});
+    header->SetTextCompHeader(
+        &ui::Text(headerRect, 100.0f, Palette::Cream, TextAlignment::Center, {}, {}, Palette::BoldFont));
+
+    LayoutRect& rule = ui::Box(banner, "Rule", {0.5f, 0.5f}, {0.0f, BannerTop - 410.0f}, {520.0f, 4.0f});
+    ui::Fill(rule, Palette::DuskLight);
+
+    LayoutRect& descriptionRect = ui::Box(banner, "TextCompDescription", {0.5f, 0.5f},
+                                          {0.0f, BannerTop - 520.0f}, {BannerWidth - 80.0f, 140.0f});
+    header->SetTextCompDescription(&ui::Text(descriptionRect, 40.0f, Palette::Cream));
+
+    BannerButton(banner, "CollectButton", BannerBottom + 270.0f, 124.0f, Palette::Gold, Palette::Night,
+                 "Icons/UI/coin", "Gameplay.Results.Collect", Palette::ButtonSize);
+    BannerButton(banner, "CollectAdsButton", BannerBottom + 120.0f, 112.0f, Palette::DuskLight,
+                 Palette::Cream, "Icons/UI/ad", "Gameplay.Results.CollectAds", 42.0f);
+
+    header->SetColSeqHeader({Palette::Coral, Palette::Gold, Palette::Teal, Palette::Lavender});
+    header->SetColSeqTitle({Palette::Gold, Palette::Coral, Palette::Teal});
+    header->SetColHeaderSub(Palette::Mist);
+    set.header = header;
+}
+
+} // namespace
+
+void BuildGameplayScreen(ScreenSet& set)
+{
+    LayoutRect& root = ui::Fill(*set.canvasRoot, "GameplayInterface");
+    engine::SceneObject& screen = root.Object();
+    auto* gameplay = screen.AddComponent<GameplayInterface>();
+    gameplay->SetGroup(&ui::Group(screen, 0.0f, false, false));
+
+    // Top bar: skip on the right. Back is made last, so that it stays in front of the banner.
+    LayoutRect& skip = ui::Box(screen, "SkipButton", {1.0f, 1.0f}, {-Margin, -TopBarTop},
+                               {264.0f, TopBarHeight}, {1.0f, 1.0f});
+    gameplay->SetSkipButton(&BarButton(skip, "Icons/UI/skip", "Gameplay.Skip", false));
+
+    AnswerCard a = BuildAnswerCard(screen, "Top", CardATop, Palette::Coral, "Gameplay.Base.Right", true);
+    gameplay->SetTopButton(a.button);
+    gameplay->SetTopText(a.text);
+    gameplay->SetTopIndicator(a.indicator);
+
+    AnswerCard b = BuildAnswerCard(screen, "Bot", CardBTop, Palette::Teal, "Gameplay.Base.Left", false);
+    gameplay->SetBotButton(b.button);
+    gameplay->SetBotText(b.text);
+    gameplay->SetBotIndicator(b.indicator);
+
+    Panel left = BuildPanel(screen, true, Palette::Teal, "Gameplay.Base.Left");
+    gameplay->SetLeftRect(left.rect);
+    gameplay->SetLeftBaseRect(left.baseRect);
+    gameplay->SetLeftBaseText(left.baseText);
+    gameplay->SetLeftStatRect(left.statRect);
+    gameplay->SetLeftStatGroup(left.statGroup);
+    gameplay->SetLeftStatTextRect(left.statTextRect);
+    gameplay->SetLeftStatText(left.statText);
+    Panel right = BuildPanel(screen, false, Palette::Coral, "Gameplay.Base.Right");
+    gameplay->SetRightRect(right.rect);
+    gameplay->SetRightBaseRect(right.baseRect);
+    gameplay->SetRightBaseText(right.baseText);
+    gameplay->SetRightStatRect(right.statRect);
+    gameplay->SetRightStatGroup(right.statGroup);
+    gameplay->SetRightStatTextRect(right.statTextRect);
+    gameplay->SetRightStatText(right.statText);
+
+    // The disc on the boundary between the panels, with the pack's icon; at anchored x 0 it sits
+    // on the resting boundary, the middle of the screen.
+    LayoutRect& center = ui::Box(screen, "CenterRect", {0.5f, 1.0f}, {0.0f, -(PanelsTop + PanelsHeight / 2)},
+                                 {CenterSize, CenterSize});
+    gameplay->SetCenterRect(&center);
+    LayoutRect& frame = ui::Fill(center.Object(), "CenterFrame");
+    gameplay->SetCenterFrame(&ui::Fill(frame, Palette::Cream, CenterSize / 2));
+    LayoutRect& fill = ui::Stretch(center.Object(), "CenterFill", {0.0f, 0.0f}, {1.0f, 1.0f}, {12.0f, 12.0f},
+                                   {-12.0f, -12.0f});
+    gameplay->SetCenterFill(&ui::Fill(fill, Palette::Night, CenterSize / 2 - 12.0f));
+    LayoutRect& icon = ui::Stretch(center.Object(), "CenterIcon", {0.0f, 0.0f}, {1.0f, 1.0f}, {40.0f, 40.0f},
+                                   {-40.0f, -40.0f});
+    gameplay->SetCenterIcon(&ui::Picture(icon, {}));
+    gameplay->SetFillColor(Palette::Night);
+
+    BuildResults(screen, set);
+    gameplay->SetResults(set.header);
+
+    LayoutRect& back = ui::Box(screen, "BackButton", {0.0f, 1.0f}, {Margin, -TopBarTop},
+                               {264.0f, TopBarHeight}, {0.0f, 1.0f});
+    gameplay->SetBackButton(&BarButton(back, "Icons/UI/back", "Gameplay.Back", true));
+
+    set.gameplay = gameplay;
+}
+
+void LinkGameplayScreen(ScreenSet& set)
+{
+    GameplayInterface* gameplay = set.gameplay;
+    Quillmere::Gameplay::Gameplay* flow = set.gameplayFlow;
+    if (!gameplay)
+        return;
+    gameplay->SetGameplay(flow);
+    if (flow) {
+        flow->SetInterface(gameplay);
+        flow->SetMenuInterface(set.menu);
+    }
+    if (set.ads && flow)
+        set.ads->Rewarded().SetGameplay(flow);
+
+    engine::SceneObject& screen = gameplay->Object();
+    auto bind = [&screen](const char* path, std::function<void()> handler) {
+        if (engine::SceneObject* object = screen.Find(path))
+            if (auto* button = object->GetComponent<engine::Button>())
+                button->AddClickHandler(std::move(handler));
+    };
+    // Answer A is the top card: its control passes true.
+    bind("TopButton", [flow] {
+        if (flow)
+            flow->GiveAnswer(true);
+    });
+    bind("BotButton", [flow] {
+        if (flow)
+            flow->GiveAnswer(false);
+    });
+    bind("SkipButton", [flow] {
+        if (flow)
+            flow->SkipRound();
+    });
+    bind("BackButton", [menu = set.menu] {
+        if (menu)
+            menu->ShowSelector();
+    });
+    bind("HeaderPreview/CollectButton", [flow] {
+        if (flow)
+            flow->GiveReward();
+    });
+    bind("HeaderPreview/CollectAdsButton", [flow] {
+        if (flow)
+            flow->TryRewardWithAds();
+    });
+}
+
+} // namespace app
