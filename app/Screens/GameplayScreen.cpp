@@ -43,7 +43,7 @@ constexpr float CardBTop = PanelsTop + PanelsHeight + 56.0f;
 constexpr float CardRadius = 56.0f;
 constexpr float CardFrame = 8.0f;
 constexpr float PanelRadius = 48.0f;
-constexpr float CenterSize = 216.0f;
+constexpr float CenterSize = 184.0f;
 
 // The results card, from the canvas's centre.
 constexpr float BannerWidth = 936.0f;
@@ -74,7 +74,7 @@ engine::Button& BarButton(LayoutRect& rect, const std::string& icon, const std::
                                     : ui::Stretch(rect.Object(), "Caption", {0.0f, 0.0f}, {1.0f, 1.0f},
                                                   {pad, 0.0f}, {-textInset, 0.0f});
     engine::Label& label =
-        ui::Text(caption, 42.0f, Palette::Cream, TextAlignment::Center, key, {}, Palette::BoldFont);
+        ui::Text(caption, 40.0f, Palette::Cream, TextAlignment::Center, key, {}, Palette::BoldFont);
     label.SetWrapping(false);
     return button;
 }
@@ -187,7 +187,7 @@ Panel BuildPanel(engine::SceneObject& screen, bool left, Color fill, const char*
     LayoutRect& textRect = ui::Fill(group.Object(), side + "StatTextRect");
     panel.statTextRect = &textRect;
     LayoutRect& text = ui::Fill(textRect.Object(), side + "StatText");
-    panel.statText = &ui::Text(text, 56.0f, Palette::Night, TextAlignment::Center, {}, {}, Palette::BoldFont);
+    panel.statText = &ui::Text(text, 44.0f, Palette::Night, TextAlignment::Center, {}, {}, Palette::BoldFont);
     panel.statText->SetAlpha(0.0f);
     return panel;
 }
@@ -228,16 +228,16 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
     LayoutRect& starIcon = ui::Box(star.Object(), "Icon", {0.5f, 0.5f}, {0.0f, 0.0f}, {132.0f, 132.0f});
     ui::Picture(starIcon, "Icons/UI/star");
 
-    LayoutRect& headerRect = ui::Box(banner, "TextCompHeader", {0.5f, 0.5f}, {0.0f, BannerTop - 230.0f},
-                                     {BannerWidth - 96.0f, 300.0f});
+    LayoutRect& headerRect = ui::Box(banner, "TextCompHeader", {0.5f, 0.5f}, {0.0f, BannerTop - 250.0f},
+                                     {BannerWidth - 40.0f, 300.0f});
     header->SetTextCompHeader(
-        &ui::Text(headerRect, 100.0f, Palette::Cream, TextAlignment::Center, {}, {}, Palette::BoldFont));
+        &ui::Text(headerRect, 62.0f, Palette::Cream, TextAlignment::Center, {}, {}, Palette::BoldFont));
 
-    LayoutRect& rule = ui::Box(banner, "Rule", {0.5f, 0.5f}, {0.0f, BannerTop - 410.0f}, {520.0f, 4.0f});
+    LayoutRect& rule = ui::Box(banner, "Rule", {0.5f, 0.5f}, {0.0f, BannerTop - 430.0f}, {520.0f, 4.0f});
     ui::Fill(rule, Palette::DuskLight);
 
     LayoutRect& descriptionRect = ui::Box(banner, "TextCompDescription", {0.5f, 0.5f},
-                                          {0.0f, BannerTop - 520.0f}, {BannerWidth - 80.0f, 140.0f});
+                                          {0.0f, BannerTop - 530.0f}, {BannerWidth - 80.0f, 140.0f});
     header->SetTextCompDescription(&ui::Text(descriptionRect, 40.0f, Palette::Cream));
 
     BannerButton(banner, "CollectButton", BannerBottom + 270.0f, 124.0f, Palette::Gold, Palette::Night,
@@ -262,7 +262,7 @@ void BuildGameplayScreen(ScreenSet& set)
 
     // Top bar: skip on the right. Back is made last, so that it stays in front of the banner.
     LayoutRect& skip = ui::Box(screen, "SkipButton", {1.0f, 1.0f}, {-Margin, -TopBarTop},
-                               {264.0f, TopBarHeight}, {1.0f, 1.0f});
+                               {420.0f, TopBarHeight}, {1.0f, 1.0f});
     gameplay->SetSkipButton(&BarButton(skip, "Icons/UI/skip", "Gameplay.Skip", false));
 
     AnswerCard a = BuildAnswerCard(screen, "Top", CardATop, Palette::Coral, "Gameplay.Base.Right", true);
@@ -311,7 +311,7 @@ void BuildGameplayScreen(ScreenSet& set)
     gameplay->SetResults(set.header);
 
     LayoutRect& back = ui::Box(screen, "BackButton", {0.0f, 1.0f}, {Margin, -TopBarTop},
-                               {264.0f, TopBarHeight}, {0.0f, 1.0f});
+                               {300.0f, TopBarHeight}, {0.0f, 1.0f});
     gameplay->SetBackButton(&BarButton(back, "Icons/UI/back", "Gameplay.Back", true));
 
     set.gameplay = gameplay;
