@@ -61,7 +61,7 @@ void BindKeys(KeyBindings& keys)
     for (const char* key : {"Up", "1"})
         keys.Bind(key, "GameplayInterface/TopButton");
     for (const char* key : {"Down", "2"})
-        keys.Bind(key, "GameplayInterface/BottomButton");
+        keys.Bind(key, "GameplayInterface/BotButton");
     keys.Bind("Space", "GameplayInterface/SkipButton");
 
     for (const char* path : {"RateAppInterface/LaterButton", "PreviewInterface/BuyDialogue/CancelButton",

@@ -1,6 +1,7 @@
 #include "app/SceneBuilder.h"
 
 #include "app/Palette.h"
+#include "app/Screens/GameplayScreen.h"
 #include "app/Screens/ScreenSet.h"
 #include "app/Screens/WelcomeScreen.h"
 #include "app/UiKit.h"
@@ -80,8 +81,10 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
 
     // Back to front: the title, the menus, the game, then what opens over everything.
     BuildWelcomeScreen(set);
+    BuildGameplayScreen(set);
 
     LinkWelcomeScreen(set);
+    LinkGameplayScreen(set);
     set.menu->SetCamera(set.cameraInterface);
 
     std::vector<engine::LayoutRect*> bannerTargets;
