@@ -4,8 +4,11 @@
 #include "app/UiKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Display.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/LayoutRect.h"
+#include "game/Interface/FloatingButton.h"
 
 #include <algorithm>
 
@@ -27,7 +30,40 @@ void GroupFollower::OnUpdate(double)
     Apply();
 }
 
+FloatingAnchor::FloatingAnchor(engine::LayoutRect* rect, Quillmere::Interface::FloatingButton* floating)
+    : m_Rect(rect), m_Floating(floating), m_Anchored(rect ? rect->AnchoredPosition() : engine::Vector2{})
+{
+    if (engine::Display* display = engine::Display::Current()) {
+        m_Width = display->Width();
+        m_Height = display->Height();
+    }
+}
+
+void FloatingAnchor::OnUpdate(double)
+{
+    engine::Display* display = engine::Display::Current();
+    if (!display || !m_Rect || !m_Floating || !m_Floating->IsStarted())
+        return;
+    if (display->Width() == m_Width && display->Height() == m_Height)
+        return;
+    m_Width = display->Width();
+    m_Height = display->Height();
+    m_Rect->SetAnchoredPosition(m_Anchored);
+    m_Floating->Initialize();
+}
+
 namespace menu {
+
+void Float(engine::LayoutRect& rect, float amplitude, float period)
+{
+    auto* floating = rect.Object().AddComponent<Quillmere::Interface::FloatingButton>();
+    // The offsets are world units, display pixels; the amplitude is given at the canvas's scale
+    // for a display of the canvas's own size.
+    floating->SetOffsetMin({0.0f, -amplitude, 0.0f});
+    floating->SetOffsetMax({0.0f, amplitude, 0.0f});
+    floating->SetDuration(period);
+    rect.Object().AddComponent<FloatingAnchor>(&rect, floating);
+}
 
 engine::CanvasGroup& HiddenScreenGroup(engine::SceneObject& root, const std::string& name)
 {

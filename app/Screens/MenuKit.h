@@ -18,7 +18,8 @@ class Label;
 
 namespace Quillmere::Interface {
 class InterfaceBase;
-}
+class FloatingButton;
+} // namespace Quillmere::Interface
 
 namespace app {
 
@@ -38,6 +39,25 @@ protected:
 private:
     engine::CanvasGroup* m_Target = nullptr;
     std::vector<engine::CanvasGroup*> m_Sources;
+};
+
+// Keeps a floating element where the layout puts it when the display changes size: the motion
+// runs in world positions, which are display pixels, so after a resize the element is put back
+// at its anchored place and the motion starts again from there.
+class FloatingAnchor : public engine::Component
+{
+public:
+    FloatingAnchor(engine::LayoutRect* rect, Quillmere::Interface::FloatingButton* floating);
+
+protected:
+    void OnUpdate(double deltaTime) override;
+
+private:
+    engine::LayoutRect* m_Rect;
+    Quillmere::Interface::FloatingButton* m_Floating;
+    engine::Vector2 m_Anchored;
+    int m_Width = 0;
+    int m_Height = 0;
 };
 
 // Small builders shared by the menu screens.
@@ -61,6 +81,8 @@ engine::Button& StackButton(engine::SceneObject& stack, const std::string& name,
                             engine::Color fill, const std::string& key, engine::Color caption);
 // A dark veil over the whole screen that swallows taps.
 void Veil(engine::SceneObject& screen);
+// Makes the element bob gently for ever, by `amplitude` canvas units either way over `period`.
+void Float(engine::LayoutRect& rect, float amplitude, float period);
 // Runs `handler` when the button is pressed.
 void OnPress(engine::Button& button, std::function<void()> handler);
 

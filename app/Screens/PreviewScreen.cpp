@@ -9,7 +9,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/VerticalLayout.h"
-#include "game/Interface/FloatingButton.h"
 #include "game/Interface/PreviewInterface.h"
 
 namespace app {
@@ -41,10 +40,7 @@ void BuildPreviewScreen(ScreenSet& set)
     engine::LayoutRect& icon =
         ui::Box(card.Object(), "Icon", {0.5f, 1.0f}, {0.0f, -210.0f}, {300.0f, 300.0f});
     preview.SetIcon(&ui::Picture(icon, "Icons/Packs/everyday"));
-    auto* floating = icon.Object().AddComponent<Quillmere::Interface::FloatingButton>();
-    floating->SetOffsetMin({0.0f, -8.0f, 0.0f});
-    floating->SetOffsetMax({0.0f, 8.0f, 0.0f});
-    floating->SetDuration(4.0f);
+    menu::Float(icon, 8.0f, 4.0f);
 
     // The lock caption overlaps the icon's lower edge.
     engine::LayoutRect& caption =

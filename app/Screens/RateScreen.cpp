@@ -7,7 +7,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "game/Interface/FloatingButton.h"
 #include "game/Interface/RateAppInterface.h"
 #include "game/RateApp/RateApp.h"
 
@@ -27,10 +26,7 @@ void BuildRateScreen(ScreenSet& set)
     engine::LayoutRect& star =
         ui::Box(card.Object(), "Star", {0.5f, 1.0f}, {0.0f, -170.0f}, {210.0f, 210.0f});
     ui::Picture(star, "Icons/UI/star");
-    auto* floating = star.Object().AddComponent<Quillmere::Interface::FloatingButton>();
-    floating->SetOffsetMin({0.0f, -12.0f, 0.0f});
-    floating->SetOffsetMax({0.0f, 12.0f, 0.0f});
-    floating->SetDuration(3.0f);
+    menu::Float(star, 12.0f, 3.0f);
 
     engine::LayoutRect& title =
         ui::Stretch(card.Object(), "Title", {0.0f, 1.0f}, {1.0f, 1.0f}, {56.0f, -500.0f}, {-56.0f, -300.0f});

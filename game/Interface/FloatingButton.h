@@ -13,7 +13,11 @@ namespace Quillmere::Interface {
 class FloatingButton : public engine::Component
 {
 public:
-    // (Re)starts the motion from the initial position recorded at start.
+    // Records the object's current world position as the initial one and starts the motion; runs
+    // when the component starts, and again whenever the layout moved the object for good (a
+    // resized window changes what a world position is on screen).
+    void Initialize();
+    // (Re)starts the motion from the recorded initial position.
     void AnimationStart();
 
     float Delay() const { return m_Delay; }
@@ -35,8 +39,6 @@ protected:
     void OnStarted() override;
 
 private:
-    void Initialize();
-
     float m_Delay = 0.0f;
     float m_Duration = 5.0f;
     engine::Ease m_Ease = engine::Ease::InOutSine;

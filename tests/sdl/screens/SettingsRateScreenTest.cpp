@@ -1,6 +1,7 @@
 #include "tests/sdl/screens/MenuScreensFixture.h"
 
 #include "engine/core/Engine.h"
+#include "engine/ui/Display.h"
 #include "game/Settings/SettingsValues.h"
 
 namespace screen_tests {
@@ -72,6 +73,26 @@ TEST_F(MenuScreensTest, TheRatePromptRatesOrStepsAside)
     EXPECT_TRUE(set.rateApp->RateDone());
     Advance(0.6);
     EXPECT_FLOAT_EQ(set.rate->Group()->Alpha(), 0.0f);
+}
+
+TEST_F(MenuScreensTest, TheBobbingStarStaysInItsPlaceWhenTheWindowChangesSize)
+{
+    Build();
+    set.rate->Show();
+    engine::LayoutRect& star = *Find("RateAppInterface/Card/Star")->GetComponent<engine::LayoutRect>();
+    auto centre = [&] { return star.CanvasRect().Center().y; };
+    const float place = 960.0f + 560.0f - 170.0f;
+    for (int i = 0; i < 12; ++i) {
+        Advance(0.25);
+        EXPECT_NEAR(centre(), place, 12.5f);
+    }
+    engine::Display::Current()->SetSize(540, 960);
+    for (int i = 0; i < 12; ++i) {
+        Advance(0.25);
+        EXPECT_NEAR(centre(), place, 24.5f)
+            << "twelve pixels are twice as many canvas units at half the size";
+    }
+    Render("rate-small-window");
 }
 
 TEST_F(MenuScreensTest, RussianPrompt)
