@@ -23,6 +23,16 @@ std::string& RootStorage()
     }();
     return root;
 }
+
+std::string& GeneratedRootStorage()
+{
+    static std::string root = [] {
+        if (const char* env = std::getenv("DUALMIND_GENERATED_ASSETS"); env && *env)
+            return std::string(env);
+        return std::string(BuildSettings::GeneratedAssetsDir);
+    }();
+    return root;
+}
 } // namespace
 
 void Resources::SetRoot(std::string root)
@@ -33,6 +43,16 @@ void Resources::SetRoot(std::string root)
 const std::string& Resources::Root()
 {
     return RootStorage();
+}
+
+void Resources::SetGeneratedRoot(std::string root)
+{
+    GeneratedRootStorage() = std::move(root);
+}
+
+const std::string& Resources::GeneratedRoot()
+{
+    return GeneratedRootStorage();
 }
 
 bool Resources::IsSafe(std::string_view path)
@@ -64,11 +84,15 @@ std::optional<std::string> Resources::FilePath(std::string_view path)
 {
     if (!IsSafe(path))
         return std::nullopt;
-    for (const char* ext : {"", ".json", ".txt", ".svg", ".png", ".wav", ".ogg"}) {
-        fs::path candidate = fs::path(Root()) / (std::string(path) + ext);
-        std::error_code ec;
-        if (fs::is_regular_file(candidate, ec))
-            return candidate.string();
+    for (const std::string* folder : {&Root(), &GeneratedRoot()}) {
+        if (folder->empty())
+            continue;
+        for (const char* ext : {"", ".json", ".txt", ".svg", ".png", ".wav", ".ogg"}) {
+            fs::path candidate = fs::path(*folder) / (std::string(path) + ext);
+            std::error_code ec;
+            if (fs::is_regular_file(candidate, ec))
+                return candidate.string();
+        }
     }
     return std::nullopt;
 }

@@ -14,12 +14,17 @@ class Resources
 public:
     static void SetRoot(std::string root);
     static const std::string& Root();
+    // The folder of the assets the build generates (the synthesised sounds), searched by
+    // FilePath after the resource folder, so that a file dropped into the resource folder
+    // replaces a generated one. Empty: none.
+    static void SetGeneratedRoot(std::string root);
+    static const std::string& GeneratedRoot();
     // The text of a resource: the path as given, then with ".json" and ".txt" appended.
     static std::optional<std::string> LoadText(std::string_view path);
     // The resource names (without extension) directly inside a folder, sorted.
     static std::vector<std::string> List(std::string_view folder);
     // The file behind a resource path, if one exists (tries the same extensions as LoadText,
-    // plus ".svg" and ".png" and ".wav").
+    // plus ".svg", ".png", ".wav" and ".ogg"), in the resource folder, then in the generated one.
     static std::optional<std::string> FilePath(std::string_view path);
     // Reads a whole file; nullopt when it cannot be read.
     static std::optional<std::string> ReadFile(const std::string& path);

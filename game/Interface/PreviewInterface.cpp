@@ -1,14 +1,101 @@
 #include "game/Interface/PreviewInterface.h"
 
+#include "engine/core/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "game/Ads/Ads.h"
+#include "game/Common/Colorator.h"
+#include "game/Interface/CoinsInterface.h"
 #include "game/Interface/MenuInterface.h"
 #include "game/Library/Library.h"
+#include "game/Localization/LocalizationService.h"
+#include "game/Settings/Settings.h"
+
+#include <string>
 
 namespace Quillmere::Interface {
+
+namespace {
+void SetVisible(engine::SceneObject* object, bool visible)
+{
+    if (object)
+        object->SetActive(visible);
+}
+
+std::string Text(const char* key)
+{
+    LocalizationService* service = LocalizationService::Instance();
+    return service ? service->GetTextByKey(key) : std::string();
+}
+} // namespace
 
 void PreviewInterface::Show(Library::Library* library)
 {
     m_Library = library;
+    UpdateVisualInfo();
     InterfaceBase::Show();
+}
+
+void PreviewInterface::UpdateVisualInfo()
+{
+    if (!m_Library)
+        return;
+    const Library::Library& pack = *m_Library;
+    const bool locked = !pack.Unlocked();
+    const int32_t price = pack.Requirements().Coins();
+
+    if (m_Title) {
+        std::string first = Colorator::ColorSequence(Text(HeaderKey), m_ColSeqHeader, FontCase::Upper, false);
+        first = Colorator::FontSize(first, m_FontSubSize, FontCase::None);
+        std::string second = Colorator::ColorSequence(pack.Alias(), m_ColSeqTitle, FontCase::Upper, true);
+        std::string third = Colorator::ColorString("-----------", m_ColHeaderSub, FontCase::Lower);
+        third = Colorator::FontSize(third, m_FontSubSize, FontCase::None);
+        third = Colorator::Font(third, m_FontSub, FontCase::None);
+        m_Title->SetText(first + "\n" + second + "\n" + third);
+    }
+
+    SetVisible(m_BuyDialogueGroup, false);
+    if (m_Desc) {
+        m_Desc->Object().SetActive(true);
+        m_Desc->SetText(pack.Description());
+    }
+    if (m_Icon)
+        m_Icon->SetPicture(pack.Icon());
+
+    if (m_LockedCaption) {
+        // A fade left over from a purchase must not carry on over the refreshed caption.
+        m_CaptionFade.Kill();
+        m_LockedCaption->SetAlpha(1.0f);
+        m_LockedCaption->Object().SetActive(locked);
+    }
+    SetVisible(m_Ads, locked);
+    SetVisible(m_Buy, locked);
+    if (m_BuyPrice)
+        m_BuyPrice->SetText("-" + std::to_string(price));
+    SetVisible(m_AdsCaption, false);
+    SetVisible(m_BuyCaption, false);
+    if (price <= 0)
+        SetVisible(m_Buy, false);
+    if (!pack.Requirements().Ads())
+        SetVisible(m_Ads, false);
+
+    const int32_t answered = pack.RoundsNumberAnswered();
+    const int32_t total = static_cast<int32_t>(pack.Rounds().size());
+    if (!locked && answered >= 1 && answered != total) {
+        SetVisible(m_Start, false);
+        SetVisible(m_Continue, true);
+        SetVisible(m_Restart, true);
+    } else {
+        SetVisible(m_Start, !locked);
+        SetVisible(m_Continue, false);
+        SetVisible(m_Restart, false);
+    }
+}
+
+void PreviewInterface::TryAds()
+{
+    Ads::Ads::RewardedShow();
 }
 
 void PreviewInterface::UnlockAfterAds()
@@ -16,10 +103,80 @@ void PreviewInterface::UnlockAfterAds()
     if (!m_Library)
         return;
     m_Library->Unlock();
+    Restart();
+}
+
+void PreviewInterface::AdsCancelled()
+{
+    if (m_Desc)
+        m_Desc->SetText(m_Desc->Text() + "\n" + Text(AdsCancelledKey));
+}
+
+void PreviewInterface::BuyDialogue(bool show)
+{
+    if (!show) {
+        SetVisible(m_BuyDialogueGroup, false);
+        if (m_Desc)
+            m_Desc->Object().SetActive(true);
+        return;
+    }
+    const bool canBuy = m_Library && !m_Library->Unlocked() && m_Library->CanBuy();
+    if (!canBuy) {
+        SetVisible(m_BuyCaption, true);
+        return;
+    }
+    if (m_BuyDialogue)
+        m_BuyDialogue->SetText(LocalizationService::Format(
+            Text(BuyDialogueKey), {std::to_string(m_Library->Requirements().Coins())}));
+    SetVisible(m_BuyDialogueGroup, true);
+    if (m_Desc)
+        m_Desc->Object().SetActive(false);
+}
+
+void PreviewInterface::Buy()
+{
+    // Only the dialogue confirms, and it opens only for a purchase the balance covers; the check
+    // is repeated so that no other way in can spend coins on a pack it does not unlock.
+    if (!m_Library || m_Library->Unlocked() || !m_Library->CanBuy())
+        return;
+    Settings::Settings::SetCoins(Settings::Settings::Coins() - m_Library->Requirements().Coins());
+    Settings::Settings::Save();
+    Unlock();
+}
+
+void PreviewInterface::Unlock()
+{
+    if (!m_Library)
+        return;
+    m_Library->Unlock();
+    if (m_Group)
+        m_Group->SetInteractable(false);
+    if (m_LockedCaption)
+        m_CaptionFade = engine::Tween::Alpha(*m_LockedCaption, 0.0f, CaptionFade);
+    // The counter's completion calls Restart, which starts the pack and hides this screen.
+    if (m_Coins)
+        m_Coins->UpdateValue(true);
+}
+
+void PreviewInterface::Play(bool continuePackage)
+{
+    // Without a pack there is nothing to start: the gameplay screen would open empty over no list.
+    if (!m_Library)
+        return;
     if (MenuInterface* menu = MenuInterface::Instance())
-        menu->ShowGameplay(m_Library, false);
+        menu->ShowGameplay(m_Library, continuePackage);
     Hide();
     m_Library = nullptr;
+}
+
+void PreviewInterface::Continue()
+{
+    Play(true);
+}
+
+void PreviewInterface::Restart()
+{
+    Play(false);
 }
 
 } // namespace Quillmere::Interface

@@ -29,8 +29,10 @@ public:
     bool RateDone() const { return m_RateDone; }
     int32_t CountMax() const { return m_CountMax; }
     void SetCountMax(int32_t count) { m_CountMax = count; }
+    Interface::InterfaceBase* GetInterface() const { return m_Interface; }
     void SetInterface(Interface::InterfaceBase* screen) { m_Interface = screen; }
     const std::string& StorePageLink() const { return m_StorePageLink; }
+    void SetStorePageLink(std::string link) { m_StorePageLink = std::move(link); }
 
 protected:
     void Initialize() override;

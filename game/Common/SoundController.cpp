@@ -1,0 +1,99 @@
+#include "game/Common/SoundController.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/WeakRef.h"
+#include "game/Settings/Settings.h"
+
+namespace {
+// The instance of the current run; a new run starts without one.
+engine::WeakRef<SoundController>& InstanceRef()
+{
+    static engine::WeakRef<SoundController> instance;
+    static unsigned run = 0;
+    if (run != engine::Engine::RunId()) {
+        run = engine::Engine::RunId();
+        instance.Reset();
+    }
+    return instance;
+}
+} // namespace
+
+SoundController* SoundController::Instance()
+{
+    return InstanceRef().Get();
+}
+
+void SoundController::OnCreated()
+{
+    SoundController* current = Instance();
+    if (!current)
+        InstanceRef() = RefAs(this);
+    else if (current != this)
+        Object().Destroy();
+    Object().SetKeepAcrossScenes(true);
+}
+
+void SoundController::OnStarted()
+{
+    MuteSources(!Quillmere::Settings::Settings::AudioEnabled());
+}
+
+void SoundController::MuteSources(bool value)
+{
+    if (musicSource)
+        musicSource->SetMute(value);
+    if (efxSource)
+        efxSource->SetMute(value);
+}
+
+void SoundController::Mute(bool value)
+{
+    if (SoundController* instance = Instance())
+        instance->MuteSources(value);
+}
+
+void SoundController::PlaySingle(const engine::AudioClip& clip)
+{
+    if (!efxSource)
+        return;
+    efxSource->SetClip(clip);
+    efxSource->SetPitch(engine::Random::Range(lowPitchRange, highPitchRange));
+    efxSource->Play();
+}
+
+void SoundController::RandomizeSfx(const std::vector<engine::AudioClip>& clips)
+{
+    if (!efxSource)
+        return;
+    efxSource->SetPitch(engine::Random::Range(lowPitchRange, highPitchRange));
+    if (clips.empty())
+        return;
+    int index = engine::Random::Range(0, static_cast<int>(clips.size()));
+    efxSource->SetClip(clips[static_cast<size_t>(index)]);
+    efxSource->Play();
+}
+
+void SoundController::RandomButtonSound()
+{
+    if (SoundController* instance = Instance())
+        instance->RandomizeSfx(instance->ButtonSounds);
+}
+
+void SoundController::RandomAnswerSound()
+{
+    if (SoundController* instance = Instance())
+        instance->RandomizeSfx(instance->AnswerSounds);
+}
+
+std::vector<engine::AudioClip> SoundController::ExistingClips(const std::vector<std::string>& paths)
+{
+    std::vector<engine::AudioClip> clips;
+    for (const std::string& path : paths)
+        if (engine::Resources::FilePath(path))
+            clips.emplace_back(path);
+    return clips;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class AudioSource;
+}
+
+// The game's one sound component: a music source it only mutes and unmutes, and an effects
+// source that plays one short effect at a time, picked at random from a list and played at a
+// slightly random pitch. The first sound component of a run is the instance; any later one
+// destroys its own object as it is created.
+class SoundController : public engine::Component
+{
+public:
+    // The live instance, or null.
+    static SoundController* Instance();
+
+    // Mutes (true) or unmutes (false) both sources of the instance. A muted source plays on in
+    // silence.
+    static void Mute(bool value);
+    static void RandomButtonSound();
+    static void RandomAnswerSound();
+
+    // Plays one clip on the effects source at a random pitch.
+    void PlaySingle(const engine::AudioClip& clip);
+    // Plays a clip picked uniformly from the list at a random pitch; an empty list only changes
+    // the pitch.
+    void RandomizeSfx(const std::vector<engine::AudioClip>& clips);
+
+    // The clips behind resource paths that exist; a missing clip leaves the list shorter.
+    static std::vector<engine::AudioClip> ExistingClips(const std::vector<std::string>& paths);
+
+    engine::AudioSource* MusicSource() const { return musicSource; }
+    void SetMusicSource(engine::AudioSource* source) { musicSource = source; }
+    engine::AudioSource* EfxSource() const { return efxSource; }
+    void SetEfxSource(engine::AudioSource* source) { efxSource = source; }
+    float LowPitchRange() const { return lowPitchRange; }
+    void SetLowPitchRange(float pitch) { lowPitchRange = pitch; }
+    float HighPitchRange() const { return highPitchRange; }
+    void SetHighPitchRange(float pitch) { highPitchRange = pitch; }
+    const std::vector<engine::AudioClip>& GetButtonSounds() const { return ButtonSounds; }
+    void SetButtonSounds(std::vector<engine::AudioClip> clips) { ButtonSounds = std::move(clips); }
+    const std::vector<engine::AudioClip>& GetAnswerSounds() const { return AnswerSounds; }
+    void SetAnswerSounds(std::vector<engine::AudioClip> clips) { AnswerSounds = std::move(clips); }
+
+protected:
+    void OnCreated() override;
+    void OnStarted() override;
+
+private:
+    void MuteSources(bool value);
+
+    engine::AudioSource* musicSource = nullptr;
+    engine::AudioSource* efxSource = nullptr;
+    float lowPitchRange = 0.95f;
+    float highPitchRange = 1.05f;
+    std::vector<engine::AudioClip> ButtonSounds;
+    std::vector<engine::AudioClip> AnswerSounds;
+};

@@ -1,0 +1,70 @@
+#include "game/Interface/SelectorInterface.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/ScrollBar.h"
+#include "game/Interface/CoinsInterface.h"
+#include "game/Interface/SelectorItem.h"
+#include "game/Library/Database.h"
+
+#include <vector>
+
+namespace Quillmere::Interface {
+
+void SelectorInterface::OnStarted()
+{
+    if (m_Database)
+        m_Database->Load();
+}
+
+void SelectorInterface::Show()
+{
+    Initialize();
+    if (m_Scroll)
+        m_Scroll->SetValue(1.0f);
+    InterfaceBase::Show();
+}
+
+void SelectorInterface::ClearSelector()
+{
+    if (!m_Parent)
+        return;
+    for (const auto& child : m_Parent->Children()) {
+        if (!child->IsAlive() || !child->GetComponent<SelectorItem>())
+            continue;
+        // Destruction completes at the end of the frame; out of the layout until then.
+        child->SetActive(false);
+        child->Destroy();
+    }
+}
+
+void SelectorInterface::Initialize()
+{
+    ClearSelector();
+    if (m_Database && m_Parent && m_ItemPrefab) {
+        std::vector<Library::Library*> inPlay;
+        std::vector<Library::Library*> finished;
+        std::vector<Library::Library*> locked;
+        for (const auto& pack : m_Database->Libraries()) {
+            if (!pack->Unlocked())
+                locked.push_back(pack.get());
+            else if (pack->RoundsNumberUnanswered() >= 1)
+                inPlay.push_back(pack.get());
+            else
+                finished.push_back(pack.get());
+        }
+        engine::Scene& scene = m_Parent->GetScene();
+        for (const auto* group : {&inPlay, &finished, &locked})
+            for (Library::Library* pack : *group) {
+                engine::SceneObject& row =
+                    scene.Instantiate(m_ItemPrefab->Object(), m_Parent, RowPrefix + pack->ID());
+                row.SetActive(true);
+                if (SelectorItem* item = row.GetComponent<SelectorItem>())
+                    item->Initialize(pack);
+            }
+    }
+    if (m_Coins)
+        m_Coins->UpdateValue(false);
+}
+
+} // namespace Quillmere::Interface
