@@ -64,16 +64,16 @@ void BindKeys(KeyBindings& keys)
         keys.Bind(key, "GameplayInterface/BotButton");
     keys.Bind("Space", "GameplayInterface/SkipButton");
 
-    for (const char* path : {"RateAppInterface/LaterButton", "PreviewInterface/BuyDialogue/CancelButton",
-                             "PreviewInterface/CloseButton", "GameplayInterface/BackButton",
-                             "SettingsInterface/BackButton", "SelectorInterface/BackButton",
-                             "WelcomeInterface/Exit/CancelButton", "WelcomeInterface/Play/ExitButton"})
+    for (const char* path :
+         {"RateAppInterface/Card/Later", "PreviewInterface/BuyDialogueGroup/Cancel",
+          "PreviewInterface/Actions/Close", "GameplayInterface/BackButton", "SettingsInterface/Back",
+          "SelectorInterface/Back", "WelcomeInterface/Exit/CancelButton", "WelcomeInterface/Play/ExitButton"})
         keys.Bind("Escape", path);
     for (const char* path :
-         {"RateAppInterface/RateButton", "PreviewInterface/BuyDialogue/ConfirmButton",
-          "HeaderPreview/CollectButton", "PreviewInterface/ContinueButton", "PreviewInterface/StartButton",
-          "PreviewInterface/BuyButton", "PreviewInterface/AdsButton", "WelcomeInterface/Exit/ConfirmButton",
-          "WelcomeInterface/Play/PlayButton"})
+         {"RateAppInterface/Card/Rate", "PreviewInterface/BuyDialogueGroup/Confirm",
+          "HeaderPreview/CollectButton", "PreviewInterface/Actions/Continue",
+          "PreviewInterface/Actions/Start", "PreviewInterface/Actions/Buy", "PreviewInterface/Actions/Ads",
+          "WelcomeInterface/Exit/ConfirmButton", "WelcomeInterface/Play/PlayButton"})
         keys.Bind("Enter", path);
 }
 

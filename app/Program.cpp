@@ -3,9 +3,9 @@
 #include "app/AutomationDriver.h"
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
-#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SystemUrlOpener.h"
 #include "engine/render/Renderer.h"
 #include "engine/save/SaveStore.h"
 
@@ -20,11 +20,6 @@
 #include <sstream>
 #include <thread>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace app {
 
 namespace {
@@ -38,23 +33,6 @@ const std::chrono::steady_clock::time_point g_ProcessStart = std::chrono::steady
 void OnSignal(int)
 {
     g_Signalled = true;
-}
-
-// Opens an address in the desktop's browser. The address goes as one argument to the opener
-// program, never through a shell, so nothing in it is ever run as a command.
-void OpenInBrowser(const std::string& url)
-{
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-        engine::Log::Warning("Cannot open '" + url + "': xdg-open is not available");
-        return;
-    }
-    // Reap it in the background so that no zombie is left behind.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
 }
 
 std::string TimestampName()
@@ -289,7 +267,7 @@ int RunProgram(const Options& options)
 {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    engine::Application::SetUrlOpener(OpenInBrowser);
+    engine::SystemUrlOpener::Install();
     std::string dataDir = ResolveDataDir(options);
     return options.headless ? RunHeadless(options, dataDir) : RunWindow(options, dataDir);
 }

@@ -1,18 +1,26 @@
 #include "app/SceneBuilder.h"
 
 #include "app/Palette.h"
+#include "app/Screens/CoinsScreen.h"
 #include "app/Screens/GameplayScreen.h"
+#include "app/Screens/PreviewScreen.h"
+#include "app/Screens/RateScreen.h"
 #include "app/Screens/ScreenSet.h"
+#include "app/Screens/SelectorScreen.h"
+#include "app/Screens/SettingsScreen.h"
 #include "app/Screens/WelcomeScreen.h"
 #include "app/UiKit.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/LayoutRect.h"
 #include "game/Ads/Ads.h"
 #include "game/Ads/AdsBannerOffset.h"
+#include "game/Common/SoundController.h"
 #include "game/Gameplay/Gameplay.h"
 #include "game/Interface/CameraInterface.h"
 #include "game/Interface/MenuInterface.h"
@@ -43,6 +51,40 @@ void BuildManagers(ScreenSet& set)
     set.gameplayFlow->SetMenuInterface(set.menu);
     set.ads = &Manager<Quillmere::Ads::Ads>(scene, "Ads");
     set.rateApp = &Manager<Quillmere::RateApp::RateApp>(scene, "RateApp");
+}
+
+void BuildSound(ScreenSet& set)
+{
+    engine::SceneObject& object = set.scene->CreateObject("SoundController");
+    auto* music = object.AddComponent<engine::AudioSource>();
+    music->SetClip(engine::AudioClip("Sounds/Music"));
+    music->SetLoop(true);
+    music->SetVolume(0.35f);
+    music->SetPlayOnStart(true);
+    auto* effects = object.AddComponent<engine::AudioSource>();
+    effects->SetVolume(0.8f);
+    auto* sound = object.AddComponent<SoundController>();
+    sound->SetMusicSource(music);
+    sound->SetEfxSource(effects);
+    sound->SetButtonSounds(
+        SoundController::ExistingClips({"Sounds/Button_1", "Sounds/Button_2", "Sounds/Button_3"}));
+    sound->SetAnswerSounds(
+        SoundController::ExistingClips({"Sounds/Answer_1", "Sounds/Answer_2", "Sounds/Answer_3"}));
+    set.sound = sound;
+}
+
+// Every control clicks audibly: answers with the answer sounds, everything else with the button
+// sounds (the pack rows play theirs themselves).
+void AddClickSounds(engine::SceneObject& root)
+{
+    root.Walk([](engine::SceneObject& object) {
+        auto* button = object.GetComponent<engine::Button>();
+        if (!button || object.Name().rfind("Pack_", 0) == 0 || object.Name() == "ItemPrefab")
+            return;
+        bool answer = object.Name() == "TopButton" || object.Name() == "BotButton";
+        button->AddClickHandler(answer ? &SoundController::RandomAnswerSound
+                                       : &SoundController::RandomButtonSound);
+    });
 }
 
 void BuildCamera(ScreenSet& set)
@@ -76,16 +118,33 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
     set.database = database;
     BuildCamera(set);
     BuildManagers(set);
+    BuildSound(set);
     set.canvas = &engine::Canvas::Create(scene, "Canvas");
     set.canvasRoot = &set.canvas->Object();
 
     // Back to front: the title, the menus, the game, then what opens over everything.
     BuildWelcomeScreen(set);
+    BuildSelectorScreen(set);
+    BuildPreviewScreen(set);
     BuildGameplayScreen(set);
+    BuildSettingsScreen(set);
+    BuildCoinsScreen(set);
+    BuildRateScreen(set);
 
     LinkWelcomeScreen(set);
+    LinkSelectorScreen(set);
+    LinkPreviewScreen(set);
     LinkGameplayScreen(set);
+    LinkSettingsScreen(set);
+    LinkCoinsScreen(set);
+    LinkRateScreen(set);
     set.menu->SetCamera(set.cameraInterface);
+    set.menu->SetGameplay(set.gameplay);
+    set.menu->SetSelector(set.selector);
+    set.menu->SetPreview(set.preview);
+    set.menu->SetSettings(set.settings);
+    set.ads->Rewarded().SetPreview(set.preview);
+    AddClickSounds(*set.canvasRoot);
 
     std::vector<engine::LayoutRect*> bannerTargets;
     BuildBannerOffset(set, bannerTargets);
