@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Regenerates the README's screenshots (docs/screenshots/*.png) with the headless driver. The
+# world counts come from a throwaway statistics service filled by its vote simulator, so the
+# revealed round shows an honest split. Usage: scripts/screenshots.sh [BUILD_DIR]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build/release}"
+game="$build/app/dualmind"
+stats="$build/server/dualmind-stats"
+out="$root/docs/screenshots"
+work="$(mktemp -d)"
+stats_pid=""
+cleanup() {
+  [ -n "$stats_pid" ] && kill -TERM "$stats_pid" 2>/dev/null && wait "$stats_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$out"
+
+"$stats" --listen 127.0.0.1:0 --db "$work/stats.db" >"$work/ready" 2>/dev/null &
+stats_pid=$!
+for _ in $(seq 1 100); do grep -q "listening on" "$work/ready" && break; sleep 0.05; done
+url="http://$(sed -n 's/.*listening on \([^ ]*\).*/\1/p' "$work/ready" | head -n 1)"
+"$stats" simulate --url "$url" --players 400 --seed 11 --catalogue "$root/assets/packs/catalogue.json" >/dev/null
+
+rounds=$(grep -c '"id": "R-' "$root/assets/packs/everyday.json")
+{
+  echo "wait 1.2"
+  echo "screenshot $out/title.png"
+  echo "tap PlayButton"
+  echo "wait 1.2"
+  echo "settle"
+  echo "wait 0.5"
+  echo "screenshot $out/packs.png"
+  echo "tap Pack_L-travel"
+  echo "wait 0.8"
+  echo "screenshot $out/preview.png"
+  echo "key Escape"
+  echo "wait 0.8"
+  echo "tap Pack_L-everyday"
+  echo "wait 0.8"
+  echo "tap PreviewInterface/Actions/Start"
+  echo "wait 3"
+  for i in $(seq 0 $((rounds - 1))); do
+    if [ $((i % 8)) -eq 7 ]; then echo "tap AdOverlay/Close"; echo "settle"; fi
+    echo "key $([ $((i % 3)) -eq 1 ] && echo Down || echo Up)"
+    echo "settle"
+    echo "wait 2.2"
+    [ "$i" -eq 2 ] && echo "screenshot $out/revealed.png"
+    echo "key Up"
+    echo "wait 3"
+  done
+  echo "screenshot $out/results.png"
+  echo "quit"
+} >"$work/shots.script"
+"$game" --headless --script "$work/shots.script" --data-dir "$work/data" --service-url "$url" --seed 3 >/dev/null 2>"$work/game.log" \
+  || { cat "$work/game.log" >&2; exit 1; }
+
+# The pack list in Russian, for its word forms.
+printf 'wait 1.2\ntap PlayButton\nwait 1.2\nsettle\nwait 0.5\nscreenshot %s/packs-ru.png\nquit\n' "$out" >"$work/ru.script"
+"$game" --headless --script "$work/ru.script" --data-dir "$work/data-ru" --service-url "$url" --lang ru >/dev/null 2>&1
+echo "Screenshots written to $out:"
+ls "$out"
