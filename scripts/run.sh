@@ -3,7 +3,7 @@
 # Without a display it says so and runs the headless demo instead: a scripted pass through a
 # pack whose frames are written as PNGs to build/demo/.
 set -euo pipefail
-build="$1"; shift || true
+build="$(cd "$1" && pwd)"; shift || true
 root="$(cd "$(dirname "$0")/.." && pwd)"
 game="$build/app/dualmind"
 stats="$build/server/dualmind-stats"
@@ -46,7 +46,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   rm -rf "$demo"; mkdir -p "$demo"
   demo_data="$(mktemp -d)"
   (cd "$demo" && "$game" --headless --script "$root/scripts/demo.script" --data-dir "$demo_data" \
-      --seed 7 "${service_args[@]}" "$@" >/dev/null)
+      --seed 7 "${service_args[@]}" "$@" >/dev/null 2>"$demo/demo.log")
   rm -rf "$demo_data"
   echo "Demo frames written to $demo:"
   ls "$demo"

@@ -122,3 +122,26 @@ TEST(Program, RussianIsChosenByTheCommandLineOrTheLocale)
 }
 
 } // namespace
+
+namespace {
+
+// The demo that `make run` shows without a display must keep working as the screens change.
+TEST(Program, TheHeadlessDemoWritesItsFrames)
+{
+    testing_support::TempFolder frames;
+    testing_support::TempFolder data;
+    const std::string script = std::string(DUALMIND_SOURCE_DIR) + "/scripts/demo.script";
+    auto result = RunProcess(
+        "/bin/sh", {"-c",
+                    "cd \"$0\" && exec \"$1\" --headless --script \"$2\" --data-dir \"$3\" --service-url "
+                    "http://127.0.0.1:9 --seed 7",
+                    frames.Path(), DUALMIND_GAME, script, data.Path()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    int pngs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(frames.Path()))
+        if (entry.path().extension() == ".png" && entry.file_size() > 1000)
+            ++pngs;
+    EXPECT_EQ(pngs, 12);
+}
+
+} // namespace
