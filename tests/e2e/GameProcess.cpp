@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,6 +112,81 @@ ProcessResult RunGame(const std::string& script, const std::string& dataDir,
     std::vector<std::string> args{"--headless", "--script", "-", "--data-dir", dataDir};
     args.insert(args.end(), options.begin(), options.end());
     return RunProcess(DUALMIND_GAME, args, script);
+}
+
+BackgroundProcess::BackgroundProcess(const std::string& program, const std::vector<std::string>& args,
+                                     const std::string& readyMarker)
+{
+    int outPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC))
+        throw std::runtime_error("pipe failed");
+    int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, devNull, 2);
+    std::vector<std::string> argStore{program};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(devNull);
+    if (rc != 0) {
+        close(outPipe[0]);
+        throw std::runtime_error("cannot start " + program + ": " + std::strerror(rc));
+    }
+    m_Pid = pid;
+    m_Out = outPipe[0];
+    std::string seen;
+    char buffer[4096];
+    pollfd fd{m_Out, POLLIN, 0};
+    for (int waited = 0; waited < 10000;) {
+        int ready = poll(&fd, 1, 100);
+        if (ready == 0) {
+            waited += 100;
+            continue;
+        }
+        ssize_t n = read(m_Out, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        seen.append(buffer, static_cast<size_t>(n));
+        size_t at = seen.find(readyMarker);
+        if (at != std::string::npos) {
+            size_t begin = seen.rfind('\n', at);
+            begin = begin == std::string::npos ? 0 : begin + 1;
+            size_t end = seen.find('\n', at);
+            if (end == std::string::npos)
+                continue;
+            m_ReadyLine = seen.substr(begin, end - begin);
+            return;
+        }
+    }
+    Stop();
+    throw std::runtime_error(program + " did not get ready; it printed: " + seen);
+}
+
+BackgroundProcess::~BackgroundProcess()
+{
+    Stop();
+}
+
+int BackgroundProcess::Stop()
+{
+    if (m_Pid <= 0)
+        return 0;
+    kill(m_Pid, SIGTERM);
+    int status = 0;
+    waitpid(m_Pid, &status, 0);
+    m_Pid = -1;
+    if (m_Out >= 0)
+        close(m_Out);
+    m_Out = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 } // namespace e2e

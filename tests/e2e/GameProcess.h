@@ -25,4 +25,27 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 ProcessResult RunGame(const std::string& script, const std::string& dataDir,
                       const std::vector<std::string>& options = {});
 
+// A long-running program (the statistics service) started for a test and stopped with SIGTERM when
+// the test is done. Start() returns once the program's standard output has shown a line
+// containing `readyMarker`, or throws after 10 s.
+class BackgroundProcess
+{
+public:
+    BackgroundProcess(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& readyMarker);
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+    ~BackgroundProcess();
+
+    // The line that contained the marker.
+    const std::string& ReadyLine() const { return m_ReadyLine; }
+    // Sends SIGTERM and waits; the exit code (128 + signal when killed by one).
+    int Stop();
+
+private:
+    int m_Pid = -1;
+    int m_Out = -1;
+    std::string m_ReadyLine;
+};
+
 } // namespace e2e
