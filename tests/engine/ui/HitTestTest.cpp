@@ -183,6 +183,32 @@ TEST_F(UiTest, a_canvas_with_a_higher_sort_order_is_in_front)
     EXPECT_EQ(under, 1);
 }
 
+// Canvases are roots of their own trees wherever they sit; one inside another is part of the
+// outer tree (drawn and tapped in its place there, whatever its sort order), and a disabled
+// canvas takes its inner canvases with it.
+TEST_F(UiTest, a_canvas_below_a_plain_object_counts_and_one_inside_another_belongs_to_it)
+{
+    auto& holder = run.Scene().CreateObject("Holder");
+    auto& held = engine::Canvas::Create(run.Scene(), "Held");
+    held.Object().SetParent(&holder);
+    held.SetSortOrder(2);
+    auto& inner = engine::Canvas::Create(run.Scene(), "Inner");
+    inner.Object().SetParent(&canvas.Object());
+    inner.SetSortOrder(5);
+    EXPECT_EQ(engine::UiTree::Canvases(run.Scene()), (std::vector<engine::Canvas*>{&canvas, &held}));
+
+    int front = 0, nested = 0;
+    auto& nestedButton = CountingButton(inner.Object(), "Nested", {0.5f, 0.5f}, nested);
+    CountingButton(held.Object(), "Front", {0.5f, 0.5f}, front);
+    UiInput::Tap(run.Scene(), CentreOf(nestedButton));
+    EXPECT_EQ(front, 1) << "the held canvas is in front of the whole outer tree";
+    held.SetEnabled(false);
+    UiInput::Tap(run.Scene(), CentreOf(nestedButton));
+    EXPECT_EQ(nested, 1);
+    canvas.SetEnabled(false);
+    EXPECT_EQ(engine::UiTree::Canvases(run.Scene()), (std::vector<engine::Canvas*>{}));
+}
+
 TEST_F(UiTest, a_hit_test_says_where_a_tap_would_go_without_pressing)
 {
     int clicks = 0;
