@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The timeline facility against GSAP on the same workload, in the same run: 64,000 float tweens
 # advanced by one frame of 1/60 s, each side pinned to the same single core. Prints both medians
-# and their ratio, and fails when ours is over 1.0 ms or over one fifth of GSAP's.
+# and their ratio (wall-clock medians, as the peer can only measure those), and fails when ours
+# is over 1.0 ms or over one fifth of GSAP's.
 #
 #   scripts/tween-bench.sh [BUILD_DIR]      (default build/release; build it first)
 #
@@ -41,7 +42,7 @@ const scale = { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[ours.time_unit];
 const oursMs = ours.real_time * scale;
 const ratio = oursMs / peer.median_ms;
 console.log(`64,000 float tweens, one frame, one core (cpu ${process.env.CPU})`);
-console.log(`  timeline facility  median ${oursMs.toFixed(3)} ms`);
+console.log(`  timeline facility  median ${oursMs.toFixed(3)} ms (CPU time ${(ours.cpu_time * scale).toFixed(3)} ms)`);
 console.log(`  GSAP ${peer.version} (Node ${process.versions.node})  median ${peer.median_ms.toFixed(3)} ms`);
 console.log(`  ratio ours/GSAP    ${ratio.toFixed(3)}  (GSAP takes ${(1 / ratio).toFixed(1)} times as long)`);
 const ok = oursMs <= 1.0 && ratio <= 0.2;
