@@ -11,43 +11,80 @@ inline float Lerp(float from, float to, float t)
     return from + (to - from) * t;
 }
 
+// How a property tween reaches its value: directly as a field...
+template <class T> struct FieldAccess
+{
+    T* field;
+
+    T Read(const T& /*fallback*/) const { return *field; }
+    void Write(const T& value) const { *field = value; }
+};
+
+// ...or through a getter and a setter.
+template <class T> struct AccessorAccess
+{
+    std::function<T()> getter;
+    std::function<void(const T&)> setter;
+
+    T Read(const T& fallback) const { return getter ? getter() : fallback; }
+    void Write(const T& value) const
+    {
+        if (setter)
+            setter(value);
+    }
+};
+
 // A tween of one value: read once when the tween starts playing, then moved towards the end
-// value. The value is reached either directly as a field or through a getter and a setter.
-template <class T>
-class PropertyTween final : public Timeline
+// value. Field tweens carry no functions at all, which keeps the tweens of a frame close together
+// in memory.
+template <class T, class Access> class PropertyTween final : public Timeline
 {
 public:
-    using Getter = std::function<T()>;
-    using Setter = std::function<void(const T&)>;
-
-    PropertyTween(T* field, T end) : m_Field(field), m_End(end) {}
-    PropertyTween(Getter getter, Setter setter, T end)
-        : m_Getter(std::move(getter)), m_Setter(std::move(setter)), m_End(end)
-    {
-    }
+    PropertyTween(Access access, T end) : m_Access(std::move(access)), m_End(end) { m_RendersFrom = false; }
 
     const char* KindName() const override { return "Tween"; }
     const T& End() const { return m_End; }
 
 protected:
-    void Render(double /*from*/, double to, bool /*fromInclusive*/, bool /*forward*/, bool /*callbacks*/) override
+    void Render(double /*from*/, double /*to*/, bool /*fromInclusive*/, bool /*forward*/,
+                bool /*callbacks*/) override
     {
-        if (!m_Started) {
-            m_Start = m_Field ? *m_Field : (m_Getter ? m_Getter() : m_End);
-            m_Started = true;
+        Apply(m_Duration > 0.0 ? static_cast<float>(m_Progress) : 1.0f);
+    }
+
+    bool Advance(double deltaTime) override
+    {
+        const double to = ElapsedTime() + (deltaTime > 0.0 ? deltaTime : 0.0);
+        if (!(to < m_Delay + m_Duration) || !LinkAlive())
+            return false; // the end, with its completion, or the object gone: the general path
+        SetElapsedTime(to);
+        if (to >= m_Delay) {
+            // Inside the content, so the duration is positive.
+            if (!m_Started)
+                Start();
+            const double share = Eases::Apply(m_Ease, (to - m_Delay) * m_Scale);
+            m_Access.Write(Lerp(m_Start, m_End, static_cast<float>(share)));
         }
-        const float progress = m_Duration > 0.0 ? static_cast<float>(to / m_Duration) : 1.0f;
-        const T value = Lerp(m_Start, m_End, progress);
-        if (m_Field)
-            *m_Field = value;
-        else if (m_Setter)
-            m_Setter(value);
+        return true;
     }
 
 private:
-    T* m_Field = nullptr;
-    Getter m_Getter;
-    Setter m_Setter;
+    void Start()
+    {
+        m_Start = m_Access.Read(m_End);
+        m_Scale = m_Duration > 0.0 ? 1.0 / m_Duration : 0.0;
+        m_Started = true;
+    }
+    void Apply(float progress)
+    {
+        if (!m_Started)
+            Start();
+        m_Access.Write(Lerp(m_Start, m_End, progress));
+    }
+
+    Access m_Access;
+    // One over the duration: a frame multiplies instead of dividing.
+    double m_Scale = 0.0;
     T m_Start{};
     T m_End{};
     bool m_Started = false;

@@ -32,6 +32,25 @@ void Timeline::SetLoops(int loops, LoopType type)
     m_LoopType = type;
 }
 
+Timeline::Callbacks& Timeline::EnsureCallbacks()
+{
+    if (!m_Callbacks)
+        m_Callbacks = std::make_unique<Callbacks>();
+    return *m_Callbacks;
+}
+
+void Timeline::SetOnComplete(std::function<void()> callback)
+{
+    if (callback || m_Callbacks)
+        EnsureCallbacks().complete = std::move(callback);
+}
+
+void Timeline::SetOnKill(std::function<void()> callback)
+{
+    if (callback || m_Callbacks)
+        EnsureCallbacks().kill = std::move(callback);
+}
+
 void Timeline::SetLink(std::weak_ptr<void> lifetime)
 {
     m_Link = std::move(lifetime);
@@ -45,13 +64,12 @@ double Timeline::TotalSpan() const
     return LoopSpan() * m_Loops;
 }
 
-double Timeline::MapContent(double loopTime) const
+double Timeline::MapContent(double loopTime, double& share) const
 {
+    share = ShareAt(loopTime);
     if (m_Duration <= 0.0)
         return 0.0;
-    double u = (loopTime - m_Delay) / m_Duration;
-    double mapped = m_Ease == Ease::Linear ? std::clamp(u, 0.0, 1.0) : Eases::Evaluate(m_Ease, u);
-    double position = m_Duration * mapped;
+    double position = m_Duration * share;
     if (m_ClampContent)
         position = std::clamp(position, 0.0, m_Duration);
     return position;
@@ -70,7 +88,11 @@ void Timeline::RenderLoop(long loop, double from, double to, bool fromInclusive,
     // Coming out of the delay, the content's start has not been visited yet.
     if (forward && a < m_Delay)
         fromInclusive = true;
-    Render(MapContent(a), MapContent(b), fromInclusive, forward, callbacks);
+    double share = 0.0;
+    const double end = MapContent(b, share);
+    m_Progress = share;
+    const double start = m_RendersFrom ? MapContent(a, share) : end;
+    Render(start, end, fromInclusive, forward, callbacks);
 }
 
 void Timeline::Goto(double from, double to, bool fromInclusive, bool callbacks)
@@ -137,6 +159,9 @@ void Timeline::Goto(double from, double to, bool fromInclusive, bool callbacks)
 
 void Timeline::Tick(double deltaTime)
 {
+    // Nearly every frame of nearly every tween: one loop under way, nothing to call back.
+    if (m_State == State::Playing && m_Loops == 1 && Advance(deltaTime))
+        return;
     if (m_State == State::Ended)
         return;
     if (!LinkAlive()) {
@@ -169,13 +194,15 @@ void Timeline::Tick(double deltaTime)
 bool Timeline::Complete()
 {
     if (m_Parent) {
-        Log::Error(std::string(KindName()) + ": cannot complete a timeline that belongs to a sequence; complete the sequence");
+        Log::Error(std::string(KindName()) +
+                   ": cannot complete a timeline that belongs to a sequence; complete the sequence");
         return false;
     }
     if (m_State == State::Ended)
         return false;
     if (m_Loops < 0) {
-        Log::Warning(std::string(KindName()) + ": a timeline that loops forever has no end to complete; kill it instead");
+        Log::Warning(std::string(KindName()) +
+                     ": a timeline that loops forever has no end to complete; kill it instead");
         return false;
     }
     if (m_InUpdate) {
@@ -206,8 +233,11 @@ bool Timeline::Complete()
 void Timeline::Finish()
 {
     m_State = State::Ended;
-    auto callback = std::move(m_OnComplete);
-    m_OnKill = nullptr;
+    std::function<void()> callback;
+    if (m_Callbacks) {
+        callback = std::move(m_Callbacks->complete);
+        m_Callbacks->kill = nullptr;
+    }
     if (callback)
         callback();
 }
@@ -215,23 +245,27 @@ void Timeline::Finish()
 void Timeline::Kill()
 {
     if (m_Parent) {
-        Log::Error(std::string(KindName()) + ": cannot kill a timeline that belongs to a sequence; kill the sequence");
+        Log::Error(std::string(KindName()) +
+                   ": cannot kill a timeline that belongs to a sequence; kill the sequence");
         return;
     }
     if (m_State == State::Ended)
         return;
     m_State = State::Ended;
     m_CompleteRequested = false;
-    auto callback = std::move(m_OnKill);
-    m_OnComplete = nullptr;
+    std::function<void()> callback;
+    if (m_Callbacks) {
+        callback = std::move(m_Callbacks->kill);
+        m_Callbacks->complete = nullptr;
+    }
     if (callback)
         callback();
 }
 
 void Timeline::NotifyNestedComplete()
 {
-    if (m_OnComplete)
-        m_OnComplete();
+    if (m_Callbacks && m_Callbacks->complete)
+        m_Callbacks->complete();
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/tween/Ease.h"
+#include "engine/tween/Eases.h"
 #include "engine/tween/LoopType.h"
 
 #include <functional>
@@ -62,8 +63,8 @@ public:
     // Raw clock position, from 0 to the total span.
     double Elapsed() const { return m_Elapsed; }
 
-    void SetOnComplete(std::function<void()> callback) { m_OnComplete = std::move(callback); }
-    void SetOnKill(std::function<void()> callback) { m_OnKill = std::move(callback); }
+    void SetOnComplete(std::function<void()> callback);
+    void SetOnKill(std::function<void()> callback);
     // Binds the timeline to an object's lifetime: once the object is gone, the timeline is killed
     // (a timeline inside a sequence is skipped instead).
     void SetLink(std::weak_ptr<void> lifetime);
@@ -87,33 +88,63 @@ protected:
     virtual void Render(double from, double to, bool fromInclusive, bool forward, bool callbacks) = 0;
     // Called once, when a root timeline starts playing.
     virtual void Prepare() {}
+    // The short way of a root tween of a value that plays its one loop: moves its clock by a
+    // frame and renders, as the general path would. Returns false, having changed nothing, when
+    // the frame needs the general path (the end is reached, the link is gone).
+    virtual bool Advance(double /*deltaTime*/) { return false; }
 
-    double m_Duration = 0.0;
+    // For Advance: the clock and the share of the content it maps to, with the ease applied.
+    double ElapsedTime() const { return m_Elapsed; }
+    void SetElapsedTime(double elapsed) { m_Elapsed = elapsed; }
+    double ShareAt(double loopTime) const
+    {
+        if (m_Duration <= 0.0)
+            return 1.0;
+        return Eases::Apply(m_Ease, (loopTime - m_Delay) / m_Duration);
+    }
 
-private:
-    friend class SequenceTimeline;
-    friend class Timelines;
-
-    void RenderLoop(long loop, double from, double to, bool fromInclusive, bool callbacks);
-    double MapContent(double loopTime) const;
-    void Finish();
-    const Timeline& Root() const;
-
-    double m_Delay = 0.0;
+    // Laid out with what every frame reads first, so that a tween's frame touches as few cache
+    // lines as possible; the callbacks live apart, as most tweens have none.
     double m_Elapsed = 0.0;
+    double m_Delay = 0.0;
+    double m_Duration = 0.0;
+    // The eased share of the content (0..1; beyond it for overshooting eases) at the position the
+    // latest Render moves to. Tweens of values read this instead of dividing the position again.
+    double m_Progress = 0.0;
     int m_Loops = 1;
     LoopType m_LoopType = LoopType::Restart;
     Ease m_Ease = Ease::Linear;
     State m_State = State::Waiting;
     bool m_HasLink = false;
+    // Whether Render reads its starting position. Tweens of values only need where they are
+    // going; sequences need both ends for their callbacks.
+    bool m_RendersFrom = true;
+
+private:
+    friend class SequenceTimeline;
+    friend class Timelines;
+
+    struct Callbacks
+    {
+        std::function<void()> complete;
+        std::function<void()> kill;
+    };
+
+    void RenderLoop(long loop, double from, double to, bool fromInclusive, bool callbacks);
+    // A position inside the loop as a content position, after the delay and the ease; `share`
+    // receives the eased share of the content.
+    double MapContent(double loopTime, double& share) const;
+    void Finish();
+    const Timeline& Root() const;
+    Callbacks& EnsureCallbacks();
+
     bool m_InUpdate = false;
     bool m_CompleteRequested = false;
     bool m_Registered = false;
     bool m_ClampContent = false;
     Timeline* m_Parent = nullptr;
     std::weak_ptr<void> m_Link;
-    std::function<void()> m_OnComplete;
-    std::function<void()> m_OnKill;
+    std::unique_ptr<Callbacks> m_Callbacks;
 };
 
 } // namespace engine

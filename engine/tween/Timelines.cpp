@@ -41,15 +41,27 @@ void Timelines::Update(double deltaTime)
     m_Updating = true;
     // Timelines added by callbacks during this pass land past `count` and wait for the next one.
     const size_t count = m_Timelines.size();
+    bool prune = false;
     for (size_t i = 0; i < count; ++i) {
         Timeline* t = m_Timelines[i].get();
-        if (t->m_Parent || t->m_State == Timeline::State::Ended)
+        if (t->m_Parent || t->m_State == Timeline::State::Ended) {
+            prune = true;
+            continue;
+        }
+        // The short way of most tweens first; Tick takes every other case.
+        if (t->m_State == Timeline::State::Playing && t->m_Loops == 1 && t->Advance(deltaTime))
             continue;
         t->Tick(deltaTime);
+        prune = prune || t->m_State == Timeline::State::Ended;
     }
-    std::erase_if(m_Timelines, [](const std::shared_ptr<Timeline>& t) {
+    // Most frames end nothing; the list is only walked again when something has to go.
+    auto gone = [](const std::shared_ptr<Timeline>& t) {
         return t->m_Parent != nullptr || t->m_State == Timeline::State::Ended;
-    });
+    };
+    for (size_t i = count; i < m_Timelines.size() && !prune; ++i)
+        prune = gone(m_Timelines[i]);
+    if (prune)
+        std::erase_if(m_Timelines, gone);
     m_Updating = false;
 }
 

@@ -31,19 +31,19 @@ public:
     Tween() = default;
 
     // A field of a component (or of anything `owner` keeps alive).
-    template <class T>
-    static Tween To(const Component& owner, T& field, T end, double duration)
+    template <class T> static Tween To(const Component& owner, T& field, T end, double duration)
     {
-        auto tween = std::make_shared<PropertyTween<T>>(&field, end);
+        auto tween = std::make_shared<PropertyTween<T, FieldAccess<T>>>(FieldAccess<T>{&field}, end);
         tween->SetLink(owner.LifetimeWatch());
         return Make(std::move(tween), duration);
     }
     // A value reached through a getter and a setter, alive as long as `lifetime` is.
     template <class T>
-    static Tween To(std::weak_ptr<void> lifetime, std::function<T()> getter, std::function<void(const T&)> setter,
-                    T end, double duration)
+    static Tween To(std::weak_ptr<void> lifetime, std::function<T()> getter,
+                    std::function<void(const T&)> setter, T end, double duration)
     {
-        auto tween = std::make_shared<PropertyTween<T>>(std::move(getter), std::move(setter), end);
+        auto tween = std::make_shared<PropertyTween<T, AccessorAccess<T>>>(
+            AccessorAccess<T>{std::move(getter), std::move(setter)}, end);
         tween->SetLink(std::move(lifetime));
         return Make(std::move(tween), duration);
     }

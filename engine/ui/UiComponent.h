@@ -24,6 +24,10 @@ public:
     };
 
     virtual Kind UiKind() const = 0;
+
+    // The component as a UI component, or null: what a dynamic cast gives, for the walks that ask
+    // it of every component of every object in every frame. The answer per type is remembered.
+    static UiComponent* From(Component* component);
 };
 
 } // namespace engine

@@ -28,7 +28,7 @@ struct Probe
 };
 
 // Front to back below one object; returns the element that catches the tap, or null.
-SceneObject* HitNode(const Probe& probe, SceneObject& object, const Rect& parentRect, bool clipOut)
+SceneObject* HitNode(const Probe& probe, SceneObject& object, const Rect& parentRect)
 {
     if (!object.IsAlive() || !object.Active())
         return nullptr;
@@ -37,12 +37,13 @@ SceneObject* HitNode(const Probe& probe, SceneObject& object, const Rect& parent
         return nullptr;
     Rect rect = parts.rect ? parts.rect->PlaceIn(parentRect) : parentRect;
     // Below a scroll view only what shows through its viewport can be tapped.
-    bool childClipOut = clipOut || (parts.scrollView && parts.rect && !rect.Contains(probe.point));
-    const auto& children = object.Children();
-    for (size_t i = children.size(); i-- > 0;)
-        if (SceneObject* hit = HitNode(probe, *children[i], rect, childClipOut))
-            return hit;
-    if (!clipOut && parts.rect && CatchesTaps(parts) && rect.Contains(probe.point))
+    if (!(parts.scrollView && parts.rect && !rect.Contains(probe.point))) {
+        const auto& children = object.Children();
+        for (size_t i = children.size(); i-- > 0;)
+            if (SceneObject* hit = HitNode(probe, *children[i], rect))
+                return hit;
+    }
+    if (parts.rect && CatchesTaps(parts) && rect.Contains(probe.point))
         return &object;
     return nullptr;
 }
@@ -56,11 +57,12 @@ SceneObject* HitCanvas(Canvas& canvas, Vector2 screenPoint)
     if (parts.group && !parts.group->BlocksInput())
         return nullptr;
     Rect rect{0.0f, 0.0f, mapping.size.x, mapping.size.y};
-    bool clipOut = parts.scrollView && !rect.Contains(probe.point);
-    const auto& children = root.Children();
-    for (size_t i = children.size(); i-- > 0;)
-        if (SceneObject* hit = HitNode(probe, *children[i], rect, clipOut))
-            return hit;
+    if (!(parts.scrollView && !rect.Contains(probe.point))) {
+        const auto& children = root.Children();
+        for (size_t i = children.size(); i-- > 0;)
+            if (SceneObject* hit = HitNode(probe, *children[i], rect))
+                return hit;
+    }
     if (parts.rect && CatchesTaps(parts) && rect.Contains(probe.point))
         return &root;
     return nullptr;

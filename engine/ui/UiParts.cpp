@@ -20,7 +20,7 @@ UiParts UiParts::Of(const SceneObject& object)
     for (const auto& c : object.Components()) {
         if (!c->IsAlive())
             continue;
-        auto* ui = dynamic_cast<UiComponent*>(c.get());
+        auto* ui = UiComponent::From(c.get());
         if (!ui)
             continue;
         const auto kind = ui->UiKind();

@@ -102,15 +102,27 @@ void UiTree::Walk(Canvas& canvas, const Visitor& visit)
 std::vector<Canvas*> UiTree::Canvases(const Scene& scene)
 {
     std::vector<Canvas*> canvases;
-    for (Canvas* canvas : scene.FindComponents<Canvas>()) {
-        if (!canvas->IsActiveAndEnabled())
-            continue;
-        // A canvas below another canvas is part of that one's tree.
-        const SceneObject* parent = canvas->Object().Parent();
-        if (parent && parent->GetComponentInParent<Canvas>())
-            continue;
-        canvases.push_back(canvas);
-    }
+    // Scene order, parents first. A canvas below another canvas is part of that one's tree, so
+    // the walk does not go below the first canvas it meets on a branch.
+    auto visit = [&](auto& self, SceneObject& object) -> void {
+        if (!object.IsAlive())
+            return;
+        bool hasCanvas = false;
+        for (const auto& c : object.Components()) {
+            UiComponent* ui = c->IsAlive() ? UiComponent::From(c.get()) : nullptr;
+            if (!ui || ui->UiKind() != UiComponent::Kind::Canvas)
+                continue;
+            hasCanvas = true;
+            if (ui->IsActiveAndEnabled())
+                canvases.push_back(static_cast<Canvas*>(ui));
+        }
+        if (hasCanvas)
+            return;
+        for (const auto& child : object.Children())
+            self(self, *child);
+    };
+    for (const auto& root : scene.Roots())
+        visit(visit, *root);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->SortOrder() < b->SortOrder(); });
     return canvases;

@@ -11,7 +11,10 @@ void InterfaceBase::Show()
         return;
     engine::CanvasGroup* group = m_Group;
     group->SetBlocksInput(true);
-    engine::Tween::Alpha(*group, 1.0f, m_Duration).SetEase(m_Ease).OnComplete([group] { group->SetInteractable(true); });
+    m_Fade.Kill();
+    m_Fade = engine::Tween::Alpha(*group, 1.0f, m_Duration).SetEase(m_Ease).OnComplete([group] {
+        group->SetInteractable(true);
+    });
 }
 
 void InterfaceBase::Hide()
@@ -20,7 +23,10 @@ void InterfaceBase::Hide()
         return;
     engine::CanvasGroup* group = m_Group;
     group->SetInteractable(false);
-    engine::Tween::Alpha(*group, 0.0f, m_Duration).SetEase(m_Ease).OnComplete([group] { group->SetBlocksInput(false); });
+    m_Fade.Kill();
+    m_Fade = engine::Tween::Alpha(*group, 0.0f, m_Duration).SetEase(m_Ease).OnComplete([group] {
+        group->SetBlocksInput(false);
+    });
 }
 
 } // namespace Quillmere::Interface

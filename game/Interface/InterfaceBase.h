@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 class CanvasGroup;
@@ -12,6 +13,11 @@ namespace Quillmere::Interface {
 // A screen that is shown and hidden by fading its canvas group. Hidden: alpha 0, not interactable,
 // not blocking. Fading in: blocking, not yet interactable. Shown: all three on. Fading out: not
 // interactable, still blocking.
+//
+// A new fade stops the one in progress where it is and goes on from the alpha reached. Left to
+// finish, the older fade would set its flag at its end over the newer one: a screen hidden while
+// fading in would turn interactable once hidden, and one shown while fading out would stop
+// blocking, which hides its controls from taps although it is shown.
 class InterfaceBase : public engine::Component
 {
 public:
@@ -31,6 +37,9 @@ protected:
     engine::CanvasGroup* m_Group = nullptr;
     float m_Duration = 0.5f;
     engine::Ease m_Ease = engine::Ease::InOutSine;
+
+private:
+    engine::Tween m_Fade;
 };
 
 } // namespace Quillmere::Interface

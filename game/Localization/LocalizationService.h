@@ -32,6 +32,7 @@ public:
     // Returns an ID for RemoveListener.
     int AddListener(Listener listener);
     void RemoveListener(int id);
+    size_t ListenerCount() const { return m_Listeners.size(); }
 
     // Formats a message text with {0}, {1}, ... placeholders. A malformed text or a missing
     // argument gives the raw text and one warning.

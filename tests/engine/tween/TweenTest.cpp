@@ -2,6 +2,8 @@
 
 #include "TimelineFixture.h"
 #include "engine/core/Log.h"
+#include "engine/tween/Eases.h"
+#include "engine/tween/Sequence.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
@@ -24,6 +26,27 @@ TEST_F(TimelineTest, a_tween_moves_its_value_from_where_it_is_to_the_end_over_it
     Seconds(1.0);
     EXPECT_FLOAT_EQ(probe.value, 20.0f);
     EXPECT_EQ(Service().ActiveCount(), 0u) << "a completed tween is discarded";
+}
+
+// A tween on its own moves by the short per-frame path; the same tween inside a sequence moves by
+// the general one. Both must give the same value in every frame, from the delay to the end.
+TEST_F(TimelineTest, a_tween_on_its_own_moves_exactly_like_the_same_tween_inside_a_sequence)
+{
+    for (Ease ease :
+         {Ease::Linear, Ease::OutQuad, Ease::InCubic, Ease::InOutSine, Ease::OutBack, Ease::OutBounce}) {
+        SCOPED_TRACE(engine::Eases::Name(ease));
+        probe.value = 5.0f;
+        probe.other = 5.0f;
+        Tween alone = Tween::To(probe, probe.value, -3.0f, 0.7).SetEase(ease).SetDelay(0.2);
+        engine::Sequence::Create().Append(
+            Tween::To(probe, probe.other, -3.0f, 0.7).SetEase(ease).SetDelay(0.2));
+        for (int frame = 0; frame < 64; ++frame) {
+            run.Step(1.0 / 60.0);
+            ASSERT_NEAR(probe.value, probe.other, 1e-5f) << "frame " << frame;
+        }
+        EXPECT_FALSE(alone.IsActive());
+        EXPECT_EQ(probe.value, -3.0f) << "the end value exactly";
+    }
 }
 
 TEST_F(TimelineTest, a_tween_takes_the_default_ease_quadratic_out_unless_told_otherwise)
@@ -84,7 +107,8 @@ TEST_F(TimelineTest, completing_is_a_separate_call_that_jumps_to_the_end_and_run
 {
     int completed = 0;
     int killed = 0;
-    Tween tween = Tween::To(probe, probe.value, 8.0f, 2.0).OnComplete([&] { ++completed; }).OnKill([&] { ++killed; });
+    Tween tween =
+        Tween::To(probe, probe.value, 8.0f, 2.0).OnComplete([&] { ++completed; }).OnKill([&] { ++killed; });
     Seconds(0.5);
     EXPECT_TRUE(tween.Complete());
     EXPECT_FLOAT_EQ(probe.value, 8.0f);
@@ -175,7 +199,10 @@ TEST_F(TimelineTest, a_colour_change_stopped_midway_lets_the_next_one_continue_f
 
 TEST_F(TimelineTest, yoyo_loops_of_a_tween_include_its_delay)
 {
-    Tween::To(probe, probe.value, 1.0f, 1.0).SetEase(Ease::Linear).SetDelay(1.0).SetLoops(-1, engine::LoopType::Yoyo);
+    Tween::To(probe, probe.value, 1.0f, 1.0)
+        .SetEase(Ease::Linear)
+        .SetDelay(1.0)
+        .SetLoops(-1, engine::LoopType::Yoyo);
     struct Sample
     {
         double time;
@@ -195,7 +222,9 @@ TEST_F(TimelineTest, yoyo_loops_of_a_tween_include_its_delay)
 TEST_F(TimelineTest, restart_loops_run_the_tween_again_from_its_start)
 {
     int completed = 0;
-    Tween::To(probe, probe.value, 4.0f, 1.0).SetEase(Ease::Linear).SetLoops(3).OnComplete([&] { ++completed; });
+    Tween::To(probe, probe.value, 4.0f, 1.0).SetEase(Ease::Linear).SetLoops(3).OnComplete([&] {
+        ++completed;
+    });
     Seconds(1.25);
     EXPECT_FLOAT_EQ(probe.value, 1.0f);
     Seconds(1.5);

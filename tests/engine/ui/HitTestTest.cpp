@@ -84,7 +84,8 @@ TEST_F(FadingScreens, a_hidden_screen_lets_taps_through_to_the_screen_beneath)
 TEST_F(FadingScreens, a_screen_fading_in_blocks_at_once_but_takes_no_taps_yet)
 {
     Condition(0.0f, false, true);
-    EXPECT_EQ(UiInput::Tap(run.Scene(), CentreOf(beneathButton)).outcome, Outcome::Blocked) << "even at alpha 0";
+    EXPECT_EQ(UiInput::Tap(run.Scene(), CentreOf(beneathButton)).outcome, Outcome::Blocked)
+        << "even at alpha 0";
     EXPECT_EQ(UiInput::Tap(run.Scene(), CentreOf(overButton)).outcome, Outcome::Blocked);
     EXPECT_EQ(beneathClicks + overClicks, 0);
 }
@@ -142,7 +143,7 @@ TEST_F(UiTest, images_inside_a_button_press_it_and_labels_never_stand_in_the_way
     auto& caption = Placed(screen.Object(), "Caption", {0.5f, 0.5f}, {400.0f, 400.0f});
     caption.Object().AddComponent<engine::Label>()->SetText("Tap me");
     EXPECT_EQ(UiInput::Tap(run.Scene(), CentreOf(button)).outcome, Outcome::Clicked);
-    caption.Object().GetComponent<engine::Label>()->SetCatchesTaps(true);
+    Get<engine::Label>(caption.Object()).SetCatchesTaps(true);
     EXPECT_EQ(UiInput::Tap(run.Scene(), CentreOf(button)).outcome, Outcome::Blocked);
     EXPECT_EQ(clicks, 2);
 }
@@ -157,7 +158,8 @@ TEST_F(UiTest, hidden_objects_are_neither_tapped_nor_drawn)
     EXPECT_EQ(UiInput::Tap(run.Scene(), centre).outcome, Outcome::Missed);
     EXPECT_EQ(clicks, 0);
     int visited = 0;
-    engine::UiTree::Walk(canvas, [&](const engine::UiTree::Node& node) { visited += node.object == &button.Object(); });
+    engine::UiTree::Walk(
+        canvas, [&](const engine::UiTree::Node& node) { visited += node.object == &button.Object(); });
     EXPECT_EQ(visited, 0);
 }
 
@@ -179,6 +181,32 @@ TEST_F(UiTest, a_canvas_with_a_higher_sort_order_is_in_front)
     canvas.SetSortOrder(1);
     UiInput::Tap(run.Scene(), CentreOf(underButton));
     EXPECT_EQ(under, 1);
+}
+
+// Canvases are roots of their own trees wherever they sit; one inside another is part of the
+// outer tree (drawn and tapped in its place there, whatever its sort order), and a disabled
+// canvas takes its inner canvases with it.
+TEST_F(UiTest, a_canvas_below_a_plain_object_counts_and_one_inside_another_belongs_to_it)
+{
+    auto& holder = run.Scene().CreateObject("Holder");
+    auto& held = engine::Canvas::Create(run.Scene(), "Held");
+    held.Object().SetParent(&holder);
+    held.SetSortOrder(2);
+    auto& inner = engine::Canvas::Create(run.Scene(), "Inner");
+    inner.Object().SetParent(&canvas.Object());
+    inner.SetSortOrder(5);
+    EXPECT_EQ(engine::UiTree::Canvases(run.Scene()), (std::vector<engine::Canvas*>{&canvas, &held}));
+
+    int front = 0, nested = 0;
+    auto& nestedButton = CountingButton(inner.Object(), "Nested", {0.5f, 0.5f}, nested);
+    CountingButton(held.Object(), "Front", {0.5f, 0.5f}, front);
+    UiInput::Tap(run.Scene(), CentreOf(nestedButton));
+    EXPECT_EQ(front, 1) << "the held canvas is in front of the whole outer tree";
+    held.SetEnabled(false);
+    UiInput::Tap(run.Scene(), CentreOf(nestedButton));
+    EXPECT_EQ(nested, 1);
+    canvas.SetEnabled(false);
+    EXPECT_EQ(engine::UiTree::Canvases(run.Scene()), (std::vector<engine::Canvas*>{}));
 }
 
 TEST_F(UiTest, a_hit_test_says_where_a_tap_would_go_without_pressing)
@@ -218,7 +246,8 @@ TEST_F(UiTest, group_alpha_multiplies_down_the_tree_and_the_walk_reports_it_in_d
     EXPECT_FLOAT_EQ(nodes["Text"].screenRect.Center().x, 540.0f);
 
     panelGroup->SetEnabled(false);
-    EXPECT_FLOAT_EQ(engine::CanvasGroup::AlphaInHierarchy(text.Object()), 0.5f) << "a disabled group has no effect";
+    EXPECT_FLOAT_EQ(engine::CanvasGroup::AlphaInHierarchy(text.Object()), 0.5f)
+        << "a disabled group has no effect";
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(UiTest, the_scaler_fits_the_reference_resolution_to_the_display)
     ExpectRect(canvas.PixelRect(), {262.5f, 0.0f, 675.0f, 1200.0f}, "letterboxed");
     EXPECT_FLOAT_EQ(canvas.Size().x, 1080.0f);
 
-    auto* scaler = canvas.Object().GetComponent<engine::CanvasScaler>();
+    auto* scaler = &Get<engine::CanvasScaler>(canvas.Object());
     scaler->SetScaleMode(engine::CanvasScaler::Mode::Expand);
     EXPECT_FLOAT_EQ(canvas.Size().x, 1920.0f) << "the canvas grows to fill the width";
     EXPECT_FLOAT_EQ(canvas.Size().y, 1920.0f);
@@ -151,7 +151,7 @@ TEST_F(UiTest, the_camera_converts_between_screen_world_and_viewport_points)
     // its centre, reference height 1920.
     engine::Vector3 world = camera->ScreenToWorldPoint({1080.0f, 150.0f, 10.0f});
     engine::Vector3 viewport = camera->WorldToViewportPoint(world);
-    auto* canvasRect = canvas.Object().GetComponent<LayoutRect>();
+    auto* canvasRect = &Get<LayoutRect>(canvas.Object());
     float canvasY = viewport.y * canvas.Size().y - canvas.Size().y * canvasRect->Pivot().y;
     float offsetY = 1920.0f * 0.5f - std::abs(canvasY);
     EXPECT_FLOAT_EQ(world.y, 150.0f) << "a pixel-aligned camera: world units are pixels";

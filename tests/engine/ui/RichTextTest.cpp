@@ -43,15 +43,18 @@ TEST(RichText, parses_well_formed_tags_into_styled_runs)
     EXPECT_EQ(RichText::Parse("plain"), std::vector<TextRun>{Plain("plain")});
     EXPECT_EQ(RichText::Parse("a<#FF0000>b</color>c"),
               (std::vector<TextRun>{Plain("a"), Colored("b", Red), Plain("c")}));
-    EXPECT_EQ(RichText::Parse("<size=50%>small</size>"), (std::vector<TextRun>{TextRun{"small", std::nullopt, 0.5f, ""}}));
-    EXPECT_EQ(RichText::Parse("<font=\"Retro\">x</font>"), (std::vector<TextRun>{TextRun{"x", std::nullopt, 1.0f, "Retro"}}));
+    EXPECT_EQ(RichText::Parse("<size=50%>small</size>"),
+              (std::vector<TextRun>{TextRun{"small", std::nullopt, 0.5f, ""}}));
+    EXPECT_EQ(RichText::Parse("<font=\"Retro\">x</font>"),
+              (std::vector<TextRun>{TextRun{"x", std::nullopt, 1.0f, "Retro"}}));
     EXPECT_EQ(RichText::Parse("<#ff0000>lower-case digits</color>"),
               (std::vector<TextRun>{Colored("lower-case digits", Red)}));
 }
 
 TEST(RichText, nested_tags_combine_and_the_innermost_of_a_kind_wins)
 {
-    auto runs = RichText::Parse("<font=\"Retro\"><size=50%><#FF0000>a<#0000FF>b</color>c</color></size>d</font>");
+    auto runs =
+        RichText::Parse("<font=\"Retro\"><size=50%><#FF0000>a<#0000FF>b</color>c</color></size>d</font>");
     ASSERT_EQ(runs.size(), 4u);
     EXPECT_EQ(runs[0], Colored("a", Red, 0.5f, "Retro"));
     EXPECT_EQ(runs[1], Colored("b", Blue, 0.5f, "Retro"));
@@ -85,18 +88,18 @@ TEST(RichText, anything_that_is_not_a_well_formed_tag_is_shown_as_text)
     };
     const Case cases[] = {
         {"a < b", "a < b"},
-        {"<#FF00>x</color>", "<#FF00>x</color>"},          // five digits: not a colour; the closer has no opener
-        {"<#GG0000>x", "<#GG0000>x"},                      // not hexadecimal
-        {"<#FF0000x", "<#FF0000x"},                        // not closed
-        {"<size=50>x</size>", "<size=50>x</size>"},        // no percent sign
-        {"<size=-5%>x", "<size=-5%>x"},                    // no sign allowed
-        {"<size=%>x", "<size=%>x"},                        // no number
-        {"<size=1e3%>x", "<size=1e3%>x"},                  // no exponent
-        {"<font=Retro>x", "<font=Retro>x"},                // no quotes
-        {"<font=\"\">x", "<font=\"\">x"},                  // empty name
-        {"<b>bold</b>", "<b>bold</b>"},                    // unknown tag
-        {"x</color>y", "x</color>y"},                      // closer with nothing open
-        {"<#FF0000>a</size>b</color>", "a</size>b"},       // closer of the wrong kind
+        {"<#FF00>x</color>", "<#FF00>x</color>"},    // five digits: not a colour; the closer has no opener
+        {"<#GG0000>x", "<#GG0000>x"},                // not hexadecimal
+        {"<#FF0000x", "<#FF0000x"},                  // not closed
+        {"<size=50>x</size>", "<size=50>x</size>"},  // no percent sign
+        {"<size=-5%>x", "<size=-5%>x"},              // no sign allowed
+        {"<size=%>x", "<size=%>x"},                  // no number
+        {"<size=1e3%>x", "<size=1e3%>x"},            // no exponent
+        {"<font=Retro>x", "<font=Retro>x"},          // no quotes
+        {"<font=\"\">x", "<font=\"\">x"},            // empty name
+        {"<b>bold</b>", "<b>bold</b>"},              // unknown tag
+        {"x</color>y", "x</color>y"},                // closer with nothing open
+        {"<#FF0000>a</size>b</color>", "a</size>b"}, // closer of the wrong kind
         {"<", "<"},
         {"text<", "text<"},
     };

@@ -84,7 +84,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             auto& copy = run.Scene().Instantiate(rowTemplate, &content.Object(), "Item");
             copy.SetActive(true);
-            auto* row = copy.GetComponent<Row>();
+            auto* row = &Get<Row>(copy);
             row->title->SetText("Pack " + std::to_string(i + 1));
             rows.push_back(row);
         }
@@ -98,17 +98,17 @@ TEST_F(ListTest, copies_of_a_row_template_refer_to_their_own_parts)
     ASSERT_EQ(rows.size(), 2u);
     for (Row* row : rows) {
         EXPECT_EQ(&row->title->Object(), row->Object().Child("Title"));
-        EXPECT_EQ(row->button, row->Object().GetComponent<engine::Button>());
+        EXPECT_EQ(row->button, &Get<engine::Button>(row->Object()));
         EXPECT_EQ(row->outside, &elsewhere) << "references out of the template are kept";
-        EXPECT_EQ(row->Object().Child("Icon")->GetComponent<engine::Image>()->Picture(), "Icons/Pack");
+        EXPECT_EQ(Get<engine::Image>(row->Object().Child("Icon")).Picture(), "Icons/Pack");
     }
     EXPECT_EQ(rows[0]->title->Text(), "Pack 1");
     EXPECT_EQ(rows[1]->title->Text(), "Pack 2");
-    EXPECT_EQ(rowTemplate.GetComponent<Row>()->title->Text(), "") << "the template is untouched";
-    EXPECT_EQ(rowTemplate.GetComponent<engine::Button>()->ClickHandlerCount(), 0u);
+    EXPECT_EQ(Get<Row>(rowTemplate).title->Text(), "") << "the template is untouched";
+    EXPECT_EQ(Get<engine::Button>(rowTemplate).ClickHandlerCount(), 0u);
 
     canvas.Layout();
-    engine::UiInput::Tap(run.Scene(), rows[1]->Object().GetComponent<engine::LayoutRect>()->ScreenRect().Center());
+    engine::UiInput::Tap(run.Scene(), Get<engine::LayoutRect>(rows[1]->Object()).ScreenRect().Center());
     EXPECT_EQ(rows[1]->clicks, 1) << "a copy's button is wired to the copy";
     EXPECT_EQ(rows[0]->clicks, 0);
 }
@@ -119,7 +119,9 @@ TEST_F(ListTest, rows_stack_from_the_top_and_scroll_value_one_shows_the_top)
     scroll.SetValue(1.0f);
     canvas.Layout();
     EXPECT_FLOAT_EQ(content.Size().y, 2000.0f);
-    auto rowRect = [&](int i) { return rows[static_cast<size_t>(i)]->Object().GetComponent<engine::LayoutRect>()->CanvasRect(); };
+    auto rowRect = [&](int i) {
+        return Get<engine::LayoutRect>(rows[static_cast<size_t>(i)]->Object()).CanvasRect();
+    };
     EXPECT_FLOAT_EQ(rowRect(0).Top(), viewport.CanvasRect().Top()) << "the first row at the top";
     EXPECT_FLOAT_EQ(rowRect(1).Top(), rowRect(0).Bottom()) << "rows appended below in order";
     EXPECT_FLOAT_EQ(rowRect(0).width, 800.0f);
@@ -132,7 +134,8 @@ TEST_F(ListTest, rows_stack_from_the_top_and_scroll_value_one_shows_the_top)
     EXPECT_FLOAT_EQ(rowRect(9).Bottom(), viewport.CanvasRect().Bottom()) << "value 0 shows the last row";
     EXPECT_FLOAT_EQ(handle.AnchorMin().y, 0.0f);
 
-    EXPECT_TRUE(engine::UiInput::Scroll(run.Scene(), rows[9]->Object().GetComponent<engine::LayoutRect>()->ScreenRect().Center(), 500.0f));
+    EXPECT_TRUE(engine::UiInput::Scroll(
+        run.Scene(), Get<engine::LayoutRect>(rows[9]->Object()).ScreenRect().Center(), 500.0f));
     EXPECT_FLOAT_EQ(scroll.Value(), 0.5f) << "the bar follows the view";
 }
 
@@ -140,13 +143,13 @@ TEST_F(ListTest, rows_scrolled_out_of_the_viewport_cannot_be_tapped)
 {
     int behind = 0;
     auto& background = CountingButton(canvas.Object(), "Background", {0.5f, 0.5f}, behind);
-    background.Object().GetComponent<engine::LayoutRect>()->SetSizeDelta({1080.0f, 1920.0f});
+    Get<engine::LayoutRect>(background.Object()).SetSizeDelta({1080.0f, 1920.0f});
     background.Object().SetSiblingIndex(0); // drawn first, behind the list
     auto rows = Fill(10);
     scroll.SetValue(1.0f);
     canvas.Layout();
     // Row 6 lies just below the viewport, still on the display, over the background.
-    engine::Rect hidden = rows[5]->Object().GetComponent<engine::LayoutRect>()->ScreenRect();
+    engine::Rect hidden = Get<engine::LayoutRect>(rows[5]->Object()).ScreenRect();
     ASSERT_LT(hidden.Top(), viewport.ScreenRect().Bottom() + 0.5f);
     ASSERT_GT(hidden.Bottom(), 0.0f);
     auto result = engine::UiInput::Tap(run.Scene(), hidden.Center());
@@ -155,7 +158,7 @@ TEST_F(ListTest, rows_scrolled_out_of_the_viewport_cannot_be_tapped)
     EXPECT_EQ(rows[5]->clicks, 0);
     EXPECT_EQ(behind, 1);
     // A row inside the viewport is in front of the background.
-    engine::UiInput::Tap(run.Scene(), rows[4]->Object().GetComponent<engine::LayoutRect>()->ScreenRect().Center());
+    engine::UiInput::Tap(run.Scene(), Get<engine::LayoutRect>(rows[4]->Object()).ScreenRect().Center());
     EXPECT_EQ(rows[4]->clicks, 1);
 }
 
@@ -164,7 +167,7 @@ TEST_F(ListTest, content_shorter_than_the_viewport_stays_at_the_top)
     auto rows = Fill(2);
     scroll.SetValue(0.0f);
     canvas.Layout();
-    EXPECT_FLOAT_EQ(rows[0]->Object().GetComponent<engine::LayoutRect>()->CanvasRect().Top(),
+    EXPECT_FLOAT_EQ(Get<engine::LayoutRect>(rows[0]->Object()).CanvasRect().Top(),
                     viewport.CanvasRect().Top());
     EXPECT_FLOAT_EQ(scroll.HandleSize(), 1.0f);
 }

@@ -11,9 +11,23 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace ui_tests {
+
+// A component the test knows is there; a missing one fails the test instead of crashing it.
+template <class T> T& Get(const engine::SceneObject* object)
+{
+    T* component = object ? object->GetComponent<T>() : nullptr;
+    if (!component)
+        throw std::runtime_error("missing component");
+    return *component;
+}
+template <class T> T& Get(const engine::SceneObject& object)
+{
+    return Get<T>(&object);
+}
 
 // A headless run with a 1080×1920 display and a canvas at the same reference size.
 class UiTest : public ::testing::Test
@@ -23,8 +37,8 @@ protected:
     engine::Canvas& canvas = engine::Canvas::Create(run.Scene(), "Canvas");
 
     // A child stretched over its parent, inset by the given edge offsets.
-    static engine::LayoutRect& Stretched(engine::SceneObject& parent, std::string name, engine::Vector2 offsetMin = {},
-                                         engine::Vector2 offsetMax = {})
+    static engine::LayoutRect& Stretched(engine::SceneObject& parent, std::string name,
+                                         engine::Vector2 offsetMin = {}, engine::Vector2 offsetMax = {})
     {
         auto& rect = engine::LayoutRect::Create(parent, std::move(name));
         rect.SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
@@ -52,7 +66,8 @@ protected:
         return *group;
     }
     // A button that counts its clicks.
-    engine::Button& CountingButton(engine::SceneObject& parent, std::string name, engine::Vector2 anchor, int& clicks)
+    engine::Button& CountingButton(engine::SceneObject& parent, std::string name, engine::Vector2 anchor,
+                                   int& clicks)
     {
         auto& rect = Placed(parent, std::move(name), anchor, {200.0f, 100.0f});
         auto* button = rect.Object().AddComponent<engine::Button>();
@@ -61,7 +76,7 @@ protected:
     }
     engine::Vector2 CentreOf(const engine::Component& c)
     {
-        return c.Object().GetComponent<engine::LayoutRect>()->ScreenRect().Center();
+        return Get<engine::LayoutRect>(c.Object()).ScreenRect().Center();
     }
 };
 

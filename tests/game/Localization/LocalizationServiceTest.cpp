@@ -1,39 +1,18 @@
-#include "engine/core/Resources.h"
 #include "game/Localization/LocalizationService.h"
+#include "engine/core/Resources.h"
 #include "game/Settings/Settings.h"
+#include "tests/game/Localization/MessageTableFolder.h"
 #include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 using engine::LanguageId;
 using engine::LogLevel;
 using testing_support::HeadlessRun;
-using testing_support::TempFolder;
 
 namespace {
 
-// A resource folder holding one language library and its tables; the real root comes back after.
-class MessageTables
-{
-public:
-    MessageTables(const std::string& keys, std::vector<std::pair<std::string, std::string>> tables)
-        : m_Previous(engine::Resources::Root())
-    {
-        std::filesystem::create_directories(m_Dir.Path() + "/Localization/Translations");
-        std::ofstream(m_Dir.Path() + "/Localization/LanguageLibrary.json") << keys;
-        for (const auto& [name, text] : tables)
-            std::ofstream(m_Dir.Path() + "/Localization/Translations/" + name + ".json") << text;
-        engine::Resources::SetRoot(m_Dir.Path());
-    }
-    ~MessageTables() { engine::Resources::SetRoot(m_Previous); }
-
-private:
-    TempFolder m_Dir;
-    std::string m_Previous;
-};
+using MessageTables = localization_tests::MessageTableFolder;
 
 const char* kKeys = R"({"Keys":["Hello","Empty","Stats"]})";
 const char* kEnglish = R"({"LanguageName":"English","Messages":["Hello","","{0}% · {1} votes"]})";
@@ -74,12 +53,14 @@ TEST(LocalizationService, SwitchingCallsEveryListenerOnceAfterTheNewTableIsIn)
 
 TEST(LocalizationService, DuplicateKeysKeepTheFirstTextAndLogOneErrorPerExtra)
 {
-    MessageTables tables(R"({"Keys":["A","B","A","A"]})",
-                         {{"English", R"({"LanguageName":"English","Messages":["first","b","second","third"]})"}});
+    MessageTables tables(
+        R"({"Keys":["A","B","A","A"]})",
+        {{"English", R"({"LanguageName":"English","Messages":["first","b","second","third"]})"}});
     HeadlessRun run(LanguageId::English);
     LocalizationService* service = LocalizationService::Instance();
     EXPECT_EQ(service->GetTextByKey("A"), "first");
-    EXPECT_EQ(run.Log().Texts(LogLevel::Error), (std::vector<std::string>{"Key A already exist", "Key A already exist"}));
+    EXPECT_EQ(run.Log().Texts(LogLevel::Error),
+              (std::vector<std::string>{"Key A already exist", "Key A already exist"}));
 }
 
 TEST(LocalizationService, ATableNamedInAnotherCaseIsNotFound)
@@ -113,15 +94,42 @@ TEST(LocalizationService, AfterDestructionThereIsNoServiceAndNoLog)
     EXPECT_TRUE(run.Log().All().empty());
 }
 
-TEST(LocalizationFormat, PlaceholdersAndBadTexts)
+TEST(LocalizationFormat, PlaceholdersTakeTheirValuesInAnyOrder)
 {
     HeadlessRun run;
     EXPECT_EQ(LocalizationService::Format("{0}% · {1} votes", {"52", "11"}), "52% · 11 votes");
     EXPECT_EQ(LocalizationService::Format("{1} then {0}", {"a", "b"}), "b then a");
-    EXPECT_EQ(LocalizationService::Format("no placeholders", {"x"}), "no placeholders");
-    run.Log().Clear();
-    for (const char* bad : {"{0} and {1}", "{0", "{x}", "}{"}) {
-        EXPECT_EQ(LocalizationService::Format(bad, {"only one"}), bad);
+    EXPECT_EQ(LocalizationService::Format("{0} and {0}", {"x"}), "x and x");
+    EXPECT_EQ(LocalizationService::Format("no placeholders", {"x"}), "no placeholders")
+        << "spare values are fine";
+    EXPECT_EQ(LocalizationService::Format("{{0}} is literal", {}), "{0} is literal");
+    EXPECT_EQ(LocalizationService::Format("{0}", {"{1}"}), "{1}") << "values are not formatted again";
+    EXPECT_TRUE(run.Log().All().empty());
+}
+
+// A text the values do not fit is shown as it stands, with one warning each time.
+TEST(LocalizationFormat, AMalformedTextOrTooFewValuesGiveTheRawTextAndOneWarning)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<std::string> values;
+    };
+    const std::vector<Case> cases = {
+        {"{0} and {1}", {"only one"}}, // too few values
+        {"{0}", {}},                   // none at all
+        {"{2}", {"a", "b"}},           // past the end
+        {"{0", {"a"}},                 // unclosed
+        {"}{", {"a"}},                 // stray closer
+        {"{x}", {"a"}},                // a name, not a position
+        {"{-1}", {"a"}},               // not a position
+        {"{0:d}", {"a"}},              // a number format for a text
+        {"{} {0}", {"a", "b"}},        // automatic and manual positions mixed
+    };
+    for (const Case& c : cases) {
+        HeadlessRun run;
+        EXPECT_EQ(LocalizationService::Format(c.text, c.values), c.text);
+        EXPECT_EQ(run.Log().Count(LogLevel::Warning), 1) << c.text;
+        EXPECT_EQ(run.Log().CountContaining(c.text), 1) << "the warning names the text";
     }
-    EXPECT_EQ(run.Log().Count(LogLevel::Warning), 4);
 }
