@@ -36,7 +36,7 @@ run: build
 
 bench: PRESET = release
 bench: build
-	@$(BUILD_DIR)/tests/bench/dualmind-bench
+	@$(BUILD_DIR)/tests/dualmind-bench
 
 # Runs every fuzz target for SECONDS seconds each (default 60).
 fuzz: deps
