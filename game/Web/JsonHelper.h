@@ -13,10 +13,9 @@ namespace Quillmere::Web {
 class JsonHelper
 {
 public:
-    // What reading a wrapper gave: the records, and a description of every item that was left
-    // out because it was not a record of the right shape.
-    template <class T>
-    struct Items
+    // What reading a wrapper gave: the records, and one description per item that was left out
+    // because it was not a record of the right shape (or of Items itself when it is no array).
+    template <class T> struct Items
     {
         std::vector<T> records;
         std::vector<std::string> problems;
@@ -26,8 +25,7 @@ public:
     // set) when the text is not JSON or not an object. An item that is not an object, or has a
     // field of the wrong type, is left out whole and described in `problems`: half a record must
     // never overwrite good data with defaults.
-    template <class T>
-    static std::optional<Items<T>> FromJson(const std::string& json, std::string& error)
+    template <class T> static std::optional<Items<T>> FromJson(const std::string& json, std::string& error)
     {
         Wrapper<T> wrapper;
         auto result = engine::json::FromJson(json, wrapper);
@@ -49,23 +47,21 @@ public:
             std::vector<std::string> itemProblems;
             T record{};
             std::string path = "Items[" + std::to_string(index++) + "]";
-            if (engine::json::detail::FromValue(item, record, path, itemProblems) && itemProblems.empty())
+            if (engine::json::detail::FromValue(item, record, path, itemProblems) && itemProblems.empty()) {
                 out.records.push_back(std::move(record));
-            else
-                for (auto& p : itemProblems)
-                    out.problems.push_back(std::move(p));
+                continue;
+            }
+            std::string described;
+            for (const auto& p : itemProblems)
+                described += (described.empty() ? "" : "; ") + p;
+            out.problems.push_back(std::move(described));
         }
         return out;
     }
 
     // The compact text of a wrapper holding the array: {"Items":[...]} with no white space.
-    template <class T>
-    static std::string ToJson(const std::vector<T>& array)
-    {
-        return ToJson(array, false);
-    }
-    template <class T>
-    static std::string ToJson(const std::vector<T>& array, bool prettyPrint)
+    template <class T> static std::string ToJson(const std::vector<T>& array) { return ToJson(array, false); }
+    template <class T> static std::string ToJson(const std::vector<T>& array, bool prettyPrint)
     {
         WriteWrapper<T> wrapper;
         wrapper.Items = array;
@@ -78,25 +74,15 @@ public:
 
 private:
     // Reading keeps Items as raw JSON so that each item is judged on its own.
-    template <class T>
-    struct Wrapper
+    template <class T> struct Wrapper
     {
         std::optional<engine::json::Json> Items;
-        template <class V>
-        void MapFields(V& v)
-        {
-            v.Field("Items", Items);
-        }
+        template <class V> void MapFields(V& v) { v.Field("Items", Items); }
     };
-    template <class T>
-    struct WriteWrapper
+    template <class T> struct WriteWrapper
     {
         std::optional<std::vector<T>> Items;
-        template <class V>
-        void MapFields(V& v)
-        {
-            v.Field("Items", Items);
-        }
+        template <class V> void MapFields(V& v) { v.Field("Items", Items); }
     };
 };
 

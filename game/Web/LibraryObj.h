@@ -17,8 +17,7 @@ struct LibraryObj
     std::string name_en;
     std::string name_ru;
 
-    template <class V>
-    void MapFields(V& v)
+    template <class V> void MapFields(V& v)
     {
         v.Field("L_ID", L_ID);
         v.Field("name_en", name_en);

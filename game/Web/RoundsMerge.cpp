@@ -12,7 +12,8 @@ using Round = Quillmere::Library::Rounds::Round;
 
 int32_t RoundsMerge::VotesB(const WebStatObj& record)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(record.votes_total) - static_cast<uint32_t>(record.votes_A));
+    return static_cast<int32_t>(static_cast<uint32_t>(record.votes_total) -
+                                static_cast<uint32_t>(record.votes_A));
 }
 
 namespace {
@@ -23,7 +24,8 @@ void SetCounts(Round& round, const WebStatObj& record)
 }
 } // namespace
 
-RoundsMerge::Outcome RoundsMerge::Apply(Quillmere::Library::Database& database, const std::vector<WebStatObj>& records)
+RoundsMerge::Outcome RoundsMerge::Apply(Quillmere::Library::Database& database,
+                                        const std::vector<WebStatObj>& records)
 {
     Outcome outcome;
     if (records.empty())
@@ -66,7 +68,8 @@ RoundsMerge::Outcome RoundsMerge::Apply(Quillmere::Library::Database& database, 
     return outcome;
 }
 
-RoundsMerge::Outcome RoundsMerge::ApplyLiterally(Quillmere::Library::Database& database, const std::vector<WebStatObj>& records)
+RoundsMerge::Outcome RoundsMerge::ApplyLiterally(Quillmere::Library::Database& database,
+                                                 const std::vector<WebStatObj>& records)
 {
     Outcome outcome;
     for (const auto& record : records) {

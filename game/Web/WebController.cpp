@@ -67,7 +67,8 @@ WebController::WebController() = default;
 
 WebController::~WebController()
 {
-    // Tasks abort their requests as they go; parses in flight finish and are dropped.
+    // Tasks abort their requests as they go; parses in flight finish, and their merges find the
+    // controller gone.
     m_Tasks.clear();
     for (auto& parse : m_Parsing)
         if (parse.valid())
@@ -79,7 +80,7 @@ const std::string& WebController::ServiceBaseLink()
     return CurrentLinks().base;
 }
 
-void WebController::SetServiceBaseLinkOverride(std::string url)
+void WebController::SetServiceBaseLinkOverride(std::optional<std::string> url)
 {
     BaseOverride() = std::move(url);
 }
@@ -120,7 +121,7 @@ void WebController::UpdateLibraries()
 
 size_t WebController::TasksInFlight() const
 {
-    return m_Tasks.size() + m_Parsing.size();
+    return m_Tasks.size() + m_ParsesWaiting;
 }
 
 void WebController::Finish(RequestTask* task)
@@ -134,19 +135,20 @@ void WebController::RequestGetRounds()
     RequestTask* raw = task.get();
     m_Tasks.push_back(std::move(task));
     auto request = engine::HttpRequest::Get(GetRoundsLink()).SetMaxBodyBytes(MaxResponseBytes);
-    raw->transfer = engine::HttpClient::Of(GetEngine()).Send(
-        std::move(request),
-        [this, raw](const engine::HttpResponse& response) {
-            OnGetRounds(response);
-            Finish(raw);
-        },
-        LifetimeWatch());
+    raw->transfer = engine::HttpClient::Of(GetEngine())
+                        .Send(
+                            std::move(request),
+                            [this, raw](const engine::HttpResponse& response) {
+                                OnGetRounds(response);
+                                Finish(raw);
+                            },
+                            LifetimeWatch());
 }
 
 void WebController::OnGetRounds(const engine::HttpResponse& response)
 {
     if (response.ConnectionFailed()) {
-        engine::Log::Warning(LastPiece(GetRoundsLink()) + ": Error: " + response.Error());
+        engine::Log::Info(LastPiece(GetRoundsLink()) + ": Error: " + response.Error());
         return;
     }
     // An error status is not looked at: its body is parsed like any other.
@@ -163,13 +165,26 @@ void WebController::ParseGetRounds(const std::string& response)
         Merge(ParseBody(response));
         return;
     }
-    // A large body is parsed on a worker; the merge waits for the main thread (OnUpdate).
+    // A large body is parsed on a worker and the merge handed back to the main thread's queue. The
+    // queue counts the worker as outstanding work until its merge is posted, so a driver waiting
+    // for quiet never sees a gap between the answer and the merge.
+    std::erase_if(m_Parsing, [](const std::future<void>& worker) {
+        return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
     engine::MainThreadQueue& queue = GetEngine().Queue();
     queue.BeginWork();
-    m_Parsing.push_back(std::async(std::launch::async, [body = response, &queue] {
-        auto parsed = ParseBody(body);
+    ++m_ParsesWaiting;
+    std::weak_ptr<void> alive = LifetimeWatch();
+    m_Parsing.push_back(std::async(std::launch::async, [this, alive, body = response, &queue] {
+        auto parsed = std::make_shared<ParsedRounds>(ParseBody(body));
+        queue.Post([this, alive, parsed] {
+            // A controller that went away drops its merge.
+            if (alive.expired())
+                return;
+            --m_ParsesWaiting;
+            Merge(*parsed);
+        });
         queue.EndWork();
-        return parsed;
     }));
 }
 
@@ -187,30 +202,20 @@ WebController::ParsedRounds ParseBody(const std::string& body)
 }
 } // namespace
 
-void WebController::OnUpdate(double)
-{
-    for (size_t i = 0; i < m_Parsing.size();) {
-        if (m_Parsing[i].wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-            ++i;
-            continue;
-        }
-        ParsedRounds parsed = m_Parsing[i].get();
-        m_Parsing.erase(m_Parsing.begin() + static_cast<long>(i));
-        Merge(parsed);
-    }
-}
-
 void WebController::Merge(const ParsedRounds& parsed)
 {
+    // One line per response at most: a body that cannot be read, or the items it had to leave out.
     std::string endpoint = LastPiece(GetRoundsLink());
     if (!parsed.ok) {
-        engine::Log::Warning(endpoint + ": cannot read the response: " + parsed.error);
+        engine::Log::Info(endpoint + ": cannot read the response: " + parsed.error);
         return;
     }
     if (!parsed.problems.empty()) {
-        std::string line = endpoint + ": " + std::to_string(parsed.problems.size()) +
-                           " bad entries left out (first: " + parsed.problems.front() + ")";
-        engine::Log::Warning(line);
+        size_t count = parsed.problems.size();
+        std::string line = endpoint + ": left out " + std::to_string(count) +
+                           (count == 1 ? " malformed item (" : " malformed items (first: ") +
+                           parsed.problems.front() + ")";
+        engine::Log::Info(line);
     }
     if (m_Database && !parsed.records.empty())
         RoundsMerge::Apply(*m_Database, parsed.records);
@@ -218,7 +223,8 @@ void WebController::Merge(const ParsedRounds& parsed)
 
 void WebController::RequestUpdateRound(const std::string& L_ID, const std::string& R_ID, bool was_Answered_A)
 {
-    StartPost(UpdateRoundLink(), {{"L_ID", L_ID}, {"R_ID", R_ID}, {"was_Answered_A", was_Answered_A ? "1" : "0"}});
+    StartPost(UpdateRoundLink(),
+              {{"L_ID", L_ID}, {"R_ID", R_ID}, {"was_Answered_A", was_Answered_A ? "1" : "0"}});
 }
 
 void WebController::RequestUpdateLibraries(const std::string& json)
@@ -234,14 +240,15 @@ void WebController::StartPost(const std::string& url, std::vector<std::pair<std:
     auto task = std::make_unique<RequestTask>();
     RequestTask* raw = task.get();
     m_Tasks.push_back(std::move(task));
-    raw->transfer = engine::HttpClient::Of(GetEngine()).Send(
-        engine::HttpRequest::Post(url, std::move(form)),
-        [this, raw](const engine::HttpResponse& response) {
-            if (response.Failed())
-                engine::Log::Warning(response.Error());
-            Finish(raw);
-        },
-        LifetimeWatch());
+    raw->transfer = engine::HttpClient::Of(GetEngine())
+                        .Send(
+                            engine::HttpRequest::Post(url, std::move(form)),
+                            [this, raw](const engine::HttpResponse& response) {
+                                if (response.Failed())
+                                    engine::Log::Info(response.Error());
+                                Finish(raw);
+                            },
+                            LifetimeWatch());
 }
 
 } // namespace Quillmere::Web

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,10 @@ public:
     static constexpr const char* UpdateLibrariesPath = "/service/dualmind/update_libraries.php";
     // Responses above this size are aborted: no honest catalogue comes near it.
     static constexpr std::uint64_t MaxResponseBytes = 64ull * 1024 * 1024;
-    // Bodies above this size are parsed on a worker thread; the merge still runs on the main thread.
+    // Bodies from this size up are parsed on a worker thread; the merge still runs on the main thread.
     static constexpr size_t BackgroundParseBytes = 256 * 1024;
 
+    // Out of line, where a request task is a complete type.
     WebController();
     ~WebController() override;
 
@@ -47,7 +49,9 @@ public:
     // set (--service-url), else $DUALMIND_SERVICE_URL, else the build setting. Fixed for a run at
     // its first use.
     static const std::string& ServiceBaseLink();
-    static void SetServiceBaseLinkOverride(std::string url);
+    // Takes effect from the next run, or in this one when no address has been used yet; nullopt
+    // removes the override.
+    static void SetServiceBaseLinkOverride(std::optional<std::string> url);
     static const std::string& GetRoundsLink();
     static const std::string& UpdateRoundLink();
     static const std::string& UpdateLibrariesLink();
@@ -64,9 +68,6 @@ public:
         std::vector<std::string> problems;
     };
 
-protected:
-    void OnUpdate(double deltaTime) override;
-
 private:
     struct RequestTask;
 
@@ -82,7 +83,8 @@ private:
 
     Library::Database* m_Database = nullptr;
     std::vector<std::unique_ptr<RequestTask>> m_Tasks;
-    std::vector<std::future<ParsedRounds>> m_Parsing;
+    std::vector<std::future<void>> m_Parsing;
+    size_t m_ParsesWaiting = 0;
 };
 
 } // namespace Quillmere::Web

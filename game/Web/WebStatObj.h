@@ -20,8 +20,7 @@ struct WebStatObj
     int32_t votes_total = 0;
     int32_t votes_A = 0;
 
-    template <class V>
-    void MapFields(V& v)
+    template <class V> void MapFields(V& v)
     {
         v.Field("L_ID", L_ID);
         v.Field("R_ID", R_ID);

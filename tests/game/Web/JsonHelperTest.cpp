@@ -15,9 +15,11 @@ TEST(JsonHelper, WritesTheCompactWrapperAndFixesItIntoABareArray)
     EXPECT_EQ(JsonHelper::FixToJson(R"({"Items":[]})"), "[]");
     std::vector<LibraryObj> packs{{"a", "b", "c"}};
     EXPECT_EQ(JsonHelper::ToJson(packs), R"({"Items":[{"L_ID":"a","name_en":"b","name_ru":"c"}]})");
-    EXPECT_EQ(JsonHelper::FixToJson(JsonHelper::ToJson(packs)), R"([{"L_ID":"a","name_en":"b","name_ru":"c"}])");
+    EXPECT_EQ(JsonHelper::FixToJson(JsonHelper::ToJson(packs)),
+              R"([{"L_ID":"a","name_en":"b","name_ru":"c"}])");
     std::vector<WebStatObj> votes{{"a", "b", 5, 2}};
-    EXPECT_EQ(JsonHelper::ToJson(votes), R"({"Items":[{"L_ID":"a","R_ID":"b","votes_total":5,"votes_A":2}]})");
+    EXPECT_EQ(JsonHelper::ToJson(votes),
+              R"({"Items":[{"L_ID":"a","R_ID":"b","votes_total":5,"votes_A":2}]})");
 }
 
 TEST(JsonHelper, FixToJsonAlwaysDropsTheLastCharacter)
@@ -31,7 +33,8 @@ TEST(JsonHelper, FixToJsonAlwaysDropsTheLastCharacter)
 
 TEST(JsonHelper, NamesWithQuotesBackslashesAndCyrillicSurviveAStandardReader)
 {
-    std::vector<LibraryObj> packs{{"L-\"q\"", "Back\\slash \"quoted\"", "Еда и «напитки»"}, {"L-2", "Two", "Два"}};
+    std::vector<LibraryObj> packs{{"L-\"q\"", "Back\\slash \"quoted\"", "Еда и «напитки»"},
+                                  {"L-2", "Two", "Два"}};
     auto bare = nlohmann::json::parse(JsonHelper::FixToJson(JsonHelper::ToJson(packs)));
     ASSERT_TRUE(bare.is_array());
     ASSERT_EQ(bare.size(), 2u);

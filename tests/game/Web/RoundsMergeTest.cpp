@@ -1,5 +1,6 @@
-#include "game/Library/ContentLoader.h"
 #include "game/Web/RoundsMerge.h"
+#include "game/Library/ContentLoader.h"
+#include "tests/game/Web/WebTestCatalogue.h"
 #include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,7 @@
 #include <random>
 
 using Quillmere::Library::Database;
-using Quillmere::Library::Library;
-using Quillmere::Library::LibraryAlias;
 using Quillmere::Library::Rounds::Round;
-using Quillmere::Library::Rounds::RoundStatistics;
 using Quillmere::Web::RoundsMerge;
 using Quillmere::Web::WebStatObj;
 using testing_support::HeadlessRun;
@@ -18,28 +16,13 @@ using testing_support::TempFolder;
 
 namespace {
 
+// Packs of the given IDs and round counts, rounds "R-0" ... at one vote each.
 std::unique_ptr<Database> MakeCatalogue(const std::vector<std::pair<std::string, int>>& packs)
 {
-    auto db = std::make_unique<Database>();
-    std::vector<std::unique_ptr<Library>> list;
-    for (const auto& [id, rounds] : packs) {
-        auto pack = std::make_unique<Library>();
-        pack->SetID(id);
-        pack->SetAliases({LibraryAlias(engine::LanguageId::English, id, "")});
-        std::vector<std::unique_ptr<Round>> rs;
-        for (int i = 0; i < rounds; ++i) {
-            auto r = std::make_unique<Round>("R-" + std::to_string(i));
-            auto stats = std::make_shared<RoundStatistics>(r->ID());
-            stats->SetVotes_A(1);
-            stats->SetVotes_B(1);
-            r->SetStatistics(stats);
-            rs.push_back(std::move(r));
-        }
-        pack->SetRounds(std::move(rs));
-        list.push_back(std::move(pack));
-    }
-    db->SetLibraries(std::move(list));
-    return db;
+    std::vector<web_tests::PackShape> shapes;
+    for (const auto& [id, rounds] : packs)
+        shapes.push_back({id, web_tests::RoundIds(rounds), "", ""});
+    return web_tests::MakeCatalogue(shapes);
 }
 
 } // namespace
@@ -85,7 +68,8 @@ TEST(RoundsMerge, OfTwoPacksWithOneIdOnlyTheFirstIsEverUpdated)
     RoundsMerge::Apply(*db, {{"dup", "R-0", 10, 4}, {"dup", "R-1", 10, 4}});
     EXPECT_EQ(db->Libraries()[0]->Rounds()[0]->Votes_A(), 4);
     EXPECT_EQ(db->Libraries()[1]->Rounds()[0]->Votes_A(), 1);
-    EXPECT_EQ(db->Libraries()[1]->Rounds()[1]->Votes_A(), 1) << "the second pack's own round is not looked for";
+    EXPECT_EQ(db->Libraries()[1]->Rounds()[1]->Votes_A(), 1)
+        << "the second pack's own round is not looked for";
 }
 
 TEST(RoundsMerge, InconsistentCountsAreStoredAsTheyCome)
@@ -108,7 +92,8 @@ TEST(RoundsMerge, WhatLandsOnDiskEqualsTheLiteralAlgorithm)
         records.push_back({"p" + std::to_string(pack), "R-" + std::to_string(round), total,
                            std::uniform_int_distribution<int>(0, total)(rng)});
     }
-    std::vector<std::pair<std::string, int>> shape{{"p0", 50}, {"p1", 10}, {"p2", 50}, {"p1", 50}, {"p3", 0}, {"p4", 50}};
+    std::vector<std::pair<std::string, int>> shape{{"p0", 50}, {"p1", 10}, {"p2", 50},
+                                                   {"p1", 50}, {"p3", 0},  {"p4", 50}};
 
     auto dump = [&](bool literal) {
         TempFolder dir;
