@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/json/Mapper.h"
+#include "game/Web/ItemsReader.h"
 
 #include <optional>
 #include <string>
@@ -27,43 +28,17 @@ public:
     // never overwrite good data with defaults.
     template <class T> static std::optional<Items<T>> FromJson(const std::string& json, std::string& error)
     {
-        Wrapper<T> wrapper;
-        auto result = engine::json::FromJson(json, wrapper);
-        if (!result.ok) {
-            error = result.error;
+        typename ItemsReader<T>::Result read;
+        if (!ItemsReader<T>::Read(json, read, error))
             return std::nullopt;
-        }
-        Items<T> out;
-        if (!wrapper.Items)
-            return out;
-        const auto& array = *wrapper.Items;
-        if (!array.is_array()) {
-            if (!array.is_null())
-                out.problems.push_back(std::string("Items: expected an array, found ") + array.type_name());
-            return out;
-        }
-        size_t index = 0;
-        for (const auto& item : array) {
-            std::vector<std::string> itemProblems;
-            T record{};
-            std::string path = "Items[" + std::to_string(index++) + "]";
-            if (engine::json::detail::FromValue(item, record, path, itemProblems) && itemProblems.empty()) {
-                out.records.push_back(std::move(record));
-                continue;
-            }
-            std::string described;
-            for (const auto& p : itemProblems)
-                described += (described.empty() ? "" : "; ") + p;
-            out.problems.push_back(std::move(described));
-        }
-        return out;
+        return Items<T>{std::move(read.records), std::move(read.problems)};
     }
 
     // The compact text of a wrapper holding the array: {"Items":[...]} with no white space.
     template <class T> static std::string ToJson(const std::vector<T>& array) { return ToJson(array, false); }
     template <class T> static std::string ToJson(const std::vector<T>& array, bool prettyPrint)
     {
-        WriteWrapper<T> wrapper;
+        Wrapper<T> wrapper;
         wrapper.Items = array;
         return engine::json::ToJson(wrapper, prettyPrint);
     }
@@ -73,13 +48,9 @@ public:
     static std::string FixToJson(const std::string& json);
 
 private:
-    // Reading keeps Items as raw JSON so that each item is judged on its own.
+    // The one field of the wrapper object. Reading fills the same shape, item by item
+    // (ItemsReader), so that each item is judged on its own.
     template <class T> struct Wrapper
-    {
-        std::optional<engine::json::Json> Items;
-        template <class V> void MapFields(V& v) { v.Field("Items", Items); }
-    };
-    template <class T> struct WriteWrapper
     {
         std::optional<std::vector<T>> Items;
         template <class V> void MapFields(V& v) { v.Field("Items", Items); }

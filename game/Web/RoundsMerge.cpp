@@ -1,9 +1,17 @@
 #include "game/Web/RoundsMerge.h"
 
 #include "engine/save/SaveStore.h"
+#include "game/Web/CompactWriter.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace Quillmere::Web {
 
@@ -17,11 +25,58 @@ int32_t RoundsMerge::VotesB(const WebStatObj& record)
 }
 
 namespace {
+
+// How many records ahead the merge asks for memory.
+constexpr uint32_t kLookAhead = 16;
+
+void Prefetch(const WebStatObj* record)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(record);
+    __builtin_prefetch(record->R_ID.data());
+#else
+    (void)record;
+#endif
+}
+
 void SetCounts(Round& round, const WebStatObj& record)
 {
     round.SetVotes_A(record.votes_A);
     round.SetVotes_B(RoundsMerge::VotesB(record));
 }
+
+// The record text of each pack, as Save() would write it at commit. Many rounds' worth is shared
+// among a few threads; that is only for packs that nothing changes meanwhile, as the caller waits
+// here for all of them.
+std::vector<std::string> SerialiseSideBySide(const std::vector<Pack*>& packs)
+{
+    std::vector<std::string> texts(packs.size());
+    size_t rounds = 0;
+    for (const Pack* pack : packs)
+        rounds += pack->Rounds().size();
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < packs.size(); i = next++)
+            texts[i] = CompactWriter::Write(packs[i]->SavedInformation());
+    };
+    // A thread pays for its start-up from about this many rounds on.
+    constexpr size_t roundsPerThread = 2000;
+    size_t threads = std::min<size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), 8, packs.size(), 1 + rounds / roundsPerThread});
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // No more threads to be had: this one does the rest.
+        }
+    }
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+    return texts;
+}
+
 } // namespace
 
 RoundsMerge::Outcome RoundsMerge::Apply(Quillmere::Library::Database& database,
@@ -31,38 +86,80 @@ RoundsMerge::Outcome RoundsMerge::Apply(Quillmere::Library::Database& database,
     if (records.empty())
         return outcome;
 
-    std::unordered_map<std::string_view, Pack*> packs;
-    packs.reserve(database.Libraries().size());
-    for (const auto& pack : database.Libraries())
-        packs.try_emplace(pack->ID(), pack.get());
+    // The first pack of each ID.
+    const auto& libraries = database.Libraries();
+    std::unordered_map<std::string_view, uint32_t> firstPack;
+    firstPack.reserve(libraries.size());
+    for (size_t i = 0; i < libraries.size(); ++i)
+        firstPack.try_emplace(libraries[i]->ID(), static_cast<uint32_t>(i));
 
-    // Round indexes are built per pack on first use: a response usually touches few packs of a
-    // large catalogue, or all rounds of a few.
-    std::unordered_map<const Pack*, std::unordered_map<std::string_view, Round*>> rounds;
+    // The records grouped by the pack they name, in response order within each pack. A record only
+    // ever touches its own pack, so taking the packs one after another leaves every pack exactly as
+    // the record-by-record walk does, and keeps one pack's rounds in the cache while its records are
+    // applied.
+    constexpr uint32_t none = UINT32_MAX;
+    std::vector<uint32_t> packOf(records.size(), none);
+    std::vector<uint32_t> start(libraries.size() + 1, 0);
+    for (size_t i = 0; i < records.size(); ++i) {
+        auto it = firstPack.find(records[i].L_ID);
+        if (it == firstPack.end()) {
+            ++outcome.skipped;
+            continue;
+        }
+        packOf[i] = it->second;
+        ++start[it->second + 1];
+    }
+    for (size_t p = 0; p < libraries.size(); ++p)
+        start[p + 1] += start[p];
+    std::vector<uint32_t> grouped(start.back());
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < records.size(); ++i)
+            if (packOf[i] != none)
+                grouped[fill[packOf[i]]++] = static_cast<uint32_t>(i);
+    }
 
+    std::vector<Pack*> saved;
+    std::unordered_map<std::string_view, Round*> rounds;
     engine::SaveStore& store = engine::SaveData::Store();
+    // Inside someone else's batch the packs may still change before it commits, so their records
+    // are then left to be serialised at that commit.
+    const bool outermost = !store.InBatch();
     store.BeginBatch();
-    for (const auto& record : records) {
-        auto packIt = packs.find(record.L_ID);
-        if (packIt == packs.end()) {
-            ++outcome.skipped;
+    for (size_t p = 0; p < libraries.size(); ++p) {
+        if (start[p] == start[p + 1])
             continue;
+        Pack& pack = *libraries[p];
+        rounds.clear();
+        rounds.reserve(pack.Rounds().size());
+        for (const auto& round : pack.Rounds())
+            rounds.try_emplace(round->ID(), round.get());
+        bool savedOnce = false;
+        for (uint32_t k = start[p]; k < start[p + 1]; ++k) {
+            // A pack's records lie all over the response; asking for the next ones early hides
+            // most of the wait for memory.
+            if (k + kLookAhead < grouped.size())
+                Prefetch(&records[grouped[k + kLookAhead]]);
+            const WebStatObj& record = records[grouped[k]];
+            auto it = rounds.find(record.R_ID);
+            if (it == rounds.end()) {
+                ++outcome.skipped;
+                continue;
+            }
+            SetCounts(*it->second, record);
+            pack.Save();
+            savedOnce = true;
+            ++outcome.matched;
         }
-        Pack* pack = packIt->second;
-        auto [index, fresh] = rounds.try_emplace(pack);
-        if (fresh) {
-            index->second.reserve(pack->Rounds().size());
-            for (const auto& round : pack->Rounds())
-                index->second.try_emplace(round->ID(), round.get());
-        }
-        auto roundIt = index->second.find(record.R_ID);
-        if (roundIt == index->second.end()) {
-            ++outcome.skipped;
-            continue;
-        }
-        SetCounts(*roundIt->second, record);
-        pack->Save();
-        ++outcome.matched;
+        if (savedOnce)
+            saved.push_back(&pack);
+    }
+    // Every pack is now in its final state, and its record is what its last Save() would serialise
+    // at commit. Making the texts here instead lets several threads share the work.
+    if (outermost) {
+        std::vector<std::string> texts = SerialiseSideBySide(saved);
+        for (size_t i = 0; i < saved.size(); ++i)
+            store.SaveDeferred(saved[i]->SaveKey(), [text = std::move(texts[i])] { return text; });
     }
     store.CommitBatch();
     return outcome;

@@ -12,6 +12,7 @@
 #include "game/Web/RoundsMerge.h"
 
 #include <cstdlib>
+#include <system_error>
 
 namespace Quillmere::Web {
 
@@ -59,6 +60,19 @@ std::string LastPiece(const std::string& link)
 {
     auto slash = link.rfind('/');
     return slash == std::string::npos ? link : link.substr(slash + 1);
+}
+
+// The body read into records, on whichever thread.
+WebController::ParsedRounds ParseBody(const std::string& body)
+{
+    WebController::ParsedRounds parsed;
+    auto items = JsonHelper::FromJson<WebStatObj>(body, parsed.error);
+    if (!items)
+        return parsed;
+    parsed.ok = true;
+    parsed.records = std::move(items->records);
+    parsed.problems = std::move(items->problems);
+    return parsed;
 }
 
 } // namespace
@@ -155,10 +169,6 @@ void WebController::OnGetRounds(const engine::HttpResponse& response)
     ParseGetRounds(response.Body());
 }
 
-namespace {
-WebController::ParsedRounds ParseBody(const std::string& body);
-}
-
 void WebController::ParseGetRounds(const std::string& response)
 {
     if (response.size() < BackgroundParseBytes) {
@@ -175,32 +185,25 @@ void WebController::ParseGetRounds(const std::string& response)
     queue.BeginWork();
     ++m_ParsesWaiting;
     std::weak_ptr<void> alive = LifetimeWatch();
-    m_Parsing.push_back(std::async(std::launch::async, [this, alive, body = response, &queue] {
-        auto parsed = std::make_shared<ParsedRounds>(ParseBody(body));
-        queue.Post([this, alive, parsed] {
-            // A controller that went away drops its merge.
-            if (alive.expired())
-                return;
-            --m_ParsesWaiting;
-            Merge(*parsed);
-        });
+    try {
+        m_Parsing.push_back(std::async(std::launch::async, [this, alive, body = response, &queue] {
+            auto parsed = std::make_shared<ParsedRounds>(ParseBody(body));
+            queue.Post([this, alive, parsed] {
+                // A controller that went away drops its merge.
+                if (alive.expired())
+                    return;
+                --m_ParsesWaiting;
+                Merge(*parsed);
+            });
+            queue.EndWork();
+        }));
+    } catch (const std::system_error&) {
+        // No thread to be had: parse here, in this frame.
+        --m_ParsesWaiting;
         queue.EndWork();
-    }));
+        Merge(ParseBody(response));
+    }
 }
-
-namespace {
-WebController::ParsedRounds ParseBody(const std::string& body)
-{
-    WebController::ParsedRounds parsed;
-    auto items = JsonHelper::FromJson<WebStatObj>(body, parsed.error);
-    if (!items)
-        return parsed;
-    parsed.ok = true;
-    parsed.records = std::move(items->records);
-    parsed.problems = std::move(items->problems);
-    return parsed;
-}
-} // namespace
 
 void WebController::Merge(const ParsedRounds& parsed)
 {

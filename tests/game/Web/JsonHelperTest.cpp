@@ -96,3 +96,130 @@ TEST(JsonHelper, ItemsOfTheWrongShapeAreLeftOutWholeAndDescribed)
     ASSERT_EQ(notArray->problems.size(), 1u);
     EXPECT_NE(notArray->problems[0].find("Items"), std::string::npos);
 }
+
+namespace {
+
+// The reading rules applied the plain way: the whole text parsed into a document by the record
+// mapper, then each item mapped on its own. The streaming reader must agree with it on everything.
+struct Reference
+{
+    bool ok = false;
+    std::string error;
+    std::vector<WebStatObj> records;
+    std::vector<std::string> problems;
+};
+
+struct RawWrapper
+{
+    std::optional<engine::json::Json> Items;
+    template <class V> void MapFields(V& v) { v.Field("Items", Items); }
+};
+
+Reference ReadThroughTheMapper(const std::string& text)
+{
+    Reference out;
+    RawWrapper wrapper;
+    auto result = engine::json::FromJson(text, wrapper);
+    if (!result.ok) {
+        out.error = result.error;
+        return out;
+    }
+    out.ok = true;
+    if (!wrapper.Items || wrapper.Items->is_null())
+        return out;
+    if (!wrapper.Items->is_array()) {
+        out.problems.push_back(std::string("Items: expected an array, found ") + wrapper.Items->type_name());
+        return out;
+    }
+    size_t index = 0;
+    for (const auto& item : *wrapper.Items) {
+        std::vector<std::string> problems;
+        WebStatObj record;
+        engine::json::detail::FromValue(item, record, "Items[" + std::to_string(index++) + "]", problems);
+        if (problems.empty()) {
+            out.records.push_back(record);
+            continue;
+        }
+        std::string joined;
+        for (const auto& p : problems)
+            joined += (joined.empty() ? "" : "; ") + p;
+        out.problems.push_back(joined);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(JsonHelper, TheStreamingReaderAgreesWithTheRecordMapper)
+{
+    const std::string good = R"({"L_ID":"a","R_ID":"b","votes_total":5,"votes_A":2})";
+    const std::vector<std::string> texts = {
+        R"({"Items":[)" + good + "]}",
+        " \n\t{ \"Items\" : [ " + good + " , " + good + " ] } \n",
+        R"({"before":{"Items":[1]},"Items":[{"L_ID":"\u0410\"\\","R_ID":"","votes_total":-2147483648,"votes_A":2147483647}]})",
+        R"({"Items":[{"votes_A":1,"votes_A":"x"},{"votes_A":"x","votes_A":1},{"L_ID":"a","L_ID":"b"}]})",
+        R"({"Items":[{"extra":{"deep":[[[{"votes_A":"x"}]]]},"L_ID":"a","more":[1,{"a":null}]}]})",
+        R"({"Items":[{"L_ID":[1],"R_ID":{"x":1},"votes_total":null,"votes_A":true}]})",
+        R"({"Items":[{"votes_total":4294967295},{"votes_total":-1},{"votes_total":1.0},{"votes_total":1e2},{"votes_total":-0}]})",
+        R"({"Items":[1,"a",null,true,[],[[]],{},{"L_ID":"x"}]})",
+        R"({"Items":[],"Items":[)" + good + "]}",
+        R"({"Items":[)" + good + R"(],"Items":7})",
+        R"({"Items":[)" + good + R"(],"Items":null})",
+        R"({"Items":{"Items":[1]}})",
+        R"({"Items":"[]"})",
+        R"({"Items":false})",
+        R"({"items":[)" + good + "]}",
+        "{}",
+        "[]",
+        "[" + good + "]",
+        "7",
+        "\"text\"",
+        "null",
+        "true",
+        "",
+        "   ",
+        R"({"Items":[)" + good,
+        R"({"Items":[)" + good + "]} trailing",
+        R"({"Items":[)" + good + "]}{}",
+        R"({"Items":[{"L_ID":"a",}]})",
+        R"({"Items":[{"L_ID":"\ud800"}]})",
+        std::string("{\"Items\":[{\"L_ID\":\"\xff\"}]}"),
+        "<html><body>502 Bad Gateway</body></html>",
+    };
+    for (const auto& text : texts) {
+        Reference expected = ReadThroughTheMapper(text);
+        std::string error;
+        auto read = JsonHelper::FromJson<WebStatObj>(text, error);
+        ASSERT_EQ(read.has_value(), expected.ok) << text.substr(0, 200) << "\n"
+                                                 << error << "\n"
+                                                 << expected.error;
+        if (!read) {
+            EXPECT_EQ(error, expected.error) << text.substr(0, 200);
+            continue;
+        }
+        EXPECT_EQ(read->records, expected.records) << text.substr(0, 200);
+        EXPECT_EQ(read->problems, expected.problems) << text.substr(0, 200);
+    }
+}
+
+TEST(JsonHelper, DeepNestingIsJudgedLikeAnyOtherValue)
+{
+    // Nothing in the reader recurses, so depth costs nothing but time; a good item beside a deep
+    // one still counts.
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string good = R"({"L_ID":"a","R_ID":"b","votes_total":5,"votes_A":2})";
+    std::string error;
+    auto aside = JsonHelper::FromJson<WebStatObj>(R"({"x":)" + deep + R"(,"Items":[)" + good + "]}", error);
+    ASSERT_TRUE(aside) << error;
+    EXPECT_EQ(aside->records, std::vector<WebStatObj>{WebStatObj("a", "b", 5, 2)});
+    EXPECT_TRUE(aside->problems.empty());
+
+    auto inside = JsonHelper::FromJson<WebStatObj>(
+        R"({"Items":[)" + deep + "," + good + R"(,{"L_ID":)" + deep + "}]}", error);
+    ASSERT_TRUE(inside) << error;
+    EXPECT_EQ(inside->records, std::vector<WebStatObj>{WebStatObj("a", "b", 5, 2)});
+    EXPECT_EQ(inside->problems, (std::vector<std::string>{"Items[0]: expected an object, found array",
+                                                          "Items[2].L_ID: expected a string, found array"}));
+
+    EXPECT_FALSE(JsonHelper::FromJson<WebStatObj>(R"({"Items":[)" + std::string(200000, '['), error));
+}
