@@ -5,19 +5,109 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <charconv>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace engine {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Copies the write-ahead journal back into the database file on a thread and a connection of its
+// own, so that a frame never waits for the copy and its fsync. SQLite would otherwise do it inside
+// the commit that crosses the journal's size limit, which after a large batch of saves (the merge
+// of the world votes) costs more than a frame. A passive checkpoint never blocks the game's own
+// reads and writes, and leaves the durability of commits as it was.
+class Checkpointer
+{
+public:
+    // Journal pages after which a checkpoint is due (SQLite's own default).
+    static constexpr int kPages = 1000;
+
+    explicit Checkpointer(std::string path) : m_Path(std::move(path)) {}
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+    ~Checkpointer()
+    {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_Wake.notify_one();
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+
+    // Called by SQLite on the game's connection after every commit. The checkpoint runs inline,
+    // as SQLite's own does, only when the thread cannot open its connection.
+    static int OnCommit(void* self, sqlite3* db, const char*, int pages)
+    {
+        if (pages < kPages)
+            return SQLITE_OK;
+        auto* checkpointer = static_cast<Checkpointer*>(self);
+        if (checkpointer->m_Unavailable)
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        else
+            checkpointer->Request();
+        return SQLITE_OK;
+    }
+
+private:
+    void Request()
+    {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Requested = true;
+            if (!m_Thread.joinable())
+                m_Thread = std::thread([this] { Run(); });
+        }
+        m_Wake.notify_one();
+    }
+
+    void Run()
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(m_Path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            m_Unavailable = true;
+            return;
+        }
+        std::unique_lock lock(m_Mutex);
+        for (;;) {
+            m_Wake.wait(lock, [this] { return m_Requested || m_Stop; });
+            if (m_Stop)
+                break;
+            m_Requested = false;
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        lock.unlock();
+        sqlite3_close_v2(db);
+    }
+
+    std::string m_Path;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    bool m_Requested = false;
+    bool m_Stop = false;
+    std::atomic<bool> m_Unavailable{false};
+    std::thread m_Thread;
+};
+
+} // namespace
 
 struct SaveStore::Db
 {
@@ -25,9 +115,15 @@ struct SaveStore::Db
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* exists = nullptr;
+    std::unique_ptr<Checkpointer> checkpointer;
 
     ~Db()
     {
+        if (handle)
+            sqlite3_wal_hook(handle, nullptr, nullptr);
+        // The checkpointer's connection goes first, so that closing the game's connection, the
+        // last one, folds the journal into the file.
+        checkpointer.reset();
         sqlite3_finalize(upsert);
         sqlite3_finalize(select);
         sqlite3_finalize(exists);
@@ -35,7 +131,10 @@ struct SaveStore::Db
             sqlite3_close_v2(handle);
     }
     std::string Error() const { return handle ? sqlite3_errmsg(handle) : "no database"; }
-    bool Exec(const char* sql) const { return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Exec(const char* sql) const
+    {
+        return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
 };
 
 namespace {
@@ -151,8 +250,8 @@ std::unique_ptr<SaveStore> SaveStore::OpenInMemory()
     std::unique_ptr<SaveStore> store(new SaveStore());
     store->m_Path = ":memory:";
     store->m_Db = std::make_unique<Db>();
-    if (sqlite3_open_v2(":memory:", &store->m_Db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK ||
+    if (sqlite3_open_v2(":memory:", &store->m_Db->handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK ||
         !store->Prepare()) {
         Log::Error("Save store: cannot open an in-memory database: " + store->m_Db->Error());
     }
@@ -162,7 +261,8 @@ std::unique_ptr<SaveStore> SaveStore::OpenInMemory()
 std::unique_ptr<SaveStore> SaveStore::OpenFile(const std::string& path)
 {
     auto fallback = [&](const std::string& why) {
-        Log::Error("Save store: cannot use '" + path + "' (" + why + "); progress of this run is kept in memory only");
+        Log::Error("Save store: cannot use '" + path + "' (" + why +
+                   "); progress of this run is kept in memory only");
         return OpenInMemory();
     };
 
@@ -197,7 +297,8 @@ std::unique_ptr<SaveStore> SaveStore::OpenFile(const std::string& path)
             // folder, most likely. Leave the file alone.
             int code = sqlite3_errcode(store->m_Db->handle);
             why = store->m_Db->Error();
-            health = (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) ? Health::Damaged : Health::Unavailable;
+            health =
+                (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) ? Health::Damaged : Health::Unavailable;
         }
         store.reset();
         if (health == Health::Unavailable || attempt > 0)
@@ -231,8 +332,11 @@ bool SaveStore::Prepare()
         if (mode != "wal")
             return false;
         m_Db->Exec("PRAGMA synchronous=NORMAL");
+        m_Db->checkpointer = std::make_unique<Checkpointer>(m_Path);
+        sqlite3_wal_hook(db, &Checkpointer::OnCommit, m_Db->checkpointer.get());
     }
-    if (!m_Db->Exec("CREATE TABLE IF NOT EXISTS records (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"))
+    if (!m_Db->Exec(
+            "CREATE TABLE IF NOT EXISTS records (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"))
         return false;
     return sqlite3_prepare_v2(db,
                               "INSERT INTO records (key, value) VALUES (?1, ?2) "
@@ -240,7 +344,8 @@ bool SaveStore::Prepare()
                               -1, &m_Db->upsert, nullptr) == SQLITE_OK &&
            sqlite3_prepare_v2(db, "SELECT value FROM records WHERE key = ?1", -1, &m_Db->select, nullptr) ==
                SQLITE_OK &&
-           sqlite3_prepare_v2(db, "SELECT 1 FROM records WHERE key = ?1", -1, &m_Db->exists, nullptr) == SQLITE_OK;
+           sqlite3_prepare_v2(db, "SELECT 1 FROM records WHERE key = ?1", -1, &m_Db->exists, nullptr) ==
+               SQLITE_OK;
 }
 
 bool SaveStore::HasKey(std::string_view key)
@@ -316,7 +421,8 @@ std::optional<std::string> SaveStore::LoadText(std::string_view key)
     if (rc == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(st, 0);
         int size = sqlite3_column_bytes(st, 0);
-        result = text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size)) : std::string();
+        result = text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(size))
+                      : std::string();
     } else if (rc != SQLITE_DONE) {
         Log::Warning("Save store: cannot read '" + std::string(key) + "': " + m_Db->Error());
     }
@@ -328,7 +434,8 @@ std::vector<std::string> SaveStore::Keys()
 {
     std::vector<std::string> keys;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_Db->handle, "SELECT key FROM records ORDER BY key", -1, &st, nullptr) == SQLITE_OK)
+    if (sqlite3_prepare_v2(m_Db->handle, "SELECT key FROM records ORDER BY key", -1, &st, nullptr) ==
+        SQLITE_OK)
         while (sqlite3_step(st) == SQLITE_ROW)
             if (auto* text = sqlite3_column_text(st, 0))
                 keys.emplace_back(reinterpret_cast<const char*>(text));
@@ -406,7 +513,8 @@ bool SaveStore::CommitBatch()
 
 void SaveStore::WarnUnreadable(std::string_view key, const std::string& why)
 {
-    Log::Warning("Save store: record '" + std::string(key) + "' cannot be read (" + why + "); it counts as absent");
+    Log::Warning("Save store: record '" + std::string(key) + "' cannot be read (" + why +
+                 "); it counts as absent");
 }
 
 void SaveStore::WarnFields(std::string_view key, const std::string& why)
