@@ -9,9 +9,11 @@ namespace Quillmere::Web {
 
 // Merges world votes into the catalogue. For each record, in order: the first pack with the
 // record's L_ID, its first round with R_ID, counts replaced (B = total - A), and one Save() of the
-// pack per matching record. First occurrences are indexed, and the saves of one merge share one
-// store batch in which a pack is serialised and written once, at the end, in its final state: what
-// lands on disk is exactly what record-by-record saving would leave.
+// pack per matching record. First occurrences are indexed, the records are applied pack by pack
+// (in response order within each pack, which is all that one pack's state depends on), and the
+// saves of one merge share one store batch in which a pack is serialised and written once, at the
+// end, in its final state: what lands on disk is exactly what record-by-record saving would leave.
+// Runs on the main thread; while it waits, helper threads may serialise the packs it touched.
 class RoundsMerge
 {
 public:
