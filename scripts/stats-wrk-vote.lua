@@ -22,7 +22,7 @@ function request()
 end
 
 function response(status, headers, body)
-  if status == 200 then acked = acked + 1 else refused = refused + 1 end
+  if status == 204 then acked = acked + 1 else refused = refused + 1 end
 end
 
 function done(summary, latency, requests)

@@ -25,7 +25,8 @@ bool ParseInt(std::string_view text, int low, int high, int& out)
 const char* ServerOptions::Usage()
 {
     return "usage: dualmind-stats [options]\n"
-           "       dualmind-stats simulate --url URL --players N --seed S [--catalogue FILE] [--connections N]\n"
+           "       dualmind-stats simulate --url URL --players N --seed S [--catalogue FILE] [--connections "
+           "N]\n"
            "\n"
            "The Dualmind world-statistics service.\n"
            "\n"
@@ -75,7 +76,8 @@ std::string ServerOptions::DefaultDatabase(std::string& error)
 {
     namespace fs = std::filesystem;
     fs::path folder;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    // A relative XDG_DATA_HOME is ignored, as the base-directory rules say and as the game does.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
         folder = fs::path(xdg) / "dualmind";
     else if (const char* home = std::getenv("HOME"); home && *home)
         folder = fs::path(home) / ".local" / "share" / "dualmind";
@@ -93,7 +95,8 @@ std::string ServerOptions::DefaultDatabase(std::string& error)
     return (folder / "stats.db").string();
 }
 
-std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string_view>& args, std::string& error)
+std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string_view>& args,
+                                                  std::string& error)
 {
     ServerOptions options;
     for (size_t i = 0; i < args.size(); ++i) {

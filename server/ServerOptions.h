@@ -30,7 +30,7 @@ struct ServerOptions
     static std::optional<ServerOptions> Parse(const std::vector<std::string_view>& args, std::string& error);
     // "ADDR:PORT", "[v6addr]:PORT" -> host and port.
     static bool ParseListen(std::string_view text, std::string& host, int& port);
-    // $XDG_DATA_HOME/dualmind/stats.db, else ~/.local/share/dualmind/stats.db; the folder is
+    // $XDG_DATA_HOME/dualmind/stats.db (when absolute), else ~/.local/share/dualmind/stats.db; the folder is
     // created (owner only) when missing.
     static std::string DefaultDatabase(std::string& error);
     // The listening address as clients write it: "127.0.0.1:8787", "[::1]:8787".

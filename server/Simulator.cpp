@@ -130,7 +130,8 @@ std::optional<nlohmann::json> ReadJson(const fs::path& path, std::string& error)
 
 const char* Simulator::Usage()
 {
-    return "usage: dualmind-stats simulate --url URL --players N --seed S [--catalogue FILE] [--connections N]\n"
+    return "usage: dualmind-stats simulate --url URL --players N --seed S [--catalogue FILE] [--connections "
+           "N]\n"
            "\n"
            "Casts the votes of N simulated players through the service's HTTP API. Every round gets a\n"
            "leaning (the chance of answer A) drawn from the seed; every player plays about three packs\n"
@@ -158,7 +159,8 @@ std::optional<Simulator::Options> Simulator::Options::Parse(const std::vector<st
             continue;
         }
         if (i + 1 >= args.size()) {
-            error = arg.starts_with("--") ? std::string(arg) + " needs a value" : "unknown option " + std::string(arg);
+            error = arg.starts_with("--") ? std::string(arg) + " needs a value"
+                                          : "unknown option " + std::string(arg);
             return std::nullopt;
         }
         std::string_view value = args[++i];
@@ -200,14 +202,15 @@ std::optional<Simulator::Options> Simulator::Options::Parse(const std::vector<st
     }
     if (options.catalogue.empty()) {
         const char* assets = std::getenv("DUALMIND_ASSETS");
-        options.catalogue = (fs::path(assets && *assets ? assets : BuildSettings::AssetsDir) / "packs" /
-                             "catalogue.json")
-                                .string();
+        options.catalogue =
+            (fs::path(assets && *assets ? assets : BuildSettings::AssetsDir) / "packs" / "catalogue.json")
+                .string();
     }
     return options;
 }
 
-std::optional<std::vector<Simulator::Pack>> Simulator::LoadCatalogue(const std::string& path, std::string& error)
+std::optional<std::vector<Simulator::Pack>> Simulator::LoadCatalogue(const std::string& path,
+                                                                     std::string& error)
 {
     auto catalogue = ReadJson(path, error);
     if (!catalogue)
@@ -237,7 +240,8 @@ std::optional<std::vector<Simulator::Pack>> Simulator::LoadCatalogue(const std::
         auto pack = ReadJson(file, error);
         if (!pack)
             return std::nullopt;
-        const nlohmann::json* id = pack->is_object() ? Field(*pack, "id", nlohmann::json::value_t::string) : nullptr;
+        const nlohmann::json* id =
+            pack->is_object() ? Field(*pack, "id", nlohmann::json::value_t::string) : nullptr;
         const nlohmann::json* rounds =
             pack->is_object() ? Field(*pack, "rounds", nlohmann::json::value_t::array) : nullptr;
         if (!id || !rounds) {
@@ -269,7 +273,8 @@ std::optional<std::vector<Simulator::Pack>> Simulator::LoadCatalogue(const std::
                 result.nameRu = first;
         }
         for (const auto& round : *rounds) {
-            const auto* roundId = round.is_object() ? Field(round, "id", nlohmann::json::value_t::string) : nullptr;
+            const auto* roundId =
+                round.is_object() ? Field(round, "id", nlohmann::json::value_t::string) : nullptr;
             if (!roundId) {
                 error = file.string() + ": every round needs a string \"id\"";
                 return std::nullopt;
@@ -339,8 +344,9 @@ int Simulator::Run(const Options& options, std::ostream& out, std::ostream& err)
             names.push_back({{"L_ID", pack.id}, {"name_en", pack.nameEn}, {"name_ru", pack.nameRu}});
         auto client = MakeClient(*url);
         std::string body = FormBody::Encode({{"json", names.dump()}});
-        auto result = client->Post(url->prefix + UpdateLibrariesPath, body, "application/x-www-form-urlencoded");
-        if (!result || result->status != 200)
+        auto result =
+            client->Post(url->prefix + UpdateLibrariesPath, body, "application/x-www-form-urlencoded");
+        if (!result || result->status != 204)
             noteFailure("update_libraries: " + Describe(result));
     }
 
@@ -352,10 +358,12 @@ int Simulator::Run(const Options& options, std::ostream& out, std::ostream& err)
             auto client = MakeClient(*url);
             for (size_t i = next++; i < votes.size(); i = next++) {
                 const Vote& vote = votes[i];
-                std::string body = FormBody::Encode(
-                    {{"L_ID", vote.libraryId}, {"R_ID", vote.roundId}, {"was_Answered_A", vote.answeredA ? "1" : "0"}});
-                auto result = client->Post(url->prefix + UpdateRoundPath, body, "application/x-www-form-urlencoded");
-                if (result && result->status == 200)
+                std::string body = FormBody::Encode({{"L_ID", vote.libraryId},
+                                                     {"R_ID", vote.roundId},
+                                                     {"was_Answered_A", vote.answeredA ? "1" : "0"}});
+                auto result =
+                    client->Post(url->prefix + UpdateRoundPath, body, "application/x-www-form-urlencoded");
+                if (result && result->status == 204)
                     ++cast;
                 else
                     noteFailure("update_round: " + Describe(result));
@@ -369,7 +377,8 @@ int Simulator::Run(const Options& options, std::ostream& out, std::ostream& err)
     for (const Vote& vote : votes)
         rounds.emplace(vote.libraryId, vote.roundId);
     out << "simulate: " << options.players << " players cast " << cast.load() << " votes on " << rounds.size()
-        << " rounds of " << packs->size() << " packs at " << options.url << "; " << failed.load() << " failed\n";
+        << " rounds of " << packs->size() << " packs at " << options.url << "; " << failed.load()
+        << " failed\n";
     if (failed > 0) {
         err << "dualmind-stats simulate: first failure: " << firstError << "\n";
         return 1;

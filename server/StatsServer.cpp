@@ -1,8 +1,8 @@
 #include "server/StatsServer.h"
 
 #include "server/FormBody.h"
-#include "server/LibraryList.h"
 #include "server/RateLimiter.h"
+#include "server/Requests.h"
 #include "server/RoundsSnapshot.h"
 #include "server/Validation.h"
 #include "server/VoteWriter.h"
@@ -108,7 +108,8 @@ struct StatsServer::Http
 
 StatsServer::StatsServer(ServerOptions options, std::unique_ptr<VoteStore> store, AccessLog::Sink accessLog)
     : m_Options(std::move(options)), m_Store(std::move(store)), m_AccessLog(std::move(accessLog)),
-      m_Snapshot(std::make_unique<RoundsSnapshot>()), m_Http(std::make_unique<Http>(m_Options.maxVotesPerMinute))
+      m_Snapshot(std::make_unique<RoundsSnapshot>()),
+      m_Http(std::make_unique<Http>(m_Options.maxVotesPerMinute))
 {
     InstallRoutes();
 }
@@ -325,31 +326,18 @@ void StatsServer::InstallRoutes()
         if (auto why = FormBody::CheckContentType(req.get_header_value("Content-Type")))
             return Reply(res, 400, *why);
         std::string error;
-        auto form = FormBody::Parse(body, error);
-        if (!form)
+        auto vote = ParseVoteRequest(body, error);
+        if (!vote)
             return Reply(res, 400, error);
-        auto libraryId = form->Single("L_ID", error);
-        if (!libraryId)
-            return Reply(res, 400, error);
-        if (auto why = CheckId("L_ID", *libraryId))
-            return Reply(res, 400, *why);
-        auto roundId = form->Single("R_ID", error);
-        if (!roundId)
-            return Reply(res, 400, error);
-        if (auto why = CheckId("R_ID", *roundId))
-            return Reply(res, 400, *why);
-        auto answer = form->Single("was_Answered_A", error);
-        if (!answer)
-            return Reply(res, 400, error);
-        if (*answer != "0" && *answer != "1")
-            return Reply(res, 400, "was_Answered_A must be \"0\" or \"1\"");
         if (!m_Http->limiter.Allow(req.remote_addr)) {
             res.set_header("Retry-After", "60");
             return Reply(res, 429, "too many votes from this address; try again later");
         }
-        switch (m_Writer->Cast({std::move(*libraryId), std::move(*roundId)}, *answer == "1")) {
+        switch (m_Writer->Cast(std::move(vote->key), vote->answeredA)) {
         case VoteOutcome::Committed:
-            return Reply(res, 200, "ok");
+            // No body: the game ignores it, and headers alone leave in one write (a body is a
+            // second write, and on loopback a second packet), which is a good part of a vote's cost.
+            return void(res.status = 204);
         case VoteOutcome::RoundFull:
             return Reply(res, 409, "this round holds the most votes the service can count");
         case VoteOutcome::StoreFailed:
@@ -366,20 +354,14 @@ void StatsServer::InstallRoutes()
         if (auto why = FormBody::CheckContentType(req.get_header_value("Content-Type")))
             return Reply(res, 400, *why);
         std::string error;
-        auto form = FormBody::Parse(body, error);
-        if (!form)
-            return Reply(res, 400, error);
-        auto json = form->Single("json", error);
-        if (!json)
-            return Reply(res, 400, error);
-        auto libraries = LibraryList::Parse(*json, error);
+        auto libraries = ParseLibrariesRequest(body, error);
         if (!libraries)
             return Reply(res, 400, error);
         if (StoreResult stored = m_Store->UpsertLibraries(*libraries); !stored) {
             std::fprintf(stderr, "dualmind-stats: %s\n", stored.error.c_str());
             return Reply(res, 503, "the pack names could not be stored; try again later");
         }
-        Reply(res, 200, "ok");
+        res.status = 204;
     });
 }
 

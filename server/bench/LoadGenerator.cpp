@@ -109,8 +109,9 @@ bool HeaderIs(std::string_view headers, std::string_view name, std::string_view*
         pos += 2;
         std::string_view line = headers.substr(pos, headers.find("\r\n", pos) - pos);
         if (line.size() > name.size() && line[name.size()] == ':' &&
-            std::equal(name.begin(), name.end(), line.begin(),
-                       [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; })) {
+            std::equal(name.begin(), name.end(), line.begin(), [](char lower, char c) {
+                return std::tolower(static_cast<unsigned char>(c)) == lower;
+            })) {
             std::string_view v = line.substr(name.size() + 1);
             while (!v.empty() && v.front() == ' ')
                 v.remove_prefix(1);
@@ -168,8 +169,8 @@ std::string VoteRequest(const Options& options, uint64_t round, bool answeredA)
     std::string body = "L_ID=" + options.pack + "-" + std::to_string(round / 100) + "&R_ID=R-" +
                        std::to_string(round) + "&was_Answered_A=" + (answeredA ? "1" : "0");
     return "POST /service/dualmind/update_round.php HTTP/1.1\r\nHost: " + options.host +
-           "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\n\r\n" + body;
+           "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 std::string RoundsRequest(const Options& options)
@@ -230,7 +231,8 @@ void Worker(const Options& options, int index, std::atomic<uint64_t>& issued, Cl
         }
         tally.latencyMicros.push_back(static_cast<uint32_t>(std::min<int64_t>(micros, UINT32_MAX)));
         tally.bytes += response->bodyBytes;
-        if (response->status == 200) {
+        // A vote is acknowledged with 204 No Content, get_rounds answers 200.
+        if (response->status == (options.mode == Mode::Rounds ? 200 : 204)) {
             ++tally.ok;
             tally.votesA += answeredA ? 1 : 0;
         } else {
@@ -256,7 +258,8 @@ double Percentile(std::vector<uint32_t>& sorted, double p)
 const char* Usage()
 {
     return "usage: dualmind-stats-load --url http://HOST:PORT [--mode vote|seed|rounds] [--connections N]\n"
-           "                           (--requests N | --duration SECONDS) [--rounds N] [--seed S] [--pack PREFIX]\n"
+           "                           (--requests N | --duration SECONDS) [--rounds N] [--seed S] [--pack "
+           "PREFIX]\n"
            "\n"
            "  vote    POST update_round, each vote for a random one of --rounds rounds\n"
            "  seed    POST update_round, request i votes for round i (fills a database with rounds)\n"
@@ -333,7 +336,8 @@ int main(int argc, char** argv)
     std::vector<std::thread> threads;
     std::atomic<uint64_t> issued = 0;
     auto start = Clock::now();
-    auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.duration));
+    auto deadline =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.duration));
     for (int i = 0; i < options.connections; ++i)
         threads.emplace_back(Worker, std::cref(options), i, std::ref(issued), deadline,
                              std::ref(tallies[static_cast<size_t>(i)]));
@@ -355,8 +359,9 @@ int main(int argc, char** argv)
     std::printf("mode=%s connections=%d ok=%llu refused=%llu unknown=%llu seconds=%.2f rate=%.0f/s "
                 "p50=%.2fms p90=%.2fms p99=%.2fms max=%.2fms body_bytes=%llu votes_a=%llu\n",
                 mode, options.connections, static_cast<unsigned long long>(total.ok),
-                static_cast<unsigned long long>(total.refused), static_cast<unsigned long long>(total.unknown),
-                seconds, static_cast<double>(total.ok + total.refused) / seconds,
+                static_cast<unsigned long long>(total.refused),
+                static_cast<unsigned long long>(total.unknown), seconds,
+                static_cast<double>(total.ok + total.refused) / seconds,
                 Percentile(total.latencyMicros, 0.50), Percentile(total.latencyMicros, 0.90),
                 Percentile(total.latencyMicros, 0.99),
                 total.latencyMicros.empty() ? 0.0 : total.latencyMicros.back() / 1000.0,

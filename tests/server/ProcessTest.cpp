@@ -1,7 +1,7 @@
 #include "server/FormBody.h"
 #include "server/StatsServer.h"
 #include "tests/server/support/ChildServer.h"
-#include "tests/server/support/TempFolder.h"
+#include "tests/server/support/Files.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -25,9 +25,10 @@ using test::TempFolder;
 
 httplib::Result Vote(httplib::Client& client, const std::string& roundId, bool answeredA)
 {
-    return client.Post(UpdateRoundPath,
-                       FormBody::Encode({{"L_ID", "L-proc"}, {"R_ID", roundId}, {"was_Answered_A", answeredA ? "1" : "0"}}),
-                       "application/x-www-form-urlencoded");
+    return client.Post(
+        UpdateRoundPath,
+        FormBody::Encode({{"L_ID", "L-proc"}, {"R_ID", roundId}, {"was_Answered_A", answeredA ? "1" : "0"}}),
+        "application/x-www-form-urlencoded");
 }
 
 // (votes_total, votes_A) of every round of pack L-proc, by round ID.
@@ -50,7 +51,10 @@ std::map<std::string, std::pair<int64_t, int64_t>> StoredCounts(int port)
 class StatsProcess : public testing::Test
 {
 protected:
-    std::vector<std::string> Args() const { return {"--listen", "127.0.0.1:0", "--db", m_Folder.File("stats.db")}; }
+    std::vector<std::string> Args() const
+    {
+        return {"--listen", "127.0.0.1:0", "--db", m_Folder.File("stats.db")};
+    }
     std::string ErrPath() const { return m_Folder.File("stderr.txt"); }
 
     TempFolder m_Folder;
@@ -62,7 +66,8 @@ TEST_F(StatsProcess, PrintsTheChosenPortAndStopsCleanlyOnSigintOrSigterm)
     for (int signal : {SIGTERM, SIGINT}) {
         ChildServer child(Args(), ErrPath());
         ASSERT_GT(child.Port(), 0) << ReadFile(ErrPath());
-        EXPECT_TRUE(std::regex_match(child.ListeningLine(), std::regex(R"(listening on 127\.0\.0\.1:[0-9]+)")))
+        EXPECT_TRUE(
+            std::regex_match(child.ListeningLine(), std::regex(R"(listening on 127\.0\.0\.1:[0-9]+)")))
             << child.ListeningLine();
         httplib::Client client("127.0.0.1", child.Port());
         client.set_tcp_nodelay(true);
@@ -70,7 +75,7 @@ TEST_F(StatsProcess, PrintsTheChosenPortAndStopsCleanlyOnSigintOrSigterm)
         for (int i = 0; i < 25; ++i) {
             auto result = Vote(client, "R-1", i % 5 == 0);
             ASSERT_TRUE(result);
-            ASSERT_EQ(result->status, 200);
+            ASSERT_EQ(result->status, 204);
         }
         expectedVotes += 25;
         child.Signal(signal);
@@ -78,14 +83,17 @@ TEST_F(StatsProcess, PrintsTheChosenPortAndStopsCleanlyOnSigintOrSigterm)
         ASSERT_TRUE(WIFEXITED(status)) << ReadFile(ErrPath());
         EXPECT_EQ(WEXITSTATUS(status), 0);
         std::string log = ReadFile(ErrPath());
-        EXPECT_NE(log.find(signal == SIGINT ? "SIGINT received, shutting down" : "SIGTERM received, shutting down"),
-                  std::string::npos)
+        EXPECT_NE(
+            log.find(signal == SIGINT ? "SIGINT received, shutting down" : "SIGTERM received, shutting down"),
+            std::string::npos)
             << log;
         EXPECT_NE(log.find("stopped; 25 votes committed in "), std::string::npos) << log;
     }
     ChildServer again(Args(), ErrPath());
     ASSERT_GT(again.Port(), 0);
-    EXPECT_EQ(StoredCounts(again.Port())["R-1"], (std::pair<int64_t, int64_t>{expectedVotes, expectedVotes / 5}));
+    EXPECT_EQ(StoredCounts(again.Port())["R-1"],
+              (std::pair<int64_t, int64_t>{expectedVotes, expectedVotes / 5}));
+    EXPECT_EQ(again.Stop(), 0);
 }
 
 TEST_F(StatsProcess, AfterSigkillUnderLoadEveryAcknowledgedVoteIsStored)
@@ -118,7 +126,7 @@ TEST_F(StatsProcess, AfterSigkillUnderLoadEveryAcknowledgedVoteIsStored)
                 for (int i = 0;; ++i) {
                     bool answeredA = (i * 7 + c) % 3 == 0;
                     auto result = Vote(client, "R-" + std::to_string(c), answeredA);
-                    if (!result || result->status != 200) {
+                    if (!result || result->status != 204) {
                         counts[c].unknown = 1;
                         counts[c].unknownA = answeredA ? 1 : 0;
                         return;
@@ -133,7 +141,8 @@ TEST_F(StatsProcess, AfterSigkillUnderLoadEveryAcknowledgedVoteIsStored)
         }
         {
             std::unique_lock lock(mutex);
-            ASSERT_TRUE(progressed.wait_for(lock, std::chrono::seconds(120), [&] { return total >= KillAfter; }));
+            ASSERT_TRUE(
+                progressed.wait_for(lock, std::chrono::seconds(120), [&] { return total >= KillAfter; }));
         }
         child.Signal(SIGKILL);
         int status = child.Wait();
@@ -194,9 +203,9 @@ TEST_F(StatsProcess, CommandLineMistakesAndStartFailuresExplainThemselves)
     ASSERT_GT(first.Port(), 0);
     TempFolder other;
     std::string errors = other.File("stderr.txt");
-    EXPECT_EQ(ChildServer::RunToEnd({"--listen", "127.0.0.1:" + std::to_string(first.Port()), "--db",
-                                     other.File("stats.db")},
-                                    out, errors),
+    EXPECT_EQ(ChildServer::RunToEnd(
+                  {"--listen", "127.0.0.1:" + std::to_string(first.Port()), "--db", other.File("stats.db")},
+                  out, errors),
               1);
     EXPECT_NE(ReadFile(errors).find("cannot listen on 127.0.0.1:" + std::to_string(first.Port())),
               std::string::npos)

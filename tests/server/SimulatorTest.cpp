@@ -1,6 +1,6 @@
 #include "server/Simulator.h"
+#include "tests/server/support/Files.h"
 #include "tests/server/support/ServerFixture.h"
-#include "tests/server/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -21,17 +21,18 @@ class SimulatorCatalogue : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Folder.Write("food.json", R"({
+        test::WriteFile(m_Folder.File("food.json"), R"({
           "id": "L-food", "icon": "Icons/Packs/food",
           "aliases": [{"language": "en", "name": "Food"}, {"language": "ru", "name": "Еда"}],
           "rounds": [{"id": "R-food-001"}, {"id": "R-food-002"}, {"id": "R-food-003"}]
         })");
-        m_Folder.Write("travel.json", R"({
+        test::WriteFile(m_Folder.File("travel.json"), R"({
           "id": "L-travel", "icon": "Icons/Packs/travel",
           "aliases": [{"language": "en", "name": "Travel"}],
           "rounds": [{"id": "R-travel-001"}, {"id": "R-travel-002"}]
         })");
-        m_Catalogue = m_Folder.Write("catalogue.json", R"({"packs": ["food.json", "travel.json"]})");
+        m_Catalogue =
+            test::WriteFile(m_Folder.File("catalogue.json"), R"({"packs": ["food.json", "travel.json"]})");
     }
 
     std::vector<Simulator::Pack> Packs()
@@ -64,8 +65,8 @@ TEST_F(SimulatorCatalogue, RefusesCataloguesItCannotUse)
         std::string catalogue;
         std::string message;
     };
-    m_Folder.Write("noid.json", R"({"rounds": []})");
-    m_Folder.Write("broken.json", "{");
+    test::WriteFile(m_Folder.File("noid.json"), R"({"rounds": []})");
+    test::WriteFile(m_Folder.File("broken.json"), "{");
     const Case cases[] = {
         {R"({"packs": ["../food.json"]})", "leaves the catalogue's folder"},
         {R"({"packs": ["/etc/passwd"]})", "leaves the catalogue's folder"},
@@ -76,7 +77,8 @@ TEST_F(SimulatorCatalogue, RefusesCataloguesItCannotUse)
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(Simulator::LoadCatalogue(m_Folder.Write("bad.json", c.catalogue), error)) << c.catalogue;
+        EXPECT_FALSE(Simulator::LoadCatalogue(test::WriteFile(m_Folder.File("bad.json"), c.catalogue), error))
+            << c.catalogue;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
@@ -89,13 +91,16 @@ TEST_F(SimulatorCatalogue, TheSeedDecidesEveryVoteAndRoundsLeanDifferently)
     auto other = Simulator::Plan(packs, 400, 8);
     auto key = [](const Simulator::Vote& v) { return std::tie(v.libraryId, v.roundId, v.answeredA); };
     ASSERT_EQ(plan.size(), same.size());
-    EXPECT_TRUE(std::equal(plan.begin(), plan.end(), same.begin(), [&](auto& a, auto& b) { return key(a) == key(b); }));
+    EXPECT_TRUE(std::equal(plan.begin(), plan.end(), same.begin(),
+                           [&](auto& a, auto& b) { return key(a) == key(b); }));
     EXPECT_FALSE(plan.size() == other.size() &&
-                 std::equal(plan.begin(), plan.end(), other.begin(), [&](auto& a, auto& b) { return key(a) == key(b); }));
+                 std::equal(plan.begin(), plan.end(), other.begin(),
+                            [&](auto& a, auto& b) { return key(a) == key(b); }));
 
     // More players never change what the first ones did, nor the rounds' leanings.
     auto fewer = Simulator::Plan(packs, 100, 7);
-    EXPECT_TRUE(std::equal(fewer.begin(), fewer.end(), plan.begin(), [&](auto& a, auto& b) { return key(a) == key(b); }));
+    EXPECT_TRUE(std::equal(fewer.begin(), fewer.end(), plan.begin(),
+                           [&](auto& a, auto& b) { return key(a) == key(b); }));
 
     std::map<std::string, std::pair<int, int>> split;
     for (const auto& vote : plan) {
@@ -133,8 +138,8 @@ TEST_F(SimulatorCatalogue, CastsThePlannedVotesAndPublishesTheNamesThroughTheApi
         counts.first += 1;
         counts.second += vote.answeredA ? 1 : 0;
     }
-    EXPECT_EQ(out.str(), "simulate: 60 players cast " + std::to_string(plan.size()) + " votes on 5 rounds of 2 packs at " +
-                             options.url + "; 0 failed\n");
+    EXPECT_EQ(out.str(), "simulate: 60 players cast " + std::to_string(plan.size()) +
+                             " votes on 5 rounds of 2 packs at " + options.url + "; 0 failed\n");
 
     auto client = server.Client();
     auto result = client->Get(GetRoundsPath);
@@ -147,7 +152,8 @@ TEST_F(SimulatorCatalogue, CastsThePlannedVotesAndPublishesTheNamesThroughTheApi
 
     std::vector<LibraryNames> names;
     ASSERT_TRUE(server.Server().Store().LoadLibraries(names));
-    EXPECT_EQ(names, (std::vector<LibraryNames>{{"L-food", "Food", "Еда"}, {"L-travel", "Travel", "Travel"}}));
+    EXPECT_EQ(names,
+              (std::vector<LibraryNames>{{"L-food", "Food", "Еда"}, {"L-travel", "Travel", "Travel"}}));
 }
 
 TEST_F(SimulatorCatalogue, AnUnreachableServiceIsAFailure)
@@ -165,7 +171,8 @@ TEST_F(SimulatorCatalogue, AnUnreachableServiceIsAFailure)
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(Simulator::Run(options, out, err), 1);
-    EXPECT_NE(err.str().find("first failure: update_libraries: request failed"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("first failure: update_libraries: request failed"), std::string::npos)
+        << err.str();
 }
 
 } // namespace

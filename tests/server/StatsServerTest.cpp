@@ -1,6 +1,6 @@
+#include "server/StatsServer.h"
 #include "server/FormBody.h"
 #include "server/RoundsSnapshot.h"
-#include "server/StatsServer.h"
 #include "server/Validation.h"
 #include "server/VoteWriter.h"
 #include "tests/server/support/RawHttp.h"
@@ -95,10 +95,10 @@ TEST_P(EveryCommitMode, GetRoundsAnswersTheExactWireBody)
     for (bool answeredA : {true, false, true, false, false}) {
         auto result = Vote(*client, "a", "b", answeredA);
         ASSERT_TRUE(result);
-        EXPECT_EQ(result->status, 200);
-        EXPECT_EQ(result->body, "ok\n");
+        EXPECT_EQ(result->status, 204);
+        EXPECT_EQ(result->body, "");
     }
-    ASSERT_EQ(Vote(*client, "L-food", "R-food-001", false)->status, 200);
+    ASSERT_EQ(Vote(*client, "L-food", "R-food-001", false)->status, 204);
     EXPECT_EQ(Rounds(*client), R"({"Items":[{"L_ID":"a","R_ID":"b","votes_total":5,"votes_A":2},)"
                                R"({"L_ID":"L-food","R_ID":"R-food-001","votes_total":1,"votes_A":0}]})");
 }
@@ -108,7 +108,7 @@ TEST_P(EveryCommitMode, EveryAcknowledgedVoteIsInTheNextAnswerAndReadersShareSna
     RunningServer server(Options());
     auto client = server.Client();
     for (int i = 1; i <= 20; ++i) {
-        ASSERT_EQ(Vote(*client, "L", "R", i % 4 == 0)->status, 200);
+        ASSERT_EQ(Vote(*client, "L", "R", i % 4 == 0)->status, 204);
         auto rounds = ParseRounds(Rounds(*client));
         EXPECT_EQ((rounds[{"L", "R"}]), (Tally{i, i / 4}));
     }
@@ -133,7 +133,7 @@ TEST_P(EveryCommitMode, ConcurrentVotesForOneRoundAllCountExactlyOnce)
             for (int i = 0; i < VotesEach; ++i) {
                 bool answeredA = (i + t) % 3 == 0;
                 auto result = Vote(*client, "L-hot", "R-hot", answeredA);
-                if (result && result->status == 200) {
+                if (result && result->status == 204) {
                     ++acknowledged;
                     acknowledgedA += answeredA ? 1 : 0;
                 }
@@ -179,7 +179,8 @@ TEST(StatsServer, BadInputIsRefusedWithOneLineReasonAndChangesNothing)
         {"empty R_ID", UpdateRoundPath, form, "L_ID=a&R_ID&was_Answered_A=1", 400, "R_ID must not be empty"},
         {"long L_ID", UpdateRoundPath, form, "L_ID=" + longId + "&R_ID=b&was_Answered_A=1", 400,
          "L_ID is longer than 128 bytes"},
-        {"invalid UTF-8", UpdateRoundPath, form, "L_ID=a&R_ID=%FF&was_Answered_A=1", 400, "R_ID is not valid UTF-8"},
+        {"invalid UTF-8", UpdateRoundPath, form, "L_ID=a&R_ID=%FF&was_Answered_A=1", 400,
+         "R_ID is not valid UTF-8"},
         {"overlong UTF-8", UpdateRoundPath, form, "L_ID=%C0%AF&R_ID=b&was_Answered_A=1", 400,
          "L_ID is not valid UTF-8"},
         {"raw invalid UTF-8", UpdateRoundPath, form, "L_ID=a\xFE&R_ID=b&was_Answered_A=1", 400,
@@ -204,13 +205,13 @@ TEST(StatsServer, BadInputIsRefusedWithOneLineReasonAndChangesNothing)
          "malformed percent-encoding in the form body"},
         {"plain text", UpdateRoundPath, "text/plain", "L_ID=a&R_ID=b&was_Answered_A=1", 400,
          "Content-Type must be application/x-www-form-urlencoded"},
-        {"JSON body", UpdateRoundPath, "application/json", R"({"L_ID":"a","R_ID":"b","was_Answered_A":"1"})", 400,
-         "Content-Type must be application/x-www-form-urlencoded"},
+        {"JSON body", UpdateRoundPath, "application/json", R"({"L_ID":"a","R_ID":"b","was_Answered_A":"1"})",
+         400, "Content-Type must be application/x-www-form-urlencoded"},
         {"multipart", UpdateRoundPath, "multipart/form-data; boundary=xx",
          "--xx\r\nContent-Disposition: form-data; name=\"L_ID\"\r\n\r\na\r\n--xx--\r\n", 400,
          "Content-Type must be application/x-www-form-urlencoded"},
-        {"other charset", UpdateRoundPath, form + "; charset=windows-1251", "L_ID=a&R_ID=b&was_Answered_A=1", 400,
-         "the form must be encoded as UTF-8"},
+        {"other charset", UpdateRoundPath, form + "; charset=windows-1251", "L_ID=a&R_ID=b&was_Answered_A=1",
+         400, "the form must be encoded as UTF-8"},
         {"no json", UpdateLibrariesPath, form, "L_ID=a", 400, "missing field json"},
         {"wrapped json", UpdateLibrariesPath, form, FormBody::Encode({{"json", R"({"Items":[]})"}}), 400,
          "json must be an array of objects"},
@@ -259,11 +260,13 @@ TEST(StatsServer, SqlMetacharactersInIdsAreStoredLiterally)
     RunningServer server;
     auto client = server.Client();
     for (const auto& [libraryId, roundId] : ids)
-        ASSERT_EQ(Vote(*client, libraryId, roundId, true)->status, 200) << libraryId;
-    ASSERT_EQ(PostForm(*client, UpdateLibrariesPath,
-                       FormBody::Encode({{"json", R"([{"L_ID":"x'); DROP TABLE rounds;--","name_en":"%_","name_ru":"'"}])"}}))
-                  ->status,
-              200);
+        ASSERT_EQ(Vote(*client, libraryId, roundId, true)->status, 204) << libraryId;
+    ASSERT_EQ(
+        PostForm(*client, UpdateLibrariesPath,
+                 FormBody::Encode(
+                     {{"json", R"([{"L_ID":"x'); DROP TABLE rounds;--","name_en":"%_","name_ru":"'"}])"}}))
+            ->status,
+        204);
 
     auto rounds = ParseRounds(Rounds(*client));
     ASSERT_EQ(rounds.size(), ids.size());
@@ -290,19 +293,23 @@ TEST(StatsServer, PackNamesAreUpsertedAndKeepEveryLetter)
         auto result = PostForm(*client, UpdateLibrariesPath, FormBody::Encode({{"json", json}}));
         return result ? result->status : -1;
     };
-    EXPECT_EQ(publish(R"([{"L_ID":"L-a","name_en":"Food","name_ru":"Еда"},{"L_ID":"L-b","name_en":"Q \"x\" \\","name_ru":"Б"}])"),
-              200);
-    EXPECT_EQ(publish(R"([{"L_ID":"L-a","name_en":"Food & drink","name_ru":"Еда и питьё"}])"), 200);
-    EXPECT_EQ(publish(R"([{"L_ID":"L-c","name_en":"first","name_ru":"1"},{"L_ID":"L-c","name_en":"last","name_ru":"2"}])"),
-              200);
-    EXPECT_EQ(publish("[]"), 200);
+    EXPECT_EQ(
+        publish(
+            R"([{"L_ID":"L-a","name_en":"Food","name_ru":"Еда"},{"L_ID":"L-b","name_en":"Q \"x\" \\","name_ru":"Б"}])"),
+        204);
+    EXPECT_EQ(publish(R"([{"L_ID":"L-a","name_en":"Food & drink","name_ru":"Еда и питьё"}])"), 204);
+    EXPECT_EQ(
+        publish(
+            R"([{"L_ID":"L-c","name_en":"first","name_ru":"1"},{"L_ID":"L-c","name_en":"last","name_ru":"2"}])"),
+        204);
+    EXPECT_EQ(publish("[]"), 204);
     EXPECT_EQ(publish(R"([{"L_ID":"L-a","name_en":"broken"}])"), 400);
 
     std::vector<LibraryNames> names;
     ASSERT_TRUE(server.Server().Store().LoadLibraries(names));
-    EXPECT_EQ(names, (std::vector<LibraryNames>{{"L-a", "Food & drink", "Еда и питьё"},
-                                                {"L-b", "Q \"x\" \\", "Б"},
-                                                {"L-c", "last", "2"}}));
+    EXPECT_EQ(names,
+              (std::vector<LibraryNames>{
+                  {"L-a", "Food & drink", "Еда и питьё"}, {"L-b", "Q \"x\" \\", "Б"}, {"L-c", "last", "2"}}));
 }
 
 TEST(StatsServer, BodiesOverOneMebibyteAreRefusedAndOneMebibyteIsNot)
@@ -313,7 +320,7 @@ TEST(StatsServer, BodiesOverOneMebibyteAreRefusedAndOneMebibyteIsNot)
     std::string exact = vote + std::string(MaxBodyBytes - vote.size(), 'x');
     auto accepted = PostForm(*client, UpdateRoundPath, exact);
     ASSERT_TRUE(accepted);
-    EXPECT_EQ(accepted->status, 200);
+    EXPECT_EQ(accepted->status, 204);
 
     for (const char* path : {UpdateRoundPath, UpdateLibrariesPath}) {
         auto refused = PostForm(*client, path, exact + "x");
@@ -371,7 +378,8 @@ TEST(StatsServer, WrongMethodsGet405WithTheAllowedOnes)
         ASSERT_TRUE(result) << c.method << " " << c.path;
         EXPECT_EQ(result->status, 405) << c.method << " " << c.path;
         EXPECT_EQ(result->get_header_value("Allow"), c.allow);
-        EXPECT_EQ(result->body, std::string("method ") + c.method + " is not allowed here (allowed: " + c.allow + ")\n");
+        EXPECT_EQ(result->body,
+                  std::string("method ") + c.method + " is not allowed here (allowed: " + c.allow + ")\n");
     }
     auto options = client->Options(UpdateRoundPath);
     ASSERT_TRUE(options);
@@ -405,14 +413,16 @@ TEST(StatsServer, ARefusedBodyIsNeverReadAsTheNextRequest)
         request("POST /service/dualmind/get_rounds.php HTTP/1.1\r\n", smuggled),
         request("PUT /service/dualmind/update_round.php HTTP/1.1\r\n", smuggled),
         request("POST /service/dualmind/update_round.php HTTP/1.1\r\nContent-Type: text/plain\r\n", smuggled),
-        request("POST /service/dualmind/update_round.php HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\n",
+        request("POST /service/dualmind/update_round.php HTTP/1.1\r\nContent-Type: multipart/form-data; "
+                "boundary=b\r\n",
                 "--b\r\nContent-Disposition: form-data; name=\"L_ID\"\r\n\r\n" + smuggled + "\r\n--b--\r\n"),
         request("POST /service/dualmind/update_round.php HTTP/1.1\r\n"
                 "Content-Type: application/x-www-form-urlencoded\r\n",
                 "L_ID=a&R_ID=b&was_Answered_A=9&pad=" + std::string(20000, 'x')),
         closing,
     };
-    EXPECT_EQ(test::RawConversation(server.Port(), conversation), (std::vector<int>{405, 405, 400, 400, 400, 200}));
+    EXPECT_EQ(test::RawConversation(server.Port(), conversation),
+              (std::vector<int>{405, 405, 400, 400, 400, 200}));
 
     // A body over the limit is refused, and read to its end all the same.
     std::string large;
@@ -428,8 +438,10 @@ TEST(StatsServer, ARefusedBodyIsNeverReadAsTheNextRequest)
     chunked += "0\r\n\r\n";
     const std::string head = "POST /service/dualmind/update_round.php HTTP/1.1\r\nHost: x\r\n"
                              "Content-Type: application/x-www-form-urlencoded\r\n";
-    EXPECT_EQ(test::RawConversation(server.Port(), {request(head, large), closing}), (std::vector<int>{413, 200}));
-    EXPECT_EQ(test::RawConversation(server.Port(), {head + "Transfer-Encoding: chunked\r\n\r\n" + chunked, closing}),
+    EXPECT_EQ(test::RawConversation(server.Port(), {request(head, large), closing}),
+              (std::vector<int>{413, 200}));
+    EXPECT_EQ(test::RawConversation(server.Port(),
+                                    {head + "Transfer-Encoding: chunked\r\n\r\n" + chunked, closing}),
               (std::vector<int>{413, 200}));
 
     auto client = server.Client();
@@ -458,7 +470,7 @@ TEST(StatsServer, TheVoteLimitPerClientCountsOnlyValidVotes)
     auto client = server.Client();
     EXPECT_EQ(PostForm(*client, UpdateRoundPath, "L_ID=a&R_ID=b&was_Answered_A=7")->status, 400);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Vote(*client, "a", "r" + std::to_string(i), true)->status, 200);
+        EXPECT_EQ(Vote(*client, "a", "r" + std::to_string(i), true)->status, 204);
     auto limited = Vote(*client, "a", "other", true);
     ASSERT_TRUE(limited);
     EXPECT_EQ(limited->status, 429);
@@ -474,11 +486,12 @@ TEST(StatsServer, ARoundAtTheLargestCountRefusesFurtherVotes)
         ASSERT_TRUE(store.AddVotes(batch));
     });
     auto client = server.Client();
-    EXPECT_EQ(Vote(*client, "L", "full", true)->status, 200);
+    EXPECT_EQ(Vote(*client, "L", "full", true)->status, 204);
     auto refused = Vote(*client, "L", "full", true);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 409);
-    EXPECT_EQ(Rounds(*client), R"({"Items":[{"L_ID":"L","R_ID":"full","votes_total":2147483647,"votes_A":6}]})");
+    EXPECT_EQ(Rounds(*client),
+              R"({"Items":[{"L_ID":"L","R_ID":"full","votes_total":2147483647,"votes_A":6}]})");
 }
 
 TEST(StatsServer, WritesOneAccessLogLinePerRequestThatCannotBeForged)
@@ -494,16 +507,20 @@ TEST(StatsServer, WritesOneAccessLogLinePerRequestThatCannotBeForged)
     ASSERT_EQ(lines.size(), 4u);
     // Each request is logged by its own thread after its answer went out, so the order may vary.
     auto count = [&](const std::string& fragment) {
-        return std::count_if(lines.begin(), lines.end(),
-                             [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(fragment) != std::string::npos;
+        });
     };
-    EXPECT_EQ(count(" 127.0.0.1 POST /service/dualmind/update_round.php 200 3 "), 1);
+    EXPECT_EQ(count(" 127.0.0.1 POST /service/dualmind/update_round.php 204 0 "), 1);
     EXPECT_EQ(count(" 127.0.0.1 GET /service/dualmind/get_rounds.php 200 "), 1);
     EXPECT_EQ(count(" GET /evil\\x0A2099-01-01T00:00:00.000Z\\x2010.0.0.1\\x20GET\\x20/healthz"), 1);
     EXPECT_EQ(count(" POST /service/dualmind/update_round.php 400 "), 1);
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find('\n'), std::string::npos);
-        EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 \S+ \S+ \d{3} \d+ \d+\.\d\dms$)")))
+        EXPECT_TRUE(std::regex_search(
+            line,
+            std::regex(
+                R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z 127\.0\.0\.1 \S+ \S+ \d{3} \d+ \d+\.\d\dms$)")))
             << line;
     }
 }

@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace stats::test {
@@ -92,7 +90,9 @@ ChildServer::~ChildServer()
 
 void ChildServer::Signal(int signal) const
 {
-    ::kill(m_Pid, signal);
+    // Once reaped, the pid may belong to another process.
+    if (!m_Waited)
+        ::kill(m_Pid, signal);
 }
 
 int ChildServer::Wait()
@@ -104,7 +104,17 @@ int ChildServer::Wait()
     return status;
 }
 
-int ChildServer::RunToEnd(const std::vector<std::string>& args, std::string& out, const std::string& stderrPath)
+int ChildServer::Stop()
+{
+    if (m_Waited)
+        return -1;
+    Signal(SIGTERM);
+    int status = Wait();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int ChildServer::RunToEnd(const std::vector<std::string>& args, std::string& out,
+                          const std::string& stderrPath)
 {
     int fd = -1;
     pid_t pid = Spawn(args, stderrPath, fd);
@@ -117,14 +127,6 @@ int ChildServer::RunToEnd(const std::vector<std::string>& args, std::string& out
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 } // namespace stats::test

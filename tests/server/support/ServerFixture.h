@@ -3,7 +3,7 @@
 #include "server/ServerOptions.h"
 #include "server/SqliteVoteStore.h"
 #include "server/StatsServer.h"
-#include "tests/server/support/TempFolder.h"
+#include "tests/server/support/Files.h"
 
 #include <httplib.h>
 
@@ -47,6 +47,7 @@ private:
 
 // Short forms for requests a test makes again and again.
 httplib::Result PostForm(httplib::Client& client, const char* path, const std::string& body);
-httplib::Result Vote(httplib::Client& client, const std::string& libraryId, const std::string& roundId, bool answeredA);
+httplib::Result Vote(httplib::Client& client, const std::string& libraryId, const std::string& roundId,
+                     bool answeredA);
 
 } // namespace stats::test
