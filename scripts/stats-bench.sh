@@ -94,13 +94,15 @@ echo "## get_rounds with $BIG_ROUNDS rounds"
 start rounds group
 seed="$(loadgen --mode seed --connections "$CONNECTIONS" --requests "$BIG_ROUNDS")"
 echo "filling: $seed"
-for readers in 1 8; do
+for readers in 1 2 8; do
   echo "idle, $readers reader(s): $(loadgen --mode rounds --connections "$readers" --duration "$DURATION")"
 done
-# Readers while votes stream in: every answer must be rebuilt with the latest votes.
-loadgen --mode vote --connections 32 --duration "$DURATION" --rounds "$BIG_ROUNDS" >"$work/background.txt" &
-background=$!
-echo "under votes, 4 readers: $(loadgen --mode rounds --connections 4 --duration "$DURATION")"
-wait "$background" || true
-echo "   (votes meanwhile: $(cat "$work/background.txt"))"
+# Readers while votes stream in over every round: each answer is rebuilt with the latest votes.
+for readers in 1 4; do
+  loadgen --mode vote --connections 32 --duration "$DURATION" --rounds "$BIG_ROUNDS" >"$work/background.txt" &
+  background=$!
+  echo "under votes, $readers reader(s): $(loadgen --mode rounds --connections "$readers" --duration "$DURATION")"
+  wait "$background" || true
+  echo "   (votes meanwhile: $(cat "$work/background.txt"))"
+done
 stop

@@ -39,15 +39,17 @@ const RoundsBody::Piece& Closing()
 
 std::string RoundsSnapshot::MakePrefix(const RoundKey& key)
 {
-    return "{\"L_ID\":" + JsonString(key.libraryId) + ",\"R_ID\":" + JsonString(key.roundId) + ",\"votes_total\":";
+    return "{\"L_ID\":" + JsonString(key.libraryId) + ",\"R_ID\":" + JsonString(key.roundId) +
+           ",\"votes_total\":";
 }
 
 void RoundsSnapshot::TouchLocked(size_t index, uint64_t version)
 {
     m_BlockChanged[index / BlockSize] = version;
+    m_RoundChanged[index] = version;
 }
 
-void RoundsSnapshot::AppendLocked(const RoundKey& key, RoundCounts counts)
+void RoundsSnapshot::AppendLocked(const RoundKey& key, RoundCounts counts, uint64_t version)
 {
     size_t index = m_Counts.size();
     if (index % BlockSize == 0) {
@@ -56,6 +58,7 @@ void RoundsSnapshot::AppendLocked(const RoundKey& key, RoundCounts counts)
     }
     m_Prefixes.back()[index % BlockSize] = MakePrefix(key);
     m_Counts.push_back(counts);
+    m_RoundChanged.push_back(version);
     m_Index.emplace(key, static_cast<uint32_t>(index));
 }
 
@@ -65,13 +68,16 @@ void RoundsSnapshot::Reset(std::span<const StoredRound> rounds)
     std::lock_guard lock(m_Mutex);
     m_Index.clear();
     m_Counts.clear();
+    m_RoundChanged.clear();
     m_Prefixes.clear();
     m_BlockChanged.clear();
     m_BlockText.clear();
+    m_BlockOffsets.clear();
     m_BlockBuilt.clear();
     m_Body.reset();
     m_Index.reserve(rounds.size());
     m_Counts.reserve(rounds.size());
+    m_RoundChanged.reserve(rounds.size());
     uint64_t version = m_Version.load() + 1;
     for (const StoredRound& round : rounds) {
         auto found = m_Index.find(round.key);
@@ -79,7 +85,7 @@ void RoundsSnapshot::Reset(std::span<const StoredRound> rounds)
             m_Counts[found->second].votesTotal += round.counts.votesTotal;
             m_Counts[found->second].votesA += round.counts.votesA;
         } else {
-            AppendLocked(round.key, round.counts);
+            AppendLocked(round.key, round.counts, version);
         }
     }
     std::fill(m_BlockChanged.begin(), m_BlockChanged.end(), version);
@@ -97,7 +103,7 @@ void RoundsSnapshot::Apply(std::span<const RoundIncrement> batch)
         size_t index;
         if (found == m_Index.end()) {
             index = m_Counts.size();
-            AppendLocked(inc.key, inc.added);
+            AppendLocked(inc.key, inc.added, version);
         } else {
             index = found->second;
             m_Counts[index].votesTotal += inc.added.votesTotal;
@@ -132,8 +138,9 @@ std::shared_ptr<const RoundsBody> RoundsSnapshot::Body()
     struct Dirty
     {
         size_t block;
-        size_t first; // index of its first count in m_Scratch
-        size_t count;
+        size_t count;       // rounds in the block now
+        size_t firstChange; // its first entry in m_Scratch
+        size_t changes;
         const std::string* prefixes;
     };
     std::vector<Dirty> dirty;
@@ -146,33 +153,63 @@ std::shared_ptr<const RoundsBody> RoundsSnapshot::Body()
         size_t rounds = m_Counts.size();
         blocks = m_BlockChanged.size();
         m_BlockText.resize(blocks);
+        m_BlockOffsets.resize(blocks);
         m_BlockBuilt.resize(blocks, 0);
         for (size_t b = 0; b < blocks; ++b) {
-            if (m_BlockText[b] && m_BlockChanged[b] <= m_BlockBuilt[b])
+            bool built = m_BlockText[b] != nullptr;
+            if (built && m_BlockChanged[b] <= m_BlockBuilt[b])
                 continue;
             size_t begin = b * BlockSize;
             size_t count = std::min(BlockSize, rounds - begin);
-            dirty.push_back({b, m_Scratch.size(), count, m_Prefixes[b].get()});
-            m_Scratch.insert(m_Scratch.end(), m_Counts.begin() + static_cast<ptrdiff_t>(begin),
-                             m_Counts.begin() + static_cast<ptrdiff_t>(begin + count));
+            Dirty d{b, count, m_Scratch.size(), 0, m_Prefixes[b].get()};
+            // Only the rounds changed (or added) after the block's last build need new text.
+            for (size_t slot = 0; slot < count; ++slot) {
+                if (!built || m_RoundChanged[begin + slot] > m_BlockBuilt[b])
+                    m_Scratch.push_back({static_cast<uint32_t>(slot), m_Counts[begin + slot]});
+            }
+            d.changes = m_Scratch.size() - d.firstChange;
+            dirty.push_back(d);
         }
     }
 
+    uint64_t roundsWritten = 0;
     for (const Dirty& d : dirty) {
+        const std::string* oldText = m_BlockText[d.block].get();
+        const std::vector<uint32_t>& oldOffsets = m_BlockOffsets[d.block];
         auto text = std::make_shared<std::string>();
-        text->reserve(d.count * 96);
-        for (size_t i = 0; i < d.count; ++i) {
-            // Blocks after the first start with the comma that follows the block before them.
-            if (i > 0 || d.block > 0)
-                text->push_back(',');
-            const RoundCounts& counts = m_Scratch[d.first + i];
-            text->append(d.prefixes[i]);
-            AppendNumber(*text, counts.votesTotal);
-            text->append(",\"votes_A\":");
-            AppendNumber(*text, counts.votesA);
-            text->push_back('}');
+        text->reserve(oldText ? oldText->size() + (d.count + 1 - oldOffsets.size()) * 96 + 64 : d.count * 96);
+        std::vector<uint32_t> offsets(d.count + 1);
+        const Changed* change = m_Scratch.data() + d.firstChange;
+        const Changed* changesEnd = change + d.changes;
+        for (size_t slot = 0; slot < d.count;) {
+            if (change != changesEnd && change->slot == slot) {
+                offsets[slot] = static_cast<uint32_t>(text->size());
+                // Blocks after the first start with the comma that follows the block before them.
+                if (slot > 0 || d.block > 0)
+                    text->push_back(',');
+                text->append(d.prefixes[slot]);
+                AppendNumber(*text, change->counts.votesTotal);
+                text->append(",\"votes_A\":");
+                AppendNumber(*text, change->counts.votesA);
+                text->push_back('}');
+                ++change;
+                ++slot;
+                ++roundsWritten;
+                continue;
+            }
+            // A run of unchanged rounds is copied from the previous text in one piece; they were
+            // all in it, since a round added later counts as changed.
+            size_t end = change != changesEnd ? change->slot : d.count;
+            uint32_t from = oldOffsets[slot];
+            uint32_t base = static_cast<uint32_t>(text->size());
+            for (size_t i = slot; i < end; ++i)
+                offsets[i] = base + (oldOffsets[i] - from);
+            text->append(*oldText, from, oldOffsets[end] - from);
+            slot = end;
         }
+        offsets[d.count] = static_cast<uint32_t>(text->size());
         m_BlockText[d.block] = std::move(text);
+        m_BlockOffsets[d.block] = std::move(offsets);
         m_BlockBuilt[d.block] = version;
     }
 
@@ -186,6 +223,7 @@ std::shared_ptr<const RoundsBody> RoundsSnapshot::Body()
     m_BodyVersion = version;
     m_Rebuilds.fetch_add(1);
     m_BlocksSerialised.fetch_add(dirty.size());
+    m_RoundsSerialised.fetch_add(roundsWritten);
     return m_Body;
 }
 

@@ -17,9 +17,10 @@ namespace stats {
 // The live counts of every known round, and the get_rounds body made from them. Committed batches
 // are applied here before their votes are acknowledged. The body is rebuilt only when a request
 // finds it older than the last applied batch, so a burst of readers shares one rebuild and a
-// reader always sees every vote acknowledged before it asked; and a rebuild serialises only the
-// blocks of rounds whose counts changed since the last one. Rounds are listed in the order in
-// which the service first stored them.
+// reader always sees every vote acknowledged before it asked. A rebuild touches only the blocks
+// that changed since the last one, and within such a block writes only the rounds whose counts
+// changed, copying the text of the others from the block's previous version. Rounds are listed in
+// the order in which the service first stored them.
 class RoundsSnapshot
 {
 public:
@@ -46,17 +47,20 @@ public:
     // that readers share bodies and that unchanged blocks are reused.
     uint64_t Rebuilds() const { return m_Rebuilds.load(); }
     uint64_t BlocksSerialised() const { return m_BlocksSerialised.load(); }
+    uint64_t RoundsSerialised() const { return m_RoundsSerialised.load(); }
 
 private:
     // Serialised once per round: {"L_ID":"..","R_ID":"..","votes_total":
     static std::string MakePrefix(const RoundKey& key);
-    void AppendLocked(const RoundKey& key, RoundCounts counts);
+    void AppendLocked(const RoundKey& key, RoundCounts counts, uint64_t version);
     void TouchLocked(size_t index, uint64_t version);
 
     // Guards the counts; held only for lookups, updates and copying out what a rebuild needs.
     mutable std::mutex m_Mutex;
     std::unordered_map<RoundKey, uint32_t, RoundKeyHash> m_Index;
     std::vector<RoundCounts> m_Counts;
+    // Per round, the version of the last batch that changed it (or added it).
+    std::vector<uint64_t> m_RoundChanged;
     // Prefixes live in blocks that never move, so a rebuild can read them after letting go of the
     // lock while the writer keeps appending rounds.
     std::vector<std::unique_ptr<std::string[]>> m_Prefixes;
@@ -67,12 +71,20 @@ private:
     // Guards the built state; one rebuild at a time.
     std::mutex m_BuildMutex;
     std::vector<RoundsBody::Piece> m_BlockText;
+    // Per block, where each round's text starts in it (one entry more: the end).
+    std::vector<std::vector<uint32_t>> m_BlockOffsets;
     std::vector<uint64_t> m_BlockBuilt;
-    std::vector<RoundCounts> m_Scratch;
+    struct Changed
+    {
+        uint32_t slot; // index within its block
+        RoundCounts counts;
+    };
+    std::vector<Changed> m_Scratch;
     std::shared_ptr<const RoundsBody> m_Body;
     uint64_t m_BodyVersion = 0;
     std::atomic<uint64_t> m_Rebuilds = 0;
     std::atomic<uint64_t> m_BlocksSerialised = 0;
+    std::atomic<uint64_t> m_RoundsSerialised = 0;
 };
 
 } // namespace stats

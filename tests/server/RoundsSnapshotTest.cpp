@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <random>
+
 namespace stats {
 namespace {
 
@@ -25,8 +28,8 @@ TEST(RoundsSnapshot, ListsRoundsInTheOrderFirstSeenWithCompactFieldsInWireOrder)
     std::vector<RoundIncrement> second = {Add("L-x", "R-1", 2, 2), Add("L-0", "R-0", 1, 1)};
     snapshot.Apply(second);
     EXPECT_EQ(snapshot.Body()->Text(), R"({"Items":[{"L_ID":"a","R_ID":"b","votes_total":5,"votes_A":2},)"
-                                R"({"L_ID":"L-x","R_ID":"R-1","votes_total":3,"votes_A":2},)"
-                                R"({"L_ID":"L-0","R_ID":"R-0","votes_total":1,"votes_A":1}]})");
+                                       R"({"L_ID":"L-x","R_ID":"R-1","votes_total":3,"votes_A":2},)"
+                                       R"({"L_ID":"L-0","R_ID":"R-0","votes_total":1,"votes_A":1}]})");
     EXPECT_EQ(snapshot.Counts({"L-x", "R-1"}), (RoundCounts{3, 2}));
     EXPECT_EQ(snapshot.Counts({"L-x", "R-2"}), (RoundCounts{}));
 }
@@ -34,10 +37,12 @@ TEST(RoundsSnapshot, ListsRoundsInTheOrderFirstSeenWithCompactFieldsInWireOrder)
 TEST(RoundsSnapshot, EscapesIdsAsJsonStringsAndKeepsUtf8)
 {
     RoundsSnapshot snapshot;
-    std::vector<RoundIncrement> batch = {Add("q\"b\\s", std::string("nl\n\0", 4), 1, 1), Add("Еда", "R", 1, 0)};
+    std::vector<RoundIncrement> batch = {Add("q\"b\\s", std::string("nl\n\0", 4), 1, 1),
+                                         Add("Еда", "R", 1, 0)};
     snapshot.Apply(batch);
-    EXPECT_EQ(snapshot.Body()->Text(), "{\"Items\":[{\"L_ID\":\"q\\\"b\\\\s\",\"R_ID\":\"nl\\n\\u0000\",\"votes_total\":1,"
-                                "\"votes_A\":1},{\"L_ID\":\"Еда\",\"R_ID\":\"R\",\"votes_total\":1,\"votes_A\":0}]}");
+    EXPECT_EQ(snapshot.Body()->Text(),
+              "{\"Items\":[{\"L_ID\":\"q\\\"b\\\\s\",\"R_ID\":\"nl\\n\\u0000\",\"votes_total\":1,"
+              "\"votes_A\":1},{\"L_ID\":\"Еда\",\"R_ID\":\"R\",\"votes_total\":1,\"votes_A\":0}]}");
 }
 
 TEST(RoundsSnapshot, ReadersShareOneBodyUntilVotesChange)
@@ -66,7 +71,7 @@ TEST(RoundsSnapshot, ResetTakesTheStoredRoundsInStoredOrder)
     snapshot.Reset(stored);
     EXPECT_EQ(snapshot.RoundCount(), 2u);
     EXPECT_EQ(snapshot.Body()->Text(), R"({"Items":[{"L_ID":"z","R_ID":"1","votes_total":4,"votes_A":1},)"
-                                R"({"L_ID":"a","R_ID":"2","votes_total":0,"votes_A":0}]})");
+                                       R"({"L_ID":"a","R_ID":"2","votes_total":0,"votes_A":0}]})");
 }
 
 TEST(RoundsSnapshot, ManyRoundsAcrossBlocksKeepTheirOrderAndOnlyChangedBlocksAreWrittenAgain)
@@ -79,21 +84,26 @@ TEST(RoundsSnapshot, ManyRoundsAcrossBlocksKeepTheirOrderAndOnlyChangedBlocksAre
     auto body = snapshot.Body();
     std::string text = body->Text();
     EXPECT_EQ(body->Size(), text.size());
-    EXPECT_NE(text.find(R"({"L_ID":"L","R_ID":"1023","votes_total":1023,"votes_A":0},{"L_ID":"L","R_ID":"1024")"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(R"({"L_ID":"L","R_ID":"1023","votes_total":1023,"votes_A":0},{"L_ID":"L","R_ID":"1024")"),
+        std::string::npos);
     EXPECT_TRUE(text.ends_with(R"({"L_ID":"L","R_ID":"9999","votes_total":9999,"votes_A":0}]})"));
     EXPECT_TRUE(nlohmann::json::accept(text));
     uint64_t blocks = snapshot.BlocksSerialised();
     EXPECT_EQ(blocks, 10u);
+    EXPECT_EQ(snapshot.RoundsSerialised(), 10000u);
 
-    // One vote in the middle, one new round at the end: two blocks change, eight are reused.
+    // One vote in the middle, one new round at the end: two blocks change, eight are reused, and
+    // of the changed blocks only those two rounds are written anew.
     std::vector<RoundIncrement> more = {Add("L", "5000", 1, 1), Add("L", "new", 1, 0)};
     snapshot.Apply(more);
     auto next = snapshot.Body();
     EXPECT_EQ(snapshot.BlocksSerialised(), blocks + 2);
+    EXPECT_EQ(snapshot.RoundsSerialised(), 10002u);
     ASSERT_EQ(next->Pieces().size(), body->Pieces().size());
     for (size_t piece = 0; piece < next->Pieces().size(); ++piece) {
-        bool changed = piece == 1 + 5000 / RoundsSnapshot::BlockSize || piece == 1 + 9999 / RoundsSnapshot::BlockSize;
+        bool changed =
+            piece == 1 + 5000 / RoundsSnapshot::BlockSize || piece == 1 + 9999 / RoundsSnapshot::BlockSize;
         EXPECT_EQ(next->Pieces()[piece] != body->Pieces()[piece], changed) << "piece " << piece;
     }
     std::string expected = text;
@@ -102,6 +112,58 @@ TEST(RoundsSnapshot, ManyRoundsAcrossBlocksKeepTheirOrderAndOnlyChangedBlocksAre
                      R"("R_ID":"5000","votes_total":5001,"votes_A":1)");
     expected.insert(expected.size() - 2, R"(,{"L_ID":"L","R_ID":"new","votes_total":1,"votes_A":0})");
     EXPECT_EQ(next->Text(), expected);
+}
+
+// Random batches with a body taken after each: the body built piece by piece from earlier ones must
+// always equal one built from scratch from the same counts. The batches hit the first and last
+// rounds of blocks, grow a half-filled block and open new ones.
+TEST(RoundsSnapshot, IncrementalBodiesEqualBodiesBuiltFromScratch)
+{
+    RoundsSnapshot snapshot;
+    std::vector<StoredRound> model;
+    std::mt19937 random(77);
+    const size_t block = RoundsSnapshot::BlockSize;
+    for (int step = 0; step < 40; ++step) {
+        std::vector<RoundIncrement> batch;
+        int size = 1 + static_cast<int>(random() % 40);
+        for (int i = 0; i < size; ++i) {
+            size_t pick = random() % 4;
+            size_t index;
+            if (model.empty() || pick == 0) {
+                index = model.size(); // a new round at the end
+            } else if (pick == 1) {
+                size_t b = random() % (model.size() / block + 1);
+                index = std::min(model.size() - 1, b * block + (random() % 2 ? 0 : block - 1));
+            } else {
+                index = random() % model.size();
+            }
+            if (index == model.size())
+                model.push_back({{"L-" + std::to_string(index / 100), "R-" + std::to_string(index)}, {}});
+            // A round appears at most once per batch.
+            bool taken = std::any_of(batch.begin(), batch.end(),
+                                     [&](const RoundIncrement& inc) { return inc.key == model[index].key; });
+            if (taken)
+                continue;
+            int64_t votes = 1 + static_cast<int64_t>(random() % 12000); // number widths change
+            int64_t votesA = votes / 2;
+            model[index].counts.votesTotal += votes;
+            model[index].counts.votesA += votesA;
+            batch.push_back({model[index].key, {votes, votesA}});
+        }
+        // Half the steps add a block's worth of rounds, so the body spans several blocks.
+        if (step % 2 == 0) {
+            for (size_t i = 0; i < block / 3; ++i) {
+                size_t index = model.size();
+                model.push_back({{"L-" + std::to_string(index / 100), "R-" + std::to_string(index)}, {1, 1}});
+                batch.push_back({model.back().key, {1, 1}});
+            }
+        }
+        snapshot.Apply(batch);
+        RoundsSnapshot fresh;
+        fresh.Reset(model);
+        ASSERT_EQ(snapshot.Body()->Text(), fresh.Body()->Text()) << "step " << step;
+    }
+    EXPECT_GT(model.size(), 3 * block);
 }
 
 TEST(RoundsSnapshot, ABodyCanBeSentFromAnyOffset)
@@ -113,8 +175,8 @@ TEST(RoundsSnapshot, ABodyCanBeSentFromAnyOffset)
     snapshot.Apply(batch);
     auto body = snapshot.Body();
     std::string text = body->Text();
-    for (size_t offset : {size_t{0}, size_t{5}, body->Pieces()[0]->size() + body->Pieces()[1]->size(), text.size() - 1,
-                          text.size()}) {
+    for (size_t offset : {size_t{0}, size_t{5}, body->Pieces()[0]->size() + body->Pieces()[1]->size(),
+                          text.size() - 1, text.size()}) {
         std::string sent;
         EXPECT_TRUE(body->WriteFrom(offset, [&](const char* data, size_t length) {
             sent.append(data, length);
