@@ -33,7 +33,7 @@ test-asan:
 	@ctest --preset asan-ubsan -j $(JOBS)
 
 # The fuzz smoke run: every fuzz target for FUZZ_SMOKE_SECONDS seconds, several at a time.
-FUZZ_SMOKE_SECONDS ?= 10
+FUZZ_SMOKE_SECONDS ?= 20
 test-fuzz:
 	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
 
