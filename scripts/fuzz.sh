@@ -54,9 +54,9 @@ status=0
 printf '%-16s %14s %10s %8s  %s\n' target executions exec/s rss_mb result
 for name in "${targets[@]}"; do
   log="build/fuzz/$name.log"
-  runs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
-  speed="$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
-  rss="$(grep -o 'stat::peak_rss_mb: [0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
+  runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
+  speed="$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
+  rss="$(grep -o 'stat::peak_rss_mb: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
   if [ "$(cat "build/fuzz/$name.status" 2>/dev/null || echo 1)" = 0 ]; then
     printf '%-16s %14s %10s %8s  %s\n' "$name" "$runs" "$speed" "$rss" ok
   else
