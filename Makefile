@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR = build/$(PRESET)
 ARGS ?=
 
-.PHONY: all deps configure build test test-release test-asan run bench fuzz format clean
+.PHONY: all deps configure build test test-release test-asan test-fuzz run bench fuzz format clean
 
 all: build
 
@@ -20,6 +20,7 @@ build: configure
 test: deps
 	@$(MAKE) --no-print-directory test-release
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-fuzz
 
 test-release:
 	@cmake --preset release >/dev/null
@@ -30,6 +31,11 @@ test-asan:
 	@cmake --preset asan-ubsan >/dev/null
 	@cmake --build --preset asan-ubsan -j $(JOBS)
 	@ctest --preset asan-ubsan -j $(JOBS)
+
+# The fuzz smoke run: every fuzz target for FUZZ_SMOKE_SECONDS seconds, several at a time.
+FUZZ_SMOKE_SECONDS ?= 20
+test-fuzz:
+	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
 
 run: build
 	@bash scripts/run.sh $(BUILD_DIR) $(ARGS)

@@ -242,6 +242,10 @@ struct HttpClient::Impl
             if (more)
                 t.headers = more;
             t.postData = request.Form().Encode();
+            // A post goes out on a connection of its own. When a kept-alive connection dies before
+            // any answer, libcurl sends the request again by itself, and a vote the server had
+            // already counted would count twice; a request on a fresh connection is never resent.
+            set(curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L));
             // POSTFIELDS makes libcurl send "Content-Type: application/x-www-form-urlencoded".
             set(curl_easy_setopt(easy, CURLOPT_POST, 1L));
             set(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,

@@ -226,6 +226,53 @@ bool MoveAside(const std::string& path, std::string& movedTo)
     return true;
 }
 
+// Whether this process may not write the file or its folder (permissions, a read-only mount).
+bool NotWritable(const std::string& path)
+{
+    fs::path parent = fs::path(path).parent_path();
+    return ::access(path.c_str(), W_OK) != 0 || ::access(parent.empty() ? "." : parent.c_str(), W_OK) != 0;
+}
+
+// The records of a database that cannot be written, read through a connection that takes the
+// file as immutable: no journal, no shared memory and no lock is created next to it, so this works
+// in a read-only folder. False when the file cannot be read as a save of ours.
+bool ReadRecords(const std::string& path, std::vector<std::pair<std::string, std::string>>& records)
+{
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+            static const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+    std::string why;
+    ok = ok && Check(db, why) == Health::Good;
+    sqlite3_stmt* st = nullptr;
+    ok = ok &&
+         sqlite3_prepare_v2(db, "SELECT key, value FROM records ORDER BY key", -1, &st, nullptr) == SQLITE_OK;
+    int rc = SQLITE_DONE;
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        auto* key = sqlite3_column_text(st, 0);
+        auto* value = sqlite3_column_text(st, 1);
+        if (key)
+            records.emplace_back(reinterpret_cast<const char*>(key),
+                                 value ? std::string(reinterpret_cast<const char*>(value),
+                                                     static_cast<size_t>(sqlite3_column_bytes(st, 1)))
+                                       : std::string());
+    }
+    ok = ok && rc == SQLITE_DONE;
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return ok;
+}
+
 bool CreateOwnerOnly(const std::string& path)
 {
     int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
@@ -265,6 +312,19 @@ std::unique_ptr<SaveStore> SaveStore::OpenFile(const std::string& path)
                    "); progress of this run is kept in memory only");
         return OpenInMemory();
     };
+    // A save the player cannot write (a read-only file, folder or disk) still shows its progress:
+    // its records are read into memory, and the file is left exactly as it is.
+    auto readOnly = [&](const std::string& why) {
+        std::vector<std::pair<std::string, std::string>> records;
+        if (!NotWritable(path) || !ReadRecords(path, records))
+            return fallback(why);
+        auto store = OpenInMemory();
+        for (const auto& [key, value] : records)
+            store->SaveText(key, value);
+        Log::Error("Save store: cannot write '" + path + "' (" + why + "); read its " +
+                   std::to_string(records.size()) + " records, progress of this run is kept in memory only");
+        return store;
+    };
 
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
@@ -290,8 +350,13 @@ std::unique_ptr<SaveStore> SaveStore::OpenFile(const std::string& path)
             why = store->m_Db->Error();
             health = (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) ? Health::Damaged : Health::Unavailable;
         }
-        if (health == Health::Good && store->Prepare())
-            return store;
+        if (health == Health::Good && store->Prepare()) {
+            // SQLite opens a write-protected file for reading without a word; every save would fail.
+            if (sqlite3_db_readonly(store->m_Db->handle, "main") != 1)
+                return store;
+            store.reset();
+            return readOnly("the file is read-only");
+        }
         if (health == Health::Good) {
             // Opens and checks out but cannot take the journal or the table: a read-only file or
             // folder, most likely. Leave the file alone.
@@ -301,7 +366,9 @@ std::unique_ptr<SaveStore> SaveStore::OpenFile(const std::string& path)
                 (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) ? Health::Damaged : Health::Unavailable;
         }
         store.reset();
-        if (health == Health::Unavailable || attempt > 0)
+        if (health == Health::Unavailable)
+            return readOnly(why);
+        if (attempt > 0)
             return fallback(why);
 
         std::string movedTo;

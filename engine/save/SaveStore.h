@@ -27,7 +27,8 @@ public:
     static std::unique_ptr<SaveStore> OpenInMemory();
     // The store in the given database file, created (owner read/write only) when missing. Never
     // null: when the file cannot be opened or created at all, an error is logged and the store
-    // works in memory for this run.
+    // works in memory for this run; a file that can be read but not written (read-only file,
+    // folder or disk) has its records read into that memory store, and is left untouched.
     static std::unique_ptr<SaveStore> OpenFile(const std::string& path);
 
     // The database file, or ":memory:".

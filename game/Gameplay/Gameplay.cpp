@@ -7,6 +7,8 @@
 #include "game/Settings/Settings.h"
 #include "game/Web/WebController.h"
 
+#include <limits>
+
 namespace Quillmere::Gameplay {
 
 void Gameplay::PreparePackage(Library::Library* library, bool continuePackage)
@@ -48,10 +50,15 @@ void Gameplay::GiveAnswer(bool wasAnsweredA)
         StartRound();
         return;
     }
+    // The counts come from the service and the save, which may hold any number: a count at the top
+    // of its range stays there.
+    auto plusOne = [](int32_t votes) {
+        return votes < std::numeric_limits<int32_t>::max() ? votes + 1 : votes;
+    };
     if (wasAnsweredA)
-        m_Round->SetVotes_A(m_Round->Votes_A() + 1);
+        m_Round->SetVotes_A(plusOne(m_Round->Votes_A()));
     else
-        m_Round->SetVotes_B(m_Round->Votes_B() + 1);
+        m_Round->SetVotes_B(plusOne(m_Round->Votes_B()));
     m_Round->SetIsAnswered(true);
     m_Round->SetWasAnsweredA(wasAnsweredA);
     m_Library->Save();

@@ -4,6 +4,8 @@
 #include "engine/save/SaveStore.h"
 #include "game/Interface/InterfaceBase.h"
 
+#include <limits>
+
 namespace Quillmere::RateApp {
 
 void RateApp::Initialize()
@@ -18,7 +20,9 @@ void RateApp::Increment()
     RateApp* self = Instance();
     if (!self || self->m_RateDone)
         return;
-    self->m_CountCurrent += 1;
+    // The counter comes from the save, which may hold any number: it stops at the top of its range.
+    if (self->m_CountCurrent < std::numeric_limits<int32_t>::max())
+        self->m_CountCurrent += 1;
     engine::SaveData::SaveInt(CountKey, self->m_CountCurrent);
 }
 

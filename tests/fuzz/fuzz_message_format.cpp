@@ -1,6 +1,9 @@
-// Message-table texts formatted with any number of arguments.
+// Message-table texts, as a content author or a translator might write them, formatted with any
+// number of arguments of any text.
 #include "engine/core/Log.h"
 #include "game/Localization/LocalizationService.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,14 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)quiet;
-    if (size == 0)
-        return 0;
-    // The first byte chooses how many arguments the text gets.
-    size_t count = data[0] % 6;
-    std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    std::vector<std::string> args;
-    for (size_t i = 0; i < count; ++i)
-        args.push_back(std::to_string(i * 37));
+
+    FuzzedDataProvider input(data, size);
+    std::vector<std::string> args(input.ConsumeIntegralInRange<size_t>(0, 12));
+    for (auto& arg : args)
+        arg = input.ConsumeRandomLengthString(32);
+    std::string text = input.ConsumeRemainingBytesAsString();
     (void)LocalizationService::Format(text, args);
     return 0;
 }
