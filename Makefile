@@ -17,8 +17,9 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
+# Every test runs under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz target
+# gets a short smoke run. (`make test-release` runs the suite on the optimised build too.)
 test: deps
-	@$(MAKE) --no-print-directory test-release
 	@$(MAKE) --no-print-directory test-asan
 	@$(MAKE) --no-print-directory test-fuzz
 
