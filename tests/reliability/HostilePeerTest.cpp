@@ -134,8 +134,13 @@ public:
         return state;
     }
 
-    // Log lines at warning level or above.
-    int Complaints() { return m_Run->Log().Count(LogLevel::Warning) + m_Run->Log().Count(LogLevel::Error); }
+    // Lines the game logged. The statistics client reports every failed request as one
+    // informational line, so nothing else here logs at all.
+    int Complaints()
+    {
+        return m_Run->Log().Count(LogLevel::Info) + m_Run->Log().Count(LogLevel::Warning) +
+               m_Run->Log().Count(LogLevel::Error);
+    }
 
 private:
     std::unique_ptr<HeadlessRun> m_Run;
@@ -344,7 +349,7 @@ TEST(HostilePeer, EveryErrorStatusOnAPostIsOneLogLineAndChangesNothing)
         auto lines = game.Run().Log().Lines();
         ASSERT_EQ(lines.size() - logged, 2u) << "one line for the vote, one for the pack list";
         for (size_t i = logged; i < lines.size(); ++i) {
-            EXPECT_EQ(lines[i].level, LogLevel::Warning);
+            EXPECT_EQ(lines[i].level, LogLevel::Info);
             if (reply.kind == LoopbackReply::Kind::Answer) {
                 EXPECT_EQ(lines[i].text.rfind("HTTP/1.1 " + std::to_string(reply.status) + " ", 0), 0u)
                     << lines[i].text;
