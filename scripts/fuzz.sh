@@ -16,7 +16,7 @@ cpus="$(nproc 2>/dev/null || echo 2)"
 FUZZ_JOBS="${FUZZ_JOBS:-$((cpus < 6 ? cpus : 6))}"
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "${JOBS:-$cpus}" >/dev/null
+cmake --build --preset fuzz --target fuzzers -j "${JOBS:-$cpus}" >/dev/null
 
 targets=()
 for bin in build/fuzz/tests/fuzz/fuzz_*; do
