@@ -83,6 +83,8 @@ struct Renderer::Impl
     LruCache<CachedTexture> fillTiles{8u << 20};
     std::vector<PixelRect> clips;
     PixelRect clip;
+    // SDL draws in software (always offscreen; in a window when no accelerated driver exists).
+    bool software = false;
 
     ~Impl()
     {
@@ -125,7 +127,7 @@ struct Renderer::Impl
         PixelRect visible = rect.Intersect(clip);
         if (a == 0 || visible.Empty())
             return;
-        if (a == 255) {
+        if (a == 255 && !software) {
             SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), 255);
             SDL_Rect r{visible.x, visible.y, visible.w, visible.h};
@@ -134,11 +136,16 @@ struct Renderer::Impl
             return;
         }
         // A translucent fill is a copy of opaque tiles of the colour at a constant alpha, which
-        // the software renderer blends about four times as fast as a blended rectangle fill.
-        const CachedTexture* tile = FillTile(PackRgb(color));
+        // the software renderer blends about four times as fast as a blended rectangle fill. In
+        // software an opaque fill is a tile copy too: SDL fills rectangles with non-temporal
+        // stores, which push the pixels out of the cache just before the next draw blends over
+        // them; a copy writes through the cache and leaves a frame about a third faster.
+        const bool opaque = a == 255;
+        const CachedTexture* tile = FillTile(PackRgb(color), opaque);
         if (!tile)
             return;
-        SDL_SetTextureAlphaMod(tile->texture.get(), a);
+        if (!opaque)
+            SDL_SetTextureAlphaMod(tile->texture.get(), a);
         for (int y = visible.y; y < visible.Bottom(); y += FillTileSize)
             for (int x = visible.x; x < visible.Right(); x += FillTileSize) {
                 SDL_Rect source{0, 0, std::min(FillTileSize, visible.Right() - x),
@@ -149,9 +156,10 @@ struct Renderer::Impl
             }
     }
 
-    const CachedTexture* FillTile(Uint32 rgb)
+    // A tile of one colour: copied as it is when opaque, else blended at an alpha set per fill.
+    const CachedTexture* FillTile(Uint32 rgb, bool opaque)
     {
-        std::string key = std::to_string(rgb);
+        std::string key = (opaque ? "o" : "b") + std::to_string(rgb);
         if (CachedTexture* found = fillTiles.Find(key))
             return found->texture ? found : nullptr;
         ++stats.shapeRasterisations;
@@ -162,7 +170,7 @@ struct Renderer::Impl
             std::vector<Uint32> pixels(static_cast<std::size_t>(FillTileSize * FillTileSize),
                                        0xFF000000u | rgb);
             SDL_UpdateTexture(made.texture.get(), nullptr, pixels.data(), FillTileSize * 4);
-            SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureBlendMode(made.texture.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             made.width = FillTileSize;
             made.height = FillTileSize;
         }
@@ -287,6 +295,9 @@ struct Renderer::Impl
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl))
 {
+    SDL_RendererInfo info{};
+    m_Impl->software = m_Impl->surface || (SDL_GetRendererInfo(m_Impl->renderer, &info) == 0 &&
+                                           (info.flags & SDL_RENDERER_SOFTWARE) != 0);
     m_Impl->images = std::make_unique<ImageLibrary>(m_Impl->renderer, m_Impl->stats);
     m_Impl->UpdateTransform();
     m_Impl->ApplyClip();
