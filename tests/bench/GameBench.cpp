@@ -1,0 +1,440 @@
+// The whole game in-process (app::GameSession: engine, save store, HTTP, test ad network, every
+// screen), played through its controls: the frame cost of the statistics reveal, the software
+// renderer on the real screens, and the frame times of a pack played as fast as the controls
+// allow while the world's votes arrive and merge.
+//
+// DUALMIND_BENCH_SCREENSHOT_DIR=folder saves the frame each rendering benchmark draws.
+#include "BuildSettings.h"
+#include "app/GameSession.h"
+#include "engine/ads/TestAdsNetwork.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutRect.h"
+#include "engine/ui/UiInput.h"
+#include "engine/ui/UiTree.h"
+#include "game/Gameplay/Gameplay.h"
+#include "game/Interface/GameplayInterface.h"
+#include "game/Library/Library.h"
+#include "game/Settings/Settings.h"
+#include "game/Web/JsonHelper.h"
+#include "game/Web/WebController.h"
+#include "tests/support/HeadlessEngine.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Quillmere::Interface::GameplayInterface;
+using testing_support::LoopbackReply;
+using testing_support::LoopbackServer;
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr const char* kFirstPack = "L-everyday";
+
+double MillisSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void InitialiseVideo()
+{
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    SDL_Init(SDL_INIT_VIDEO);
+}
+
+void Percentiles(benchmark::State& state, std::vector<double> millis)
+{
+    if (millis.empty())
+        return;
+    std::sort(millis.begin(), millis.end());
+    state.counters["p50_ms"] = millis[millis.size() / 2];
+    state.counters["p99_ms"] = millis[std::min(millis.size() - 1, millis.size() * 99 / 100)];
+    state.counters["max_ms"] = millis.back();
+}
+
+app::Options GameOptions(const std::string& serviceUrl)
+{
+    app::Options options;
+    options.headless = true;
+    options.serviceUrl = serviceUrl;
+    options.language = "en";
+    options.seed = 7;
+    return options;
+}
+
+// A service address that refuses connections at once: the votes fetch fails and is logged.
+std::string Offline()
+{
+    return "http://127.0.0.1:" + std::to_string(LoopbackServer::UnusedPort());
+}
+
+// Plays a session through its controls, each as soon as a tap on it would click: the title's
+// play button, the first pack's row, its start button, every round answered with A and moved
+// past once revealed, interstitials closed once they may be, and the reward collected.
+class Player
+{
+public:
+    explicit Player(app::GameSession& session) : m_Session(session)
+    {
+        std::string error;
+        engine::SceneObject* screen = app::FindByPath(session.Scene(), "GameplayInterface", error);
+        m_Gameplay = screen ? screen->GetComponent<GameplayInterface>() : nullptr;
+    }
+
+    bool HasScreen() const { return m_Gameplay != nullptr; }
+    GameplayInterface& Screen() const { return *m_Gameplay; }
+    bool Collected() const { return m_Collected; }
+    int RoundsStarted() const { return m_RoundsStarted; }
+
+    bool Clickable(const std::string& path)
+    {
+        std::string error;
+        engine::SceneObject* object = app::FindByPath(m_Session.Scene(), path, error);
+        if (!object || !object->ActiveInHierarchy())
+            return false;
+        auto* rect = object->GetComponent<engine::LayoutRect>();
+        if (!rect)
+            return false;
+        for (engine::Canvas* canvas : engine::UiTree::Canvases(m_Session.Scene()))
+            engine::UiTree::Layout(*canvas);
+        engine::TapResult probe = engine::UiInput::HitTest(m_Session.Scene(), rect->ScreenRect().Center());
+        return probe.Clicked() && probe.button && &probe.button->Object() == object;
+    }
+
+    // One frame's input: the next control of the pass that can be used now, if any. Returns the
+    // milliseconds the game spent on it (the probing is the player's, not the game's).
+    double Act()
+    {
+        engine::TestAdsNetwork* ads = m_Session.AdNetwork();
+        if (ads && ads->Overlay().FullScreen) {
+            if (!ads->Overlay().FullScreen->CloseVisible)
+                return 0.0;
+            auto start = Clock::now();
+            ads->Close();
+            return MillisSince(start);
+        }
+        for (const char* path :
+             {"RateAppInterface/Card/Later", "HeaderPreview/CollectButton", "GameplayInterface/TopButton",
+              "PreviewInterface/Actions/Start", "WelcomeInterface/Play/PlayButton"}) {
+            if (Clickable(path))
+                return Tap(path);
+        }
+        if (!m_Collected && Clickable(std::string("Pack_") + kFirstPack))
+            return Tap(std::string("Pack_") + kFirstPack);
+        return 0.0;
+    }
+
+    // Steps frames (input, then the frame) until `done` holds; false when it did not within
+    // `limit` seconds of game time.
+    bool PlayUntil(const std::function<bool()>& done, double limit = 300.0)
+    {
+        for (double t = 0.0; t < limit; t += kFrame) {
+            if (done())
+                return true;
+            Act();
+            m_Session.Step(kFrame);
+        }
+        return done();
+    }
+
+    void Advance(double seconds)
+    {
+        for (double t = 0.0; t < seconds; t += kFrame)
+            m_Session.Step(kFrame);
+    }
+
+private:
+    double Tap(const std::string& path)
+    {
+        std::string error;
+        engine::SceneObject* object = app::FindByPath(m_Session.Scene(), path, error);
+        auto centre = object->GetComponent<engine::LayoutRect>()->ScreenRect().Center();
+        Quillmere::Library::Rounds::Round* before =
+            m_Gameplay ? m_Gameplay->GetGameplay()->CurrentRound() : nullptr;
+        auto start = Clock::now();
+        m_Session.TapAt(centre.x, static_cast<float>(m_Session.DisplayHeight()) - centre.y);
+        double millis = MillisSince(start);
+        if (path == "HeaderPreview/CollectButton")
+            m_Collected = true;
+        if (m_Gameplay && m_Gameplay->GetGameplay()->CurrentRound() != before &&
+            m_Gameplay->GetGameplay()->CurrentRound())
+            ++m_RoundsStarted;
+        return millis;
+    }
+
+    app::GameSession& m_Session;
+    GameplayInterface* m_Gameplay = nullptr;
+    bool m_Collected = false;
+    int m_RoundsStarted = 0;
+};
+
+// The screens the player sees, reached by playing.
+enum class Screen
+{
+    Title,
+    PackList,
+    Preview,
+    RevealedRound,
+    Results
+};
+
+// Plays `session` until `screen` shows, settled. False when it never did.
+bool Reach(app::GameSession& session, Player& player, Screen screen)
+{
+    auto settled = [&](const std::function<bool()>& shows) {
+        if (!player.PlayUntil(shows))
+            return false;
+        player.Advance(1.0); // fades and counters end
+        return true;
+    };
+    if (!settled([&] { return player.Clickable("WelcomeInterface/Play/PlayButton"); }))
+        return false;
+    if (screen == Screen::Title)
+        return true;
+    if (!settled([&] { return player.Clickable(std::string("Pack_") + kFirstPack); }))
+        return false;
+    if (screen == Screen::PackList)
+        return true;
+    player.Act(); // opens the preview
+    if (!settled([&] { return player.Clickable("PreviewInterface/Actions/Start"); }))
+        return false;
+    if (screen == Screen::Preview)
+        return true;
+    if (!player.HasScreen())
+        return false;
+    if (screen == Screen::RevealedRound) {
+        player.Act(); // starts the pack
+        if (!player.PlayUntil([&] { return player.Clickable("GameplayInterface/TopButton"); }))
+            return false;
+        player.Act(); // answers
+        session.Step(kFrame);
+        return player.PlayUntil([&] { return !player.Screen().StatsAnim().IsActive(); }) &&
+               player.Clickable("GameplayInterface/TopButton");
+    }
+    return settled([&] { return player.Clickable("HeaderPreview/CollectButton"); });
+}
+
+struct Quiet
+{
+    Quiet() : log(false) {}
+    engine::LogCapture log;
+};
+
+// Logic and layout of a frame while the statistics of a round are revealed: Step(1/60) and the
+// layout of every canvas. When a reveal ends, the panels are closed and the reveal started again
+// outside the measured time.
+void BM_GameRevealFrameLogicAndLayout(benchmark::State& state)
+{
+    Quiet quiet;
+    app::GameSession::Setup setup; // in-memory store
+    app::GameSession session(GameOptions(Offline()), setup);
+    Player player(session);
+    if (!Reach(session, player, Screen::RevealedRound)) {
+        state.SkipWithError("the first round could not be answered");
+        return;
+    }
+    GameplayInterface& screen = player.Screen();
+    Quillmere::Library::Rounds::Round* round = screen.GetGameplay()->CurrentRound();
+    auto restart = [&] {
+        screen.StatisticsHide();
+        player.Advance(screen.DurationStats() + 0.1);
+        screen.StaticticsShow(round);
+    };
+    restart();
+    std::vector<double> millis;
+    long frames = 0;
+    for (auto _ : state) {
+        if (!screen.StatsAnim().IsActive())
+            restart();
+        auto start = Clock::now();
+        session.Step(kFrame);
+        for (engine::Canvas* canvas : engine::UiTree::Canvases(session.Scene()))
+            engine::UiTree::Layout(*canvas);
+        double ms = MillisSince(start);
+        state.SetIterationTime(ms / 1000.0);
+        millis.push_back(ms);
+        ++frames;
+    }
+    Percentiles(state, std::move(millis));
+    state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_GameRevealFrameLogicAndLayout)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// A steady frame of a real screen at 540 × 960 with the software renderer (the headless path):
+// GameSession::Draw, which lays the canvases out, walks them and draws, the banner included.
+void BM_GameScreenRender540x960(benchmark::State& state)
+{
+    InitialiseVideo();
+    Quiet quiet;
+    const auto screen = static_cast<Screen>(state.range(0));
+    const char* names[] = {"title", "pack-list", "preview", "revealed-round", "results"};
+    state.SetLabel(names[state.range(0)]);
+    app::GameSession::Setup setup;
+    app::GameSession session(GameOptions(Offline()), setup);
+    Player player(session);
+    if (!Reach(session, player, screen)) {
+        state.SkipWithError("the screen could not be reached");
+        return;
+    }
+    auto renderer = engine::Renderer::CreateOffscreen(540, 960);
+    if (!renderer) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    session.Draw(*renderer);
+    if (const char* dir = std::getenv("DUALMIND_BENCH_SCREENSHOT_DIR"))
+        renderer->SavePng(std::string(dir) + "/" + names[state.range(0)] + ".png");
+    renderer->ResetStats();
+    std::vector<double> millis;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        session.Draw(*renderer);
+        millis.push_back(MillisSince(start));
+    }
+    Percentiles(state, std::move(millis));
+    state.counters["rasterised"] = static_cast<double>(renderer->Stats().Rasterisations());
+    state.counters["draw_calls"] =
+        static_cast<double>(renderer->Stats().drawCalls) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GameScreenRender540x960)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The service's answer to the votes fetch: `count` records, every other one for a round of the
+// shipped catalogue (so each of its rounds appears many times), the rest for packs the game
+// does not have.
+std::string VotesBody(size_t count)
+{
+    std::vector<std::pair<std::string, std::string>> rounds;
+    const char* env = std::getenv("DUALMIND_ASSETS");
+    const std::string packs = std::string(env && *env ? env : BuildSettings::AssetsDir) + "/packs/";
+    auto catalogue = nlohmann::json::parse(std::ifstream(packs + "catalogue.json"));
+    for (const auto& file : catalogue["packs"]) {
+        auto pack = nlohmann::json::parse(std::ifstream(packs + file.get<std::string>()));
+        for (const auto& round : pack["rounds"])
+            rounds.emplace_back(pack["id"].get<std::string>(), round["id"].get<std::string>());
+    }
+    std::vector<Quillmere::Web::WebStatObj> records;
+    for (size_t i = 0; i < count; ++i) {
+        const auto total = static_cast<int32_t>(5000 + i);
+        if (i % 2 == 0) {
+            const auto& [pack, round] = rounds[(i / 2) % rounds.size()];
+            records.emplace_back(pack, round, total, static_cast<int32_t>(total / 3));
+        } else {
+            records.emplace_back("L-retired-" + std::to_string(i % 97), "R-retired-" + std::to_string(i),
+                                 total, static_cast<int32_t>(total / 2));
+        }
+    }
+    return Quillmere::Web::JsonHelper::ToJson(records);
+}
+
+int32_t VotesOfFirstRound(const std::string& packId)
+{
+    auto* web = Quillmere::Web::WebController::Instance();
+    if (!web || !web->Database())
+        return -1;
+    for (const auto& pack : web->Database()->Libraries())
+        if (pack->ID() == packId && !pack->Rounds().empty())
+            return pack->Rounds().front()->Votes_A();
+    return -1;
+}
+
+// The first pack played as fast as its controls allow, with the save store in a temporary folder
+// and votes posted to a loopback service whose answer to the votes fetch (10,000 records) is held
+// until the ninth round, then parsed and merged while play goes on. A frame is the input of that
+// frame, Step(1/60) and the frame drawn at 540 × 960. One iteration is one whole pass.
+void BM_GamePackPlayedFastWhileVotesMerge(benchmark::State& state)
+{
+    InitialiseVideo();
+    Quiet quiet;
+    const std::string body = VotesBody(10000);
+    std::vector<double> millis;
+    double mergeFrame = 0.0;
+    int merges = 0;
+    int mergedInRound = 0;
+    for (auto _ : state) {
+        // A renderer of its own for every pass: the first frame of each screen draws its texts cold.
+        auto renderer = engine::Renderer::CreateOffscreen(540, 960);
+        if (!renderer) {
+            state.SkipWithError("no renderer");
+            break;
+        }
+        LoopbackServer server;
+        server.Handle(Quillmere::Web::WebController::GetRoundsPath, LoopbackReply::Hold(200, body));
+        server.Handle(Quillmere::Web::WebController::UpdateRoundPath, LoopbackReply::Answer(200, "OK"));
+        testing_support::TempFolder data;
+        app::GameSession::Setup setup;
+        setup.dataDir = data.Path();
+        // Declared after the server, so that its HTTP client goes first.
+        auto session = std::make_unique<app::GameSession>(GameOptions(server.BaseUrl()), setup);
+        Player player(*session);
+        bool released = false;
+        bool merged = false;
+        double passMillis = 0.0;
+        const int32_t coinsBefore = Quillmere::Settings::Settings::Coins();
+        for (long frame = 0; frame < 60L * 600; ++frame) {
+            if (!released && player.RoundsStarted() >= 9) {
+                server.ReleaseHeld();
+                released = true;
+            }
+            const int32_t votesBefore = VotesOfFirstRound("L-food");
+            double ms = player.Act();
+            auto start = Clock::now();
+            session->Step(kFrame);
+            session->Draw(*renderer);
+            ms += MillisSince(start);
+            millis.push_back(ms);
+            passMillis += ms;
+            if (!merged && VotesOfFirstRound("L-food") != votesBefore) {
+                merged = true;
+                ++merges;
+                mergedInRound = player.RoundsStarted();
+                mergeFrame = std::max(mergeFrame, ms);
+            }
+            // Done once the reward is paid and the pack list it returns to has settled.
+            if (player.Collected() && Quillmere::Settings::Settings::Coins() != coinsBefore) {
+                for (int i = 0; i < 90; ++i) {
+                    auto tail = Clock::now();
+                    session->Step(kFrame);
+                    session->Draw(*renderer);
+                    double t = MillisSince(tail);
+                    millis.push_back(t);
+                    passMillis += t;
+                }
+                break;
+            }
+        }
+        state.SetIterationTime(passMillis / 1000.0);
+        if (!player.Collected() || !merged) {
+            state.SkipWithError(!player.Collected() ? "the pack was not finished" : "the votes never merged");
+            break;
+        }
+    }
+    state.counters["frames"] = static_cast<double>(millis.size());
+    state.counters["merge_frame_ms"] = mergeFrame;
+    state.counters["merges"] = merges;
+    state.counters["merged_in_round"] = mergedInRound;
+    Percentiles(state, std::move(millis));
+}
+BENCHMARK(BM_GamePackPlayedFastWhileVotesMerge)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+} // namespace
