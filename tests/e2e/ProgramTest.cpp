@@ -144,4 +144,14 @@ TEST(Program, TheHeadlessDemoWritesItsFrames)
     EXPECT_EQ(pngs, 12);
 }
 
+// The pass through a pack that the memory benchmark (scripts/game-bench.sh) measures.
+TEST(Program, TheBenchmarkedPackPassPlaysThrough)
+{
+    testing_support::TempFolder data;
+    auto result = RunProcess(DUALMIND_GAME, {"--headless", "--script",
+                                             std::string(DUALMIND_SOURCE_DIR) + "/scripts/pack-pass.script",
+                                             "--data-dir", data.Path(), "--service-url", "http://127.0.0.1:9"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
 } // namespace
