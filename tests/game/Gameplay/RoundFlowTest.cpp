@@ -59,7 +59,7 @@ protected:
 
 TEST_F(RoundFlow, ContinuingQueuesTheUnansweredRoundsAndStartingResetsThePack)
 {
-    std::vector<RoundSpec> five(5);
+    std::vector<RoundPlan> five(5);
     five[1].answered = true;
     Library& pack = Keep(MakePack("L-five", five));
 
@@ -86,7 +86,7 @@ TEST_F(RoundFlow, ContinuingAFinishedPackStartsItAfresh)
 
 TEST_F(RoundFlow, SkippedRoundsComeBackInPackOrderAfterThePass)
 {
-    std::vector<RoundSpec> five(5);
+    std::vector<RoundPlan> five(5);
     five[1].answered = true;
     Library& pack = Keep(MakePack("L-skip", five));
     screen->Show(&pack, true); // 1, 3, 4, 5

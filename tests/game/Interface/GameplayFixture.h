@@ -57,7 +57,7 @@ private:
 };
 
 // One round of a test pack: its answers, the world's votes and the player's state.
-struct RoundSpec
+struct RoundPlan
 {
     std::string a = "Tea";
     std::string b = "Coffee";
@@ -68,7 +68,7 @@ struct RoundSpec
 };
 
 // A pack built in code, with a statistics record for every round, saved once as content would be.
-inline std::unique_ptr<Library> MakePack(const std::string& id, const std::vector<RoundSpec>& specs,
+inline std::unique_ptr<Library> MakePack(const std::string& id, const std::vector<RoundPlan>& plans,
                                          const std::string& name = "Dogs")
 {
     using namespace Quillmere::Library;
@@ -78,8 +78,8 @@ inline std::unique_ptr<Library> MakePack(const std::string& id, const std::vecto
     pack->SetAliases({LibraryAlias(LanguageId::English, name, "A test pack.")});
     pack->Unlock(); // before the rounds exist: unlocking resets them
     std::vector<std::unique_ptr<Rounds::Round>> rounds;
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const RoundSpec& s = specs[i];
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const RoundPlan& s = plans[i];
         Rounds::RoundInformation english(LanguageId::English);
         english.SetAnswer_A(Rounds::RoundAnswer(s.a));
         english.SetAnswer_B(Rounds::RoundAnswer(s.b));

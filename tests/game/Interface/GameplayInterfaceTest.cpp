@@ -166,13 +166,13 @@ TEST_F(GameplayScreen, TheBannerBlocksAtOnceTakesTapsWhenShownAndKeepsThemWhileF
 }
 
 // A pack of `total` rounds, all answered with A, `agree` of them on the side with more votes.
-std::vector<RoundSpec> Answered(int total, int agree)
+std::vector<RoundPlan> Answered(int total, int agree)
 {
-    std::vector<RoundSpec> specs;
+    std::vector<RoundPlan> plans;
     for (int i = 0; i < total; ++i)
-        specs.push_back(i < agree ? RoundSpec{"a", "b", 5, 1, true, true}
-                                  : RoundSpec{"a", "b", 1, 5, true, true});
-    return specs;
+        plans.push_back(i < agree ? RoundPlan{"a", "b", 5, 1, true, true}
+                                  : RoundPlan{"a", "b", 1, 5, true, true});
+    return plans;
 }
 
 TEST_F(GameplayScreen, TheResultsSentenceReportsAgreementFromHalfTheRoundsRoundedDown)

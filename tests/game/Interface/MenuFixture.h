@@ -63,7 +63,7 @@ private:
 };
 
 // What a pack of a test looks like.
-struct PackSpec
+struct PackPlan
 {
     std::string id;
     bool unlocked = true;
@@ -73,18 +73,18 @@ struct PackSpec
     int answered = 0;
 };
 
-inline std::unique_ptr<Library> MakePack(const PackSpec& spec)
+inline std::unique_ptr<Library> MakePack(const PackPlan& plan)
 {
     auto pack = std::make_unique<Library>();
-    pack->SetID(spec.id);
-    pack->SetAliases({LibraryAlias(engine::LanguageId::English, "Name " + spec.id, "About " + spec.id),
-                      LibraryAlias(engine::LanguageId::Russian, "Имя " + spec.id, "Про " + spec.id)});
+    pack->SetID(plan.id);
+    pack->SetAliases({LibraryAlias(engine::LanguageId::English, "Name " + plan.id, "About " + plan.id),
+                      LibraryAlias(engine::LanguageId::Russian, "Имя " + plan.id, "Про " + plan.id)});
     pack->SetIcon("Icons/Packs/food");
-    pack->SetUnlockedByDefault(spec.unlocked);
-    pack->SetRequirements(Requirements(spec.price, spec.ads));
+    pack->SetUnlockedByDefault(plan.unlocked);
+    pack->SetRequirements(Requirements(plan.price, plan.ads));
     std::vector<std::unique_ptr<Round>> rounds;
-    for (int i = 0; i < spec.total; ++i) {
-        std::string id = "R-" + spec.id + "-" + std::to_string(i + 1);
+    for (int i = 0; i < plan.total; ++i) {
+        std::string id = "R-" + plan.id + "-" + std::to_string(i + 1);
         auto round = std::make_unique<Round>(id);
         round->SetStatistics(std::make_shared<RoundStatistics>(id));
         rounds.push_back(std::move(round));
@@ -93,11 +93,11 @@ inline std::unique_ptr<Library> MakePack(const PackSpec& spec)
     return pack;
 }
 
-// Brings a pack to the state of its spec: lock state from the default, then `answered` rounds.
-inline void Apply(Library& pack, const PackSpec& spec)
+// Brings a pack to the state of its plan: lock state from the default, then `answered` rounds.
+inline void Apply(Library& pack, const PackPlan& plan)
 {
     pack.UnlockIfSetByDefault();
-    for (int i = 0; i < spec.answered; ++i)
+    for (int i = 0; i < plan.answered; ++i)
         pack.Rounds()[static_cast<size_t>(i)]->SetIsAnswered(true);
 }
 
@@ -133,16 +133,16 @@ public:
     }
 
     // Fills the catalogue, starts the scene (the selector restores the packs) and puts each pack
-    // into the state of its spec.
-    void Start(const std::vector<PackSpec>& specs)
+    // into the state of its plan.
+    void Start(const std::vector<PackPlan>& plans)
     {
         std::vector<std::unique_ptr<Library>> packs;
-        for (const auto& spec : specs)
-            packs.push_back(MakePack(spec));
+        for (const auto& plan : plans)
+            packs.push_back(MakePack(plan));
         database.SetLibraries(std::move(packs));
         run.Step();
-        for (size_t i = 0; i < specs.size(); ++i)
-            Apply(*database.Libraries()[i], specs[i]);
+        for (size_t i = 0; i < plans.size(); ++i)
+            Apply(*database.Libraries()[i], plans[i]);
     }
     Library& Pack(size_t index) { return *database.Libraries()[index]; }
 

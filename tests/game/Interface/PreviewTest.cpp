@@ -23,7 +23,7 @@ TEST(Preview, EachPackStateShowsExactlyTheActionsThatFitIt)
     struct Case
     {
         const char* what;
-        PackSpec pack;
+        PackPlan pack;
         bool caption, buy, ads, start, continueAndRestart;
     };
     const Case cases[] = {

@@ -41,7 +41,7 @@ TEST(Selector, MarksFollowTheLockAndCompletionOfEachPack)
     struct Case
     {
         const char* what;
-        PackSpec pack;
+        PackPlan pack;
         bool locked, coin, ads, tick;
     };
     const Case cases[] = {
@@ -133,10 +133,10 @@ TEST(Selector, RussianDescriptionsTakeTheNounFormOfTheNumber)
         {25, "25 Вопросов"}, {101, "101 Вопрос"}, {111, "111 Вопросов"}, {112, "112 Вопросов"},
         {14, "14 Вопросов"}, {19, "19 Вопросов"}, {34, "34 Вопроса"},    {20, "20 Вопросов"}};
     MenuScene scene(LanguageId::Russian);
-    std::vector<PackSpec> specs;
+    std::vector<PackPlan> plans;
     for (const Case& c : cases)
-        specs.push_back({"N" + std::to_string(c.rounds), true, 0, false, c.rounds, 0});
-    scene.Start(specs);
+        plans.push_back({"N" + std::to_string(c.rounds), true, 0, false, c.rounds, 0});
+    scene.Start(plans);
     scene.selector->Show();
     for (SelectorItem* row : scene.Rows()) {
         const std::string id = row->GetLibrary()->ID();

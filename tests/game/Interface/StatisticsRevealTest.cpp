@@ -28,10 +28,10 @@ class StatisticsReveal : public GameplayTest
 {
 protected:
     // Opens the screen on a one-round pack and lets the first round settle into the resting layout.
-    Round& Open(RoundSpec spec, float d)
+    Round& Open(RoundPlan plan, float d)
     {
         screen->SetDurationStats(d);
-        Library& pack = Keep(MakePack("L-reveal", {spec, RoundSpec{}}));
+        Library& pack = Keep(MakePack("L-reveal", {plan, RoundPlan{}}));
         screen->Show(&pack, false);
         Seconds(std::max(2.0 * d, 1.0) + Frame);
         return *flow->CurrentRound();

@@ -66,7 +66,7 @@ using Quillmere::Library::Rounds::Round;
 using Quillmere::Library::Rounds::RoundStatistics;
 using Quillmere::Settings::Settings;
 
-struct PackSpec
+struct PackPlan
 {
     std::string id;
     std::string icon;
@@ -81,7 +81,7 @@ struct PackSpec
 
 // Ten packs in the shipped catalogue's spirit: free ones in progress or finished, priced ones,
 // one for an advertisement only.
-inline std::vector<PackSpec> FixtureCatalogue()
+inline std::vector<PackPlan> FixtureCatalogue()
 {
     return {
         {"L-everyday", "everyday", "Everyday Life", "Повседневность", true, 0, false, 18, 7},
@@ -97,23 +97,23 @@ inline std::vector<PackSpec> FixtureCatalogue()
     };
 }
 
-inline std::unique_ptr<Library> MakePack(const PackSpec& spec)
+inline std::unique_ptr<Library> MakePack(const PackPlan& plan)
 {
     auto pack = std::make_unique<Library>();
-    pack->SetID(spec.id);
-    pack->SetIcon("Icons/Packs/" + spec.icon);
+    pack->SetID(plan.id);
+    pack->SetIcon("Icons/Packs/" + plan.icon);
     pack->SetAliases(
-        {LibraryAlias(engine::LanguageId::English, spec.english,
+        {LibraryAlias(engine::LanguageId::English, plan.english,
                       "Would you rather choose between two things you would both love? A pack of " +
-                          std::to_string(spec.total) + " dilemmas about " + spec.english + "."),
-         LibraryAlias(engine::LanguageId::Russian, spec.russian,
-                      "Два варианта, и оба хороши. " + std::to_string(spec.total) + " дилемм на тему «" +
-                          spec.russian + "».")});
-    pack->SetUnlockedByDefault(spec.unlocked);
-    pack->SetRequirements(Requirements(spec.price, spec.ads));
+                          std::to_string(plan.total) + " dilemmas about " + plan.english + "."),
+         LibraryAlias(engine::LanguageId::Russian, plan.russian,
+                      "Два варианта, и оба хороши. " + std::to_string(plan.total) + " дилемм на тему «" +
+                          plan.russian + "».")});
+    pack->SetUnlockedByDefault(plan.unlocked);
+    pack->SetRequirements(Requirements(plan.price, plan.ads));
     std::vector<std::unique_ptr<Round>> rounds;
-    for (int i = 0; i < spec.total; ++i) {
-        std::string id = "R-" + spec.icon + "-" + std::to_string(i + 1);
+    for (int i = 0; i < plan.total; ++i) {
+        std::string id = "R-" + plan.icon + "-" + std::to_string(i + 1);
         auto round = std::make_unique<Round>(id);
         round->SetStatistics(std::make_shared<RoundStatistics>(id));
         rounds.push_back(std::move(round));
@@ -150,7 +150,7 @@ public:
 
     // Builds the scene; the catalogue's packs take their states once the scene has started.
     void Build(engine::LanguageId language = engine::LanguageId::English,
-               std::vector<PackSpec> catalogue = FixtureCatalogue())
+               std::vector<PackPlan> catalogue = FixtureCatalogue())
     {
         // One run at a time: the old one's teardown must not land in the new one.
         set = {};
@@ -162,8 +162,8 @@ public:
         engine::Scene& scene = run->Scene();
 
         std::vector<std::unique_ptr<Library>> packs;
-        for (const auto& spec : catalogue)
-            packs.push_back(MakePack(spec));
+        for (const auto& plan : catalogue)
+            packs.push_back(MakePack(plan));
         database.SetLibraries(std::move(packs));
 
         auto& cameraObject = scene.CreateObject("Camera");
