@@ -102,13 +102,12 @@ inline std::unique_ptr<Library> MakePack(const PackPlan& plan)
     auto pack = std::make_unique<Library>();
     pack->SetID(plan.id);
     pack->SetIcon("Icons/Packs/" + plan.icon);
-    pack->SetAliases(
-        {LibraryAlias(engine::LanguageId::English, plan.english,
-                      "Would you rather choose between two things you would both love? A pack of " +
-                          std::to_string(plan.total) + " dilemmas about " + plan.english + "."),
-         LibraryAlias(engine::LanguageId::Russian, plan.russian,
-                      "Два варианта, и оба хороши. " + std::to_string(plan.total) + " дилемм на тему «" +
-                          plan.russian + "».")});
+    pack->SetAliases({LibraryAlias(engine::LanguageId::English, plan.english,
+                                   "Which of two things you would both love do you pick? A pack of " +
+                                       std::to_string(plan.total) + " dilemmas about " + plan.english + "."),
+                      LibraryAlias(engine::LanguageId::Russian, plan.russian,
+                                   "Два варианта, и оба хороши. " + std::to_string(plan.total) +
+                                       " дилемм на тему «" + plan.russian + "».")});
     pack->SetUnlockedByDefault(plan.unlocked);
     pack->SetRequirements(Requirements(plan.price, plan.ads));
     std::vector<std::unique_ptr<Round>> rounds;
