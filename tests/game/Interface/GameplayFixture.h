@@ -26,6 +26,7 @@
 #include "game/Web/WebController.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -41,20 +42,7 @@ namespace gameplay_tests {
 using Quillmere::Library::Library;
 using Quillmere::Library::Rounds::Round;
 
-// Points the resources at the repository's assets for as long as it lives.
-class ShippedResources
-{
-public:
-    ShippedResources() : m_Previous(engine::Resources::Root())
-    {
-        const char* env = std::getenv("DUALMIND_ASSETS");
-        engine::Resources::SetRoot(std::string(env && *env ? env : BuildSettings::AssetsDir) + "/Resources");
-    }
-    ~ShippedResources() { engine::Resources::SetRoot(m_Previous); }
-
-private:
-    std::string m_Previous;
-};
+using testing_support::ShippedResources;
 
 // One round of a test pack: its answers, the world's votes and the player's state.
 struct RoundPlan

@@ -28,6 +28,7 @@
 #include "game/Library/Library.h"
 #include "game/Settings/Settings.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/ShippedResources.h"
 
 #include <cstdlib>
 #include <memory>
@@ -45,22 +46,7 @@ using Quillmere::Library::Rounds::Round;
 using Quillmere::Library::Rounds::RoundStatistics;
 using Quillmere::Settings::Settings;
 
-// Points the resources at the repository's assets for the fixture's lifetime.
-class ShippedResources
-{
-public:
-    ShippedResources() : m_Previous(engine::Resources::Root())
-    {
-        const char* env = std::getenv("DUALMIND_ASSETS");
-        engine::Resources::SetRoot(std::string(env && *env ? env : BuildSettings::AssetsDir) + "/Resources");
-    }
-    ~ShippedResources() { engine::Resources::SetRoot(m_Previous); }
-    ShippedResources(const ShippedResources&) = delete;
-    ShippedResources& operator=(const ShippedResources&) = delete;
-
-private:
-    std::string m_Previous;
-};
+using testing_support::ShippedResources;
 
 // What a pack of a test looks like.
 struct PackPlan

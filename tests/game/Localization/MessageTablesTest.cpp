@@ -5,6 +5,7 @@
 #include "game/Localization/LanguageLibrary.h"
 #include "game/Localization/LocalizationService.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +19,7 @@ using testing_support::HeadlessRun;
 
 namespace {
 
-// Points the resources at the repository's assets for the test's lifetime.
-class ShippedResources
-{
-public:
-    ShippedResources() : m_Previous(engine::Resources::Root())
-    {
-        const char* env = std::getenv("DUALMIND_ASSETS");
-        engine::Resources::SetRoot(std::string(env && *env ? env : BuildSettings::AssetsDir) + "/Resources");
-    }
-    ~ShippedResources() { engine::Resources::SetRoot(m_Previous); }
-
-private:
-    std::string m_Previous;
-};
+using testing_support::ShippedResources;
 
 struct Formatted
 {

@@ -43,6 +43,7 @@
 #include "game/Settings/Settings.h"
 #include "tests/sdl/render/RenderFixture.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/ShippedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -121,22 +122,7 @@ inline std::unique_ptr<Library> MakePack(const PackPlan& plan)
     return pack;
 }
 
-// Points the resources at the repository's assets.
-class ShippedResources
-{
-public:
-    ShippedResources() : m_Previous(engine::Resources::Root())
-    {
-        const char* env = std::getenv("DUALMIND_ASSETS");
-        engine::Resources::SetRoot(std::string(env && *env ? env : BuildSettings::AssetsDir) + "/Resources");
-    }
-    ~ShippedResources() { engine::Resources::SetRoot(m_Previous); }
-    ShippedResources(const ShippedResources&) = delete;
-    ShippedResources& operator=(const ShippedResources&) = delete;
-
-private:
-    std::string m_Previous;
-};
+using testing_support::ShippedResources;
 
 // The scene of the menu screens; tests and benchmarks build it the same way.
 class MenuScreens
