@@ -229,7 +229,9 @@ bool AutomationDriver::Tap(const std::string& path, std::string& error)
     engine::SceneObject* object = FindByPath(m_Session.Scene(), path, error);
     if (!object)
         return false;
-    CollectNodes(m_Session.Scene());
+    // The object's place on screen is read from the layout, which must be current.
+    for (engine::Canvas* canvas : engine::UiTree::Canvases(m_Session.Scene()))
+        engine::UiTree::Layout(*canvas);
     auto* rect = object->GetComponent<engine::LayoutRect>();
     if (!rect) {
         error = "tap " + path + ": the object has no place on screen";
