@@ -30,7 +30,10 @@ using testing_support::TempFolder;
 
 namespace {
 
-const std::string kCatalogue = std::string(DUALMIND_TEST_DATA) + "/content/good/catalogue.json";
+const std::string kFixtureContent = std::string(DUALMIND_TEST_DATA) + "/content/good";
+// The catalogue the runs load. A run as another user reads a copy that user can reach: the
+// repository may lie in a folder only its owner can enter.
+std::string g_Catalogue = kFixtureContent + "/catalogue.json";
 
 std::string ReadFile(const std::string& path)
 {
@@ -72,7 +75,7 @@ Shown StartGame(const std::string& saveFile, const std::function<void(Database&)
     Shown shown;
     {
         HeadlessRun run(engine::LanguageId::English, saveFile);
-        auto content = Quillmere::Library::ContentLoader::LoadCatalogue(kCatalogue);
+        auto content = Quillmere::Library::ContentLoader::LoadCatalogue(g_Catalogue);
         content.database->Load();
         shown.coins = Quillmere::Settings::Settings::Coins();
         auto* rate = Quillmere::RateApp::RateApp::Instance();
@@ -132,6 +135,25 @@ void Exec(const std::string& file, const char* sql)
 
 // Runs `body` in a child process as an ordinary user, for whom file permissions hold (they do not
 // for root, which these tests may run as). The child's exit code is returned; -1 if it died.
+// For the runs of one test, a copy of the fixture catalogue that any user can read.
+class ReachableCatalogue
+{
+public:
+    ReachableCatalogue()
+    {
+        fs::copy(kFixtureContent, m_Folder.File("content"));
+        fs::permissions(m_Folder.Path(),
+                        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        g_Catalogue = m_Folder.File("content") + "/catalogue.json";
+    }
+    ~ReachableCatalogue() { g_Catalogue = kFixtureContent + "/catalogue.json"; }
+    ReachableCatalogue(const ReachableCatalogue&) = delete;
+    ReachableCatalogue& operator=(const ReachableCatalogue&) = delete;
+
+private:
+    TempFolder m_Folder;
+};
+
 int AsOrdinaryUser(const std::string& owned, const std::function<int()>& body)
 {
     constexpr uid_t kNobody = 65534;
@@ -277,6 +299,7 @@ TEST(DamagedSaveFolder, AReadOnlyFolderOrFileShowsTheProgressWithOneErrorAndChan
         mode_t folderMode;
         mode_t fileMode;
     };
+    ReachableCatalogue reachable;
     const Case cases[] = {
         {"a read-only folder", 0500, 0600},
         {"a read-only file", 0700, 0400},
