@@ -23,8 +23,8 @@ public:
 
     explicit AccessLog(Sink sink) : m_Sink(std::move(sink)) {}
 
-    void Write(std::string_view client, std::string_view method, std::string_view path, int status, size_t bytes,
-               std::optional<std::chrono::nanoseconds> elapsed) const;
+    void Write(std::string_view client, std::string_view method, std::string_view path, int status,
+               size_t bytes, std::optional<std::chrono::nanoseconds> elapsed) const;
 
     static std::string Escape(std::string_view text);
 
