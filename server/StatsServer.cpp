@@ -277,8 +277,6 @@ void StatsServer::Handle(HttpRequest& request, Respond respond)
             response.headers.emplace_back("Retry-After", "3600");
             return respond(std::move(response));
         }
-        if (m_Impl->storageBroken)
-            return respond(HttpResponse::Text(503, "the vote could not be stored; try again later"));
         m_Writer->Cast(
             std::move(parsed->key), parsed->answeredA, [respond = std::move(respond)](VoteOutcome outcome) {
                 switch (outcome) {
