@@ -41,7 +41,9 @@ std::string Rounds(RunningServer& server)
 TEST(ServiceRules, VotesForRoundsOutsideTheCatalogueChangeNothing)
 {
     RunningServer server;
-    ASSERT_EQ(server.Client()->Post(UpdateRoundPath, VoteBody("a", "b"), "application/x-www-form-urlencoded")->status,
+    ASSERT_EQ(server.Client()
+                  ->Post(UpdateRoundPath, VoteBody("a", "b"), "application/x-www-form-urlencoded")
+                  ->status,
               204);
     const std::string before = Rounds(server);
 
@@ -57,7 +59,8 @@ TEST(ServiceRules, VotesForRoundsOutsideTheCatalogueChangeNothing)
             std::string round = std::to_string(batch * PerBatch + i);
             round += std::string(128 - round.size(), 'r');
             // Known packs with unknown rounds, and unknown packs with known round IDs.
-            requests += test::FormRequest(UpdateRoundPath, i % 2 ? VoteBody("a", round) : VoteBody(longPack, "b"));
+            requests +=
+                test::FormRequest(UpdateRoundPath, i % 2 ? VoteBody("a", round) : VoteBody(longPack, "b"));
         }
         ASSERT_TRUE(client.Send(requests));
         for (int i = 0; i < PerBatch; ++i)
@@ -98,8 +101,9 @@ TEST(ServiceRules, SighupReloadsTheCatalogueOfTheRunningService)
     std::string catalogue = folder.File("catalogue");
     std::filesystem::create_directories(catalogue);
     test::WriteCatalogue(catalogue, {{"L-x", {"R-1"}}});
-    test::ChildServer child({"--listen", "127.0.0.1:0", "--db", folder.File("stats.db"), "--catalogue", catalogue},
-                            folder.File("stderr.txt"));
+    test::ChildServer child(
+        {"--listen", "127.0.0.1:0", "--db", folder.File("stats.db"), "--catalogue", catalogue},
+        folder.File("stderr.txt"));
     ASSERT_GT(child.Port(), 0) << test::ReadFile(folder.File("stderr.txt"));
     EXPECT_EQ(VoteFrom(child.Port(), "127.0.0.1", "L-x", "R-2"), 404);
     test::WriteCatalogue(catalogue, {{"L-x", {"R-1", "R-2"}}});
