@@ -1,6 +1,7 @@
 #include "game/Localization/LocalizationService.h"
 
 #include "engine/core/Log.h"
+#include "game/Localization/CountText.h"
 #include "game/Localization/LanguageLibrary.h"
 #include "game/Settings/Settings.h"
 
@@ -64,7 +65,8 @@ std::unordered_map<std::string, std::string> LocalizationService::ParseLocalizeF
         return dictionary;
     if (messages->size() < library.Keys.size())
         engine::Log::Error("Localization: the " + CurrentName() + " table is broken: it has " +
-                           std::to_string(messages->size()) + " messages for " + std::to_string(library.Keys.size()) +
+                           std::to_string(messages->size()) + " messages for " +
+                           std::to_string(library.Keys.size()) +
                            " keys; the keys without a message are missing");
     size_t count = std::min(messages->size(), library.Keys.size());
     for (size_t i = 0; i < count; ++i) {
@@ -96,7 +98,8 @@ std::string LocalizationService::GetTextByKey(const std::string& key) const
     return "[ERROR KEY " + key + "]";
 }
 
-std::string LocalizationService::GetTextByKeyWithLocalize(const std::string& key, const std::string& localize) const
+std::string LocalizationService::GetTextByKeyWithLocalize(const std::string& key,
+                                                          const std::string& localize) const
 {
     if (localize.empty())
         return "[EMPTY]";
@@ -155,8 +158,9 @@ bool HasOversizedField(std::string_view text)
 
 } // namespace
 
-std::string LocalizationService::Format(const std::string& text, const std::vector<std::string>& args)
+std::string LocalizationService::Format(const std::string& message, const std::vector<std::string>& args)
 {
+    const std::string text = CountText::ChoosePluralForms(message, args);
     auto refuse = [&](const std::string& why) {
         engine::Log::Warning("Localization: cannot format '" + text + "' with " +
                              std::to_string(args.size()) + " arguments (" + why + "); showing it as it is");

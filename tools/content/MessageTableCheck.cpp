@@ -3,6 +3,7 @@
 #include "engine/core/LanguageId.h"
 #include "engine/core/Resources.h"
 #include "engine/json/Mapper.h"
+#include "game/Localization/CountText.h"
 
 #include <fmt/args.h>
 #include <fmt/format.h>
@@ -399,7 +400,9 @@ std::vector<std::string> MessageTableCheck::PlaceholderProblems(const std::strin
     for (size_t i = 0; i < values.size(); ++i)
         store.push_back(std::string("12"));
     try {
-        (void)fmt::vformat(text, store);
+        // Plural fields are the game's own and are resolved before the formatter sees the text.
+        (void)fmt::vformat(CountText::ChoosePluralForms(text, std::vector<std::string>(values.size(), "12")),
+                           store);
     } catch (const fmt::format_error& e) {
         problems.push_back(std::string("cannot be formatted: ") + e.what());
     }
