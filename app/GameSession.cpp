@@ -66,7 +66,9 @@ void BindKeys(KeyBindings& keys)
 
     for (const char* path :
          {"RateAppInterface/Card/Later", "PreviewInterface/BuyDialogueGroup/Cancel",
-          "PreviewInterface/Actions/Close", "GameplayInterface/BackButton", "SettingsInterface/Back",
+          "PreviewInterface/Actions/Close",
+          // Over the results banner Escape collects: leaving must never drop the reward.
+          "HeaderPreview/CollectButton", "GameplayInterface/BackButton", "SettingsInterface/Back",
           "SelectorInterface/Back", "WelcomeInterface/Exit/CancelButton", "WelcomeInterface/Play/ExitButton"})
         keys.Bind("Escape", path);
     for (const char* path :

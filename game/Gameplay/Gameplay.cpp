@@ -7,6 +7,8 @@
 #include "game/Settings/Settings.h"
 #include "game/Web/WebController.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace Quillmere::Gameplay {
@@ -82,7 +84,10 @@ void Gameplay::PayReward(int coins)
 {
     if (!m_Library)
         return;
-    Settings::Settings::SetCoins(Settings::Settings::Coins() + coins);
+    // The balance stops at the ends of its range, as the vote counts do, instead of wrapping.
+    const int64_t sum = static_cast<int64_t>(Settings::Settings::Coins()) + coins;
+    Settings::Settings::SetCoins(static_cast<int32_t>(
+        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
     Settings::Settings::Save();
     HideAfterReward();
 }
