@@ -1,6 +1,7 @@
 #include "app/GameSession.h"
 
 #include "BuildSettings.h"
+#include "app/FrameFingerprint.h"
 #include "app/SceneRenderer.h"
 #include "engine/ads/TestAdsNetwork.h"
 #include "engine/audio/DeferredAudioBackend.h"
@@ -264,6 +265,19 @@ void GameSession::Scroll(float x, float y, float lines)
 void GameSession::Draw(engine::Renderer& renderer)
 {
     SceneRenderer::Draw(Scene(), renderer, m_Ads);
+    m_DrawnFingerprint = FrameFingerprint::Of(Scene(), m_Ads, m_Width, m_Height);
+    m_Drawn = true;
+}
+
+bool GameSession::DrawIfChanged(engine::Renderer& renderer)
+{
+    const uint64_t fingerprint = FrameFingerprint::Of(Scene(), m_Ads, m_Width, m_Height);
+    if (m_Drawn && fingerprint == m_DrawnFingerprint)
+        return false;
+    SceneRenderer::Draw(Scene(), renderer, m_Ads);
+    m_DrawnFingerprint = fingerprint;
+    m_Drawn = true;
+    return true;
 }
 
 void GameSession::Quit()
