@@ -84,10 +84,12 @@ void Gameplay::PayReward(int coins)
 {
     if (!m_Library)
         return;
-    // The balance stops at the ends of its range, as the vote counts do, instead of wrapping.
-    const int64_t sum = static_cast<int64_t>(Settings::Settings::Coins()) + coins;
-    Settings::Settings::SetCoins(static_cast<int32_t>(
-        std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
+    // The balance comes from the save and the reward from the content: their sum stops at the
+    // largest balance there is instead of wrapping round.
+    int64_t balance = static_cast<int64_t>(Settings::Settings::Coins()) + coins;
+    balance = std::clamp<int64_t>(balance, std::numeric_limits<int32_t>::min(),
+                                  std::numeric_limits<int32_t>::max());
+    Settings::Settings::SetCoins(static_cast<int32_t>(balance));
     Settings::Settings::Save();
     HideAfterReward();
 }

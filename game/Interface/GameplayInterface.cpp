@@ -157,13 +157,13 @@ void GameplayInterface::StaticticsShow(Library::Rounds::Round* round)
     if (!round)
         return;
 
-    const int percentA = round->VotesPrecentage_A();
+    // B's share is the round's own: it stays in range whatever counts a damaged record holds.
     if (m_LeftStatText)
-        m_LeftStatText->SetText(
-            StatsText("Gameplay.Stats.Left", std::to_string(100 - percentA), Votes(round->Votes_B())));
+        m_LeftStatText->SetText(StatsText("Gameplay.Stats.Left", std::to_string(round->VotesPrecentage_B()),
+                                          Votes(round->Votes_B())));
     if (m_RightStatText)
-        m_RightStatText->SetText(
-            StatsText("Gameplay.Stats.Right", Votes(round->Votes_A()), std::to_string(percentA)));
+        m_RightStatText->SetText(StatsText("Gameplay.Stats.Right", Votes(round->Votes_A()),
+                                           std::to_string(round->VotesPrecentage_A())));
 
     // A reveal that interrupts a reversal starts its statistic labels and areas from the closed
     // state, whatever the reversal had reached.
