@@ -1,8 +1,8 @@
 #include "app/GameSession.h"
 
 #include "BuildSettings.h"
+#include "app/DrawStyle.h"
 #include "app/FrameFingerprint.h"
-#include "app/SceneRenderer.h"
 #include "engine/ads/TestAdsNetwork.h"
 #include "engine/audio/DeferredAudioBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -14,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/http/HttpClient.h"
+#include "engine/render/SceneDrawer.h"
 #include "engine/save/DataFolder.h"
 #include "engine/save/SaveStore.h"
 #include "engine/ui/Display.h"
@@ -265,7 +266,8 @@ void GameSession::Scroll(float x, float y, float lines)
 
 void GameSession::Draw(engine::Renderer& renderer)
 {
-    SceneRenderer::Draw(Scene(), renderer, m_Ads);
+    static const engine::SceneDrawer::Style style = DrawStyle();
+    engine::SceneDrawer::Draw(Scene(), renderer, style, m_Ads ? m_Ads->Overlay() : engine::AdOverlay{});
     m_DrawnFingerprint = FrameFingerprint::Of(Scene(), m_Ads, m_Width, m_Height);
     m_Drawn = true;
 }
@@ -275,9 +277,7 @@ bool GameSession::DrawIfChanged(engine::Renderer& renderer)
     const uint64_t fingerprint = FrameFingerprint::Of(Scene(), m_Ads, m_Width, m_Height);
     if (m_Drawn && fingerprint == m_DrawnFingerprint)
         return false;
-    SceneRenderer::Draw(Scene(), renderer, m_Ads);
-    m_DrawnFingerprint = fingerprint;
-    m_Drawn = true;
+    Draw(renderer);
     return true;
 }
 
