@@ -1,7 +1,7 @@
 // The window loop's thrift: frames at a steady rate whatever the display does, and nothing drawn
 // for a frame that would look like the last one.
 #include "app/FramePacer.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/sdl/SdlRenderer.h"
 #include "tests/app/WholeGameFixture.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ TEST(FramePacing, AStillScreenDrawsNothingNewAndAChangeIsDrawn)
     game.OpenPackList();
     game.Run(2.0);
     auto renderer =
-        engine::Renderer::CreateOffscreen(game.Session().DisplayWidth(), game.Session().DisplayHeight());
+        engine::SdlRenderer::CreateOffscreen(game.Session().DisplayWidth(), game.Session().DisplayHeight());
     ASSERT_NE(renderer, nullptr);
 
     EXPECT_TRUE(game.Session().DrawIfChanged(*renderer)) << "the first frame is drawn";
