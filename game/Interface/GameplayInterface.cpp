@@ -7,6 +7,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/LayoutRect.h"
 #include "game/Ads/Ads.h"
+#include "game/Common/WordForms.h"
 #include "game/Gameplay/Gameplay.h"
 #include "game/Interface/HeaderPreview.h"
 #include "game/Interface/RoundDetails.h"
@@ -76,11 +77,13 @@ void InsertText(engine::Sequence& seq, engine::Label* label, const Library::Roun
                    engine::Tween::Text(*label, answer ? answer->Text() : std::string(), duration));
 }
 
-std::string StatsText(const char* key, const std::string& first, const std::string& second)
+// `votes` is the count among the two values; the noun after it takes its form ("1 vote").
+std::string StatsText(const char* key, const std::string& first, const std::string& second, int votes)
 {
     LocalizationService* service = LocalizationService::Instance();
     std::string text = service ? service->GetTextByKey(key) : std::string(key);
-    return LocalizationService::Format(text, {first, second});
+    return LocalizationService::Format(text,
+                                       {first, second, WordForms::Votes(Settings::Settings::Language(), votes)});
 }
 
 // A vote count as the player's language writes it (12,345 or 12 345).
@@ -160,10 +163,10 @@ void GameplayInterface::StaticticsShow(Library::Rounds::Round* round)
     // B's share is the round's own: it stays in range whatever counts a damaged record holds.
     if (m_LeftStatText)
         m_LeftStatText->SetText(StatsText("Gameplay.Stats.Left", std::to_string(round->VotesPrecentage_B()),
-                                          Votes(round->Votes_B())));
+                                          Votes(round->Votes_B()), round->Votes_B()));
     if (m_RightStatText)
         m_RightStatText->SetText(StatsText("Gameplay.Stats.Right", Votes(round->Votes_A()),
-                                           std::to_string(round->VotesPrecentage_A())));
+                                           std::to_string(round->VotesPrecentage_A()), round->Votes_A()));
 
     // A reveal that interrupts a reversal starts its statistic labels and areas from the closed
     // state, whatever the reversal had reached.
