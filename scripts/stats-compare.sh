@@ -78,20 +78,20 @@ for round in $(seq "${REPEAT:-1}"); do
 for which in other this; do
   if [ "$which" = other ]; then server="$other/server/dualmind-stats"; else server="$build/server/dualmind-stats"; fi
   for connections in ${COUNTS:-64 256 1000}; do
-    start "$server" "$which-$connections"
+    start "$server" "$which-$connections-$round"
     ticks0=$(cpu_ticks); ctx0=$(switches)
     result="$(loadgen --mode vote --connections "$connections" --duration "$DURATION" || true)"
     ticks1=$(cpu_ticks); ctx1=$(switches)
     stop
     ok=$(field ok "$result")
-    stored="$(sqlite3 "$work/$which-$connections.db" 'SELECT COALESCE(SUM(votes_total),0) FROM rounds')"
+    stored="$(sqlite3 "$work/$which-$connections-$round.db" 'SELECT COALESCE(SUM(votes_total),0) FROM rounds')"
     cpu=$(awk -v t=$((ticks1 - ticks0)) -v n="$ok" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.1f", n ? t / hz * 1e6 / n : 0}')
     ctx=$(awk -v c=$((ctx1 - ctx0)) -v n="$ok" 'BEGIN {printf "%.2f", n ? c / n : 0}')
     echo "$which votes c=$connections: rate=$(field rate "$result") p99=$(field p99 "$result") max=$(field max "$result") cpu_per_vote=${cpu}us switches_per_vote=$ctx acknowledged=$ok stored=$stored lost=$((ok - stored)) unknown=$(field unknown "$result") refused=$(field refused "$result")"
   done
   # Slow clients: 1,000 dripping and 1,000 idle beside 8 well-behaved ones.
   [ "${SLOW:-1}" = 1 ] || continue
-  start "$server" "$which-slow"
+  start "$server" "$which-slow-$round"
   rss0=$(rss_kb)
   peak="$work/$which-peak"
   echo "$rss0" >"$peak"
@@ -101,7 +101,7 @@ for which in other this; do
     --connections 8 --duration "$DURATION" --drip 1000 --idle 1000 || true)"
   stop
   kill "$sampler" 2>/dev/null || true
-  stored="$(sqlite3 "$work/$which-slow.db" 'SELECT COALESCE(SUM(votes_total),0) FROM rounds')"
+  stored="$(sqlite3 "$work/$which-slow-$round.db" 'SELECT COALESCE(SUM(votes_total),0) FROM rounds')"
   echo "$which slow clients: ${result:-no answer} rss_start=${rss0}kB rss_peak=$(cat "$peak")kB stored=$stored"
 done
 done

@@ -6,21 +6,50 @@
 
 namespace stats {
 
+namespace {
+
+void WriteAll(const std::string& text)
+{
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(STDERR_FILENO, p, left);
+        if (n <= 0)
+            return;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+// One write per burst instead of one per request: the write is a good part of what a vote costs.
+struct Pending
+{
+    std::string text;
+    ~Pending()
+    {
+        if (!text.empty())
+            WriteAll(text);
+    }
+};
+thread_local Pending t_Pending;
+
+} // namespace
+
 AccessLog::Sink AccessLog::StandardError()
 {
     return [](std::string_view line) {
-        std::string text(line);
-        text.push_back('\n');
-        const char* p = text.data();
-        size_t left = text.size();
-        while (left > 0) {
-            ssize_t n = ::write(STDERR_FILENO, p, left);
-            if (n <= 0)
-                return;
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
+        t_Pending.text.append(line).push_back('\n');
+        if (t_Pending.text.size() >= 16 * 1024)
+            FlushThread();
     };
+}
+
+void AccessLog::FlushThread()
+{
+    if (t_Pending.text.empty())
+        return;
+    WriteAll(t_Pending.text);
+    t_Pending.text.clear();
 }
 
 std::string AccessLog::Escape(std::string_view text)

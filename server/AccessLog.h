@@ -18,8 +18,11 @@ class AccessLog
 public:
     using Sink = std::function<void(std::string_view line)>;
 
-    // The default sink: standard error, one write per line so lines from many threads never mix.
+    // The default sink: standard error. Each thread gathers its lines and writes them whole, so
+    // lines from many threads never mix; the gathered lines go out with FlushThread (the HTTP
+    // front calls it once a burst of requests is answered), at 16 KiB, and when the thread ends.
     static Sink StandardError();
+    static void FlushThread();
 
     explicit AccessLog(Sink sink) : m_Sink(std::move(sink)) {}
 

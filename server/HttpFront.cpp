@@ -152,17 +152,24 @@ struct Loop
     asio::steady_timer sweep{io};
     asio::steady_timer deadline{io};
     std::unordered_set<std::shared_ptr<Connection>> connections;
+    bool flushPosted = false;
 };
 
 } // namespace
 
 struct HttpFront::Impl
 {
-    Impl(Limits l, Handler h, Logger g) : limits(std::move(l)), handler(std::move(h)), logger(std::move(g)) {}
+    Impl(Limits l, Handler h, Logger g, std::function<void()> a)
+        : limits(std::move(l)), handler(std::move(h)), logger(std::move(g)), afterBurst(std::move(a))
+    {
+    }
 
     Limits limits;
     Handler handler;
     Logger logger;
+    std::function<void()> afterBurst;
+
+    void Logged(Loop& loop);
 
     std::mutex countMutex;
     std::unordered_map<std::string, size_t> perAddress;
@@ -502,6 +509,7 @@ private:
             elapsed = Clock::now() - m_Started;
         m_Front.logger(m_Request.client.empty() ? m_Peer : m_Request.client, m_Request.method,
                        Decoded(m_Request.path), status, bytes, elapsed);
+        m_Front.Logged(m_Loop);
     }
 
     HttpFront::Impl& m_Front;
@@ -553,6 +561,18 @@ size_t HttpResponse::BodySize() const
     for (std::string_view piece : pieces)
         size += piece.size();
     return size;
+}
+
+void HttpFront::Impl::Logged(Loop& loop)
+{
+    if (!afterBurst || loop.flushPosted)
+        return;
+    // Runs after the handlers already queued on this loop, so one call serves the whole burst.
+    loop.flushPosted = true;
+    asio::post(loop.io, [this, &loop] {
+        loop.flushPosted = false;
+        afterBurst();
+    });
 }
 
 void HttpFront::Impl::Release(const std::string& address)
@@ -622,6 +642,7 @@ void HttpFront::Impl::OnAccepted(size_t loopIndex, tcp::socket socket)
         SendNow(socket.native_handle(), answer);
         socket.close(ec);
         logger(peer, "-", "-", 503, body.size(), std::nullopt);
+        Logged(*loops[0]);
         return;
     }
     Loop& loop = *loops[loopIndex];
@@ -665,8 +686,9 @@ void HttpFront::Impl::ShutDown(Loop& loop)
     }
 }
 
-HttpFront::HttpFront(Limits limits, Handler handler, Logger logger)
-    : m_Impl(std::make_unique<Impl>(std::move(limits), std::move(handler), std::move(logger)))
+HttpFront::HttpFront(Limits limits, Handler handler, Logger logger, std::function<void()> afterBurst)
+    : m_Impl(std::make_unique<Impl>(std::move(limits), std::move(handler), std::move(logger),
+                                    std::move(afterBurst)))
 {
     int threads = std::max(1, m_Impl->limits.threads);
     for (int i = 0; i < threads; ++i) {

@@ -65,7 +65,9 @@ public:
         std::function<void(std::string_view client, std::string_view method, std::string_view path,
                            int status, size_t bytes, std::optional<std::chrono::nanoseconds> elapsed)>;
 
-    HttpFront(Limits limits, Handler handler, Logger logger);
+    // `afterBurst`, when given, runs on a loop once it has answered what was ready (to write out
+    // log lines gathered meanwhile).
+    HttpFront(Limits limits, Handler handler, Logger logger, std::function<void()> afterBurst = {});
     ~HttpFront();
     HttpFront(const HttpFront&) = delete;
     HttpFront& operator=(const HttpFront&) = delete;

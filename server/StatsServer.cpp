@@ -89,7 +89,8 @@ StatsServer::StatsServer(ServerOptions options, std::unique_ptr<VoteStore> store
         [this](std::string_view client, std::string_view method, std::string_view path, int status,
                size_t bytes, std::optional<std::chrono::nanoseconds> elapsed) {
             m_AccessLog.Write(client, method, path, status, bytes, elapsed);
-        });
+        },
+        [] { AccessLog::FlushThread(); });
 }
 
 StatsServer::~StatsServer()
