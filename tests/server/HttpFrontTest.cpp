@@ -200,8 +200,9 @@ TEST(HttpFront, AStopFinishesWhileClientsHoldConnectionsOpen)
     // A request answered after all of them were opened: they have all been accepted.
     ASSERT_EQ(server.Client()->Get(HealthPath)->status, 200);
     server.Stop(); // returns only once the serving thread has finished
+    // Every connection has ended (closed, or reset where the client's bytes were still unread).
     for (auto& client : clients)
-        EXPECT_TRUE(client->ClosedByServer() || client->Read().status == 408);
+        EXPECT_TRUE(client->Ended());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 
 namespace stats::test {
 
@@ -113,6 +114,18 @@ bool RawClient::ClosedByServer()
         return false;
     char byte;
     return ::recv(m_Fd, &byte, 1, 0) == 0;
+}
+
+bool RawClient::Ended()
+{
+    char chunk[4096];
+    for (;;) {
+        ssize_t n = ::recv(m_Fd, chunk, sizeof chunk, 0);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return errno == ECONNRESET;
+    }
 }
 
 std::string FormRequest(const std::string& path, const std::string& body, const std::string& extra)

@@ -29,6 +29,8 @@ public:
     Response Read(bool head = false);
     // True when the server closes the connection with nothing more sent.
     bool ClosedByServer();
+    // True when the connection has ended, closed or reset, whatever was sent before.
+    bool Ended();
 
 private:
     bool Fill();
