@@ -1,5 +1,6 @@
 #include "game/Library/Library.h"
 
+#include "engine/core/Log.h"
 #include "engine/save/SaveStore.h"
 #include "game/Settings/Settings.h"
 
@@ -131,9 +132,17 @@ void Library::Load()
         LibrarySavedInformation saved;
         if (engine::SaveData::Load(key, saved) && saved.RoundStatistics) {
             m_Unlocked = saved.Unlocked;
+            int outOfRange = 0;
             for (const auto& record : *saved.RoundStatistics) {
                 if (!record)
                     continue;
+                // Counts that no service sends (below zero, or a total past an int32) come from a
+                // damaged or forged record; the round keeps its answer and starts its counts over.
+                if (!Rounds::RoundStatistics::CountsInRange(record->Votes_A(), record->Votes_B())) {
+                    ++outOfRange;
+                    record->SetVotes_A(0);
+                    record->SetVotes_B(0);
+                }
                 for (const auto& round : m_Rounds) {
                     if (round->ID() == record->ID()) {
                         round->SetStatistics(record);
@@ -141,6 +150,9 @@ void Library::Load()
                     }
                 }
             }
+            if (outOfRange > 0)
+                engine::Log::Warning(key + ": vote counts out of range in " + std::to_string(outOfRange) +
+                                     (outOfRange == 1 ? " round" : " rounds") + ", taken as 0");
             return;
         }
     }
