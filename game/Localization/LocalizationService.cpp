@@ -38,7 +38,7 @@ void LocalizationService::SetLocalization(const std::string& name)
     CurrentName() = name;
     localizationLibrary = ParseLocalizeFile();
     // A copy: a listener may add or remove listeners.
-    auto listeners = m_Listeners;
+    auto listeners = OnChangeLocalization;
     for (auto& [id, listener] : listeners)
         if (listener)
             listener();
@@ -106,13 +106,13 @@ std::string LocalizationService::GetTextByKeyWithLocalize(const std::string& key
 int LocalizationService::AddListener(Listener listener)
 {
     int id = m_NextListener++;
-    m_Listeners.emplace_back(id, std::move(listener));
+    OnChangeLocalization.emplace_back(id, std::move(listener));
     return id;
 }
 
 void LocalizationService::RemoveListener(int id)
 {
-    std::erase_if(m_Listeners, [id](const auto& entry) { return entry.first == id; });
+    std::erase_if(OnChangeLocalization, [id](const auto& entry) { return entry.first == id; });
 }
 
 std::string LocalizationService::Format(const std::string& text, const std::vector<std::string>& args)

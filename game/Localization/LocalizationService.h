@@ -32,7 +32,7 @@ public:
     // Returns an ID for RemoveListener.
     int AddListener(Listener listener);
     void RemoveListener(int id);
-    size_t ListenerCount() const { return m_Listeners.size(); }
+    size_t ListenerCount() const { return OnChangeLocalization.size(); }
 
     // Formats a message text with plain {0}, {1}, ... placeholders (MessageFormat). Anything else
     // in braces, or a missing argument, gives the raw text and one warning.
@@ -43,6 +43,8 @@ protected:
 
 private:
     std::unordered_map<std::string, std::string> localizationLibrary;
-    std::vector<std::pair<int, Listener>> m_Listeners;
+    // The event a language change raises: its listeners in the order they were added, each with
+    // the ID AddListener gave it.
+    std::vector<std::pair<int, Listener>> OnChangeLocalization;
     int m_NextListener = 1;
 };
