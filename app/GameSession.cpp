@@ -1,7 +1,7 @@
 #include "app/GameSession.h"
 
 #include "BuildSettings.h"
-#include "app/SceneRenderer.h"
+#include "app/DrawStyle.h"
 #include "engine/ads/TestAdsNetwork.h"
 #include "engine/audio/DeferredAudioBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/http/HttpClient.h"
+#include "engine/render/SceneDrawer.h"
 #include "engine/save/DataFolder.h"
 #include "engine/save/SaveStore.h"
 #include "engine/ui/Display.h"
@@ -262,7 +263,8 @@ void GameSession::Scroll(float x, float y, float lines)
 
 void GameSession::Draw(engine::Renderer& renderer)
 {
-    SceneRenderer::Draw(Scene(), renderer, m_Ads);
+    static const engine::SceneDrawer::Style style = DrawStyle();
+    engine::SceneDrawer::Draw(Scene(), renderer, style, m_Ads ? m_Ads->Overlay() : engine::AdOverlay{});
 }
 
 void GameSession::Quit()
