@@ -38,6 +38,16 @@ public:
 
     // Starts the fetch of the world votes of all rounds; returns at once.
     static void LoadRounds();
+
+    // How the world votes of this run came: still on their way, merged from the service, or not at
+    // all (the packs then hold the counts saved in earlier runs).
+    enum class RoundsFetch
+    {
+        Waiting,
+        Fresh,
+        Failed
+    };
+    static RoundsFetch RoundsState();
     // Posts one vote; returns at once.
     static void UpdateRound(const std::string& L_ID, const std::string& R_ID, bool was_Answered_A);
     // Publishes the catalogue's pack IDs and names.
@@ -95,6 +105,7 @@ private:
     std::vector<std::unique_ptr<RequestTask>> m_Tasks;
     // Parses of large bodies whose merge is still to run.
     std::vector<engine::JobHandle> m_Parsing;
+    RoundsFetch m_RoundsState = RoundsFetch::Waiting;
 };
 
 } // namespace Quillmere::Web
