@@ -1,5 +1,7 @@
 #include "app/SceneRenderer.h"
 
+#include "app/GameSession.h"
+
 #include "app/Palette.h"
 #include "app/UiKit.h"
 #include "engine/ads/TestAdsNetwork.h"
@@ -184,6 +186,13 @@ void SceneRenderer::Draw(engine::Scene& scene, engine::Renderer& renderer, const
     if (ads)
         DrawAds(*ads, renderer);
     renderer.EndFrame();
+}
+
+// The session draws through the desktop renderer; defined here so that a build without it (the
+// page, which draws on its canvas) links the session alone.
+void GameSession::Draw(engine::Renderer& renderer)
+{
+    SceneRenderer::Draw(Scene(), renderer, m_Ads);
 }
 
 } // namespace app
