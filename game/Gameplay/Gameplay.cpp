@@ -7,6 +7,8 @@
 #include "game/Settings/Settings.h"
 #include "game/Web/WebController.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace Quillmere::Gameplay {
@@ -82,7 +84,12 @@ void Gameplay::PayReward(int coins)
 {
     if (!m_Library)
         return;
-    Settings::Settings::SetCoins(Settings::Settings::Coins() + coins);
+    // The balance comes from the save and the reward from the content: their sum stops at the
+    // largest balance there is instead of wrapping round.
+    int64_t balance = static_cast<int64_t>(Settings::Settings::Coins()) + coins;
+    balance = std::clamp<int64_t>(balance, std::numeric_limits<int32_t>::min(),
+                                  std::numeric_limits<int32_t>::max());
+    Settings::Settings::SetCoins(static_cast<int32_t>(balance));
     Settings::Settings::Save();
     HideAfterReward();
 }

@@ -140,11 +140,13 @@ void GameplayInterface::StaticticsShow(Library::Rounds::Round* round)
     if (!round)
         return;
 
-    const int percentA = round->VotesPrecentage_A();
+    // B's share is the round's own: it stays in range whatever counts a damaged record holds.
     if (m_LeftStatText)
-        m_LeftStatText->SetText(StatsText("Gameplay.Stats.Left", 100 - percentA, round->Votes_B()));
+        m_LeftStatText->SetText(
+            StatsText("Gameplay.Stats.Left", round->VotesPrecentage_B(), round->Votes_B()));
     if (m_RightStatText)
-        m_RightStatText->SetText(StatsText("Gameplay.Stats.Right", round->Votes_A(), percentA));
+        m_RightStatText->SetText(
+            StatsText("Gameplay.Stats.Right", round->Votes_A(), round->VotesPrecentage_A()));
 
     // A reveal that interrupts a reversal starts its statistic labels and areas from the closed
     // state, whatever the reversal had reached.

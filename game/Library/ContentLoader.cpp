@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 namespace Quillmere::Library {
@@ -60,7 +61,8 @@ std::string Position(const std::string& text, size_t byte)
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-std::optional<Json> ParseText(const std::string& text, const std::string& file, std::vector<ContentProblem>& problems)
+std::optional<Json> ParseText(const std::string& text, const std::string& file,
+                              std::vector<ContentProblem>& problems)
 {
     try {
         return Json::parse(text);
@@ -80,7 +82,10 @@ std::optional<Json> ParseText(const std::string& text, const std::string& file, 
 class PackReader
 {
 public:
-    PackReader(const std::string& file, std::vector<ContentProblem>& problems) : m_File(file), m_Problems(problems) {}
+    PackReader(const std::string& file, std::vector<ContentProblem>& problems)
+        : m_File(file), m_Problems(problems)
+    {
+    }
 
     bool Failed() const { return m_Errors > 0; }
 
@@ -123,8 +128,8 @@ public:
         return &*it;
     }
 
-    std::optional<std::string> String(const Json& object, const char* key, const std::string& where, bool required,
-                                      bool nonEmpty)
+    std::optional<std::string> String(const Json& object, const char* key, const std::string& where,
+                                      bool required, bool nonEmpty)
     {
         const Json* v = Member(object, key, where, required);
         if (!v)
@@ -153,18 +158,26 @@ public:
         return v->get<bool>();
     }
 
-    std::optional<int32_t> Int(const Json& object, const char* key, const std::string& where, bool nonNegative)
+    // A whole number in [low, high]; `unit` names what it counts, for the message.
+    std::optional<int32_t> Int(const Json& object, const char* key, const std::string& where, int32_t low,
+                               int32_t high, const char* unit)
     {
         const Json* v = Member(object, key, where, false);
         if (!v)
             return std::nullopt;
         int32_t out = 0;
-        if (!engine::json::detail::ReadInteger(*v, out)) {
+        if (!engine::json::ReadInteger(*v, out)) {
             Error(Join(where, key), "must be a whole number in 32-bit range");
             return std::nullopt;
         }
-        if (nonNegative && out < 0) {
-            Error(Join(where, key), "must not be negative");
+        if (out < low) {
+            Error(Join(where, key),
+                  low == 0 ? "must not be negative" : "must be at least " + std::to_string(low));
+            return std::nullopt;
+        }
+        if (out > high) {
+            Error(Join(where, key), std::to_string(out) + " is more than the " + std::to_string(high) + " " +
+                                        unit + " allowed");
             return std::nullopt;
         }
         return out;
@@ -265,8 +278,15 @@ std::unique_ptr<Round> ReadRound(PackReader& r, const Json& value, const std::st
             r.Error(at, "must be an object with the counts A and B");
         } else {
             r.UnknownKeys(*votes, at, {"A", "B"});
-            stats->SetVotes_A(r.Int(*votes, "A", at, true).value_or(0));
-            stats->SetVotes_B(r.Int(*votes, "B", at, true).value_or(0));
+            constexpr int32_t most = std::numeric_limits<int32_t>::max();
+            stats->SetVotes_A(r.Int(*votes, "A", at, 0, most, "votes").value_or(0));
+            stats->SetVotes_B(r.Int(*votes, "B", at, 0, most, "votes").value_or(0));
+            if (!RoundStatistics::CountsInRange(stats->Votes_A(), stats->Votes_B())) {
+                r.Error(at, "A and B add up to more than the " + std::to_string(most) +
+                                " votes a round can hold");
+                stats->SetVotes_A(0);
+                stats->SetVotes_B(0);
+            }
         }
     }
     if (!id)
@@ -290,7 +310,8 @@ std::unique_ptr<Library> ContentLoader::ParsePack(const std::string& text, const
         r.Error("", std::string("a pack file holds one object, not ") + root.type_name());
         return nullptr;
     }
-    r.UnknownKeys(root, "", {"id", "icon", "unlockedByDefault", "requirements", "reward", "aliases", "rounds"});
+    r.UnknownKeys(root, "",
+                  {"id", "icon", "unlockedByDefault", "requirements", "reward", "aliases", "rounds"});
     auto pack = std::make_unique<Library>();
     if (auto id = r.String(root, "id", "", true, true))
         pack->SetID(*id);
@@ -304,7 +325,8 @@ std::unique_ptr<Library> ContentLoader::ParsePack(const std::string& text, const
         } else {
             r.UnknownKeys(*req, "requirements", {"coins", "ads"});
             Requirements requirements;
-            requirements.SetCoins(r.Int(*req, "coins", "requirements", false).value_or(50));
+            requirements.SetCoins(
+                r.Int(*req, "coins", "requirements", 0, ContentLoader::MaxCoins, "coins").value_or(50));
             requirements.SetAds(r.Bool(*req, "ads", "requirements").value_or(true));
             pack->SetRequirements(requirements);
         }
@@ -314,8 +336,9 @@ std::unique_ptr<Library> ContentLoader::ParsePack(const std::string& text, const
             r.Error("reward", "must be an object");
         } else {
             r.UnknownKeys(*rew, "reward", {"coins", "coinsAds"});
-            pack->SetReward(Reward(r.Int(*rew, "coins", "reward", true).value_or(25),
-                                   r.Int(*rew, "coinsAds", "reward", true).value_or(50)));
+            pack->SetReward(
+                Reward(r.Int(*rew, "coins", "reward", 0, ContentLoader::MaxCoins, "coins").value_or(25),
+                       r.Int(*rew, "coinsAds", "reward", 0, ContentLoader::MaxCoins, "coins").value_or(50)));
         }
     }
 
@@ -336,7 +359,8 @@ std::unique_ptr<Library> ContentLoader::ParsePack(const std::string& text, const
                 auto code = r.String(entry, "language", at, true, true);
                 auto name = r.String(entry, "name", at, true, true);
                 auto description = r.String(entry, "description", at, false, false);
-                std::optional<LanguageId> language = code ? r.Language(*code, at + ".language") : std::nullopt;
+                std::optional<LanguageId> language =
+                    code ? r.Language(*code, at + ".language") : std::nullopt;
                 if (language && !seen.insert(*language).second)
                     r.Warning(at, "a second entry for the same language is never used");
                 if (language && name)
@@ -433,7 +457,8 @@ ContentLoadResult ContentLoader::LoadCatalogue(const std::string& catalogueFile)
             continue;
         if (!packIds.insert(pack->ID()).second) {
             result.problems.push_back(
-                {file, "id", "the pack ID '" + pack->ID() + "' is already used by an earlier pack; left out", false});
+                {file, "id", "the pack ID '" + pack->ID() + "' is already used by an earlier pack; left out",
+                 false});
             continue;
         }
         libraries.push_back(std::move(pack));

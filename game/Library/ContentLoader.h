@@ -2,6 +2,7 @@
 
 #include "game/Library/Database.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ class ContentLoader
 public:
     // The catalogue of the game's own content (assets/packs/catalogue.json, or below
     // $DUALMIND_ASSETS when that is set).
+    // The largest price or reward a pack may name: far above any the game needs, and low enough
+    // that a reward on top of any balance a player can earn stays a plain sum.
+    static constexpr int32_t MaxCoins = 1000000;
+
     static std::string DefaultCatalogue();
 
     // Loads every pack the catalogue lists. Broken packs are reported and left out; the database

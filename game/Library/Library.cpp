@@ -1,6 +1,7 @@
 #include "game/Library/Library.h"
 
-#include "engine/save/SaveStore.h"
+#include "engine/core/Log.h"
+#include "engine/save/SaveData.h"
 #include "game/Settings/Settings.h"
 
 namespace Quillmere::Library {
@@ -115,13 +116,7 @@ LibrarySavedInformation Library::SavedInformation() const
 
 void Library::Save()
 {
-    engine::SaveStore& store = engine::SaveData::Store();
-    if (store.InBatch()) {
-        // The pack lives for the whole run, so the deferred serialiser may hold on to it.
-        store.SaveDeferred(SaveKey(), [this] { return engine::json::ToJson(SavedInformation()); });
-        return;
-    }
-    store.Save(SaveKey(), SavedInformation());
+    engine::SaveData::Save(SaveKey(), SavedInformation());
 }
 
 void Library::Load()
@@ -131,9 +126,17 @@ void Library::Load()
         LibrarySavedInformation saved;
         if (engine::SaveData::Load(key, saved) && saved.RoundStatistics) {
             m_Unlocked = saved.Unlocked;
+            int outOfRange = 0;
             for (const auto& record : *saved.RoundStatistics) {
                 if (!record)
                     continue;
+                // Counts that no service sends (below zero, or a total past an int32) come from a
+                // damaged or forged record; the round keeps its answer and starts its counts over.
+                if (!Rounds::RoundStatistics::CountsInRange(record->Votes_A(), record->Votes_B())) {
+                    ++outOfRange;
+                    record->SetVotes_A(0);
+                    record->SetVotes_B(0);
+                }
                 for (const auto& round : m_Rounds) {
                     if (round->ID() == record->ID()) {
                         round->SetStatistics(record);
@@ -141,6 +144,9 @@ void Library::Load()
                     }
                 }
             }
+            if (outOfRange > 0)
+                engine::Log::Warning(key + ": vote counts out of range in " + std::to_string(outOfRange) +
+                                     (outOfRange == 1 ? " round" : " rounds") + ", taken as 0");
             return;
         }
     }

@@ -2,12 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "game/Localization/LanguageLibrary.h"
+#include "game/Localization/MessageFormat.h"
 #include "game/Settings/Settings.h"
 
-#include <fmt/args.h>
 #include <fmt/format.h>
-
-#include <string_view>
 
 std::string LocalizationService::LocalizationPath = "Localization/LanguageLibrary";
 
@@ -64,7 +62,8 @@ std::unordered_map<std::string, std::string> LocalizationService::ParseLocalizeF
         return dictionary;
     if (messages->size() < library.Keys.size())
         engine::Log::Error("Localization: the " + CurrentName() + " table is broken: it has " +
-                           std::to_string(messages->size()) + " messages for " + std::to_string(library.Keys.size()) +
+                           std::to_string(messages->size()) + " messages for " +
+                           std::to_string(library.Keys.size()) +
                            " keys; the keys without a message are missing");
     size_t count = std::min(messages->size(), library.Keys.size());
     for (size_t i = 0; i < count; ++i) {
@@ -96,7 +95,8 @@ std::string LocalizationService::GetTextByKey(const std::string& key) const
     return "[ERROR KEY " + key + "]";
 }
 
-std::string LocalizationService::GetTextByKeyWithLocalize(const std::string& key, const std::string& localize) const
+std::string LocalizationService::GetTextByKeyWithLocalize(const std::string& key,
+                                                          const std::string& localize) const
 {
     if (localize.empty())
         return "[EMPTY]";
@@ -115,61 +115,12 @@ void LocalizationService::RemoveListener(int id)
     std::erase_if(m_Listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
-namespace {
-
-// The widest field, and the longest precision, a message text may ask for. fmt honours whatever a
-// text says, so a translation holding "{0:>2000000000}" would build a string of two gigabytes.
-constexpr unsigned long kMaxFieldWidth = 1000;
-
-// Whether a replacement field of the text asks for a width or precision above the limit. Every run
-// of digits in a format spec (fill, width, precision) counts; fmt itself judges everything else.
-bool HasOversizedField(std::string_view text)
-{
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '{')
-            continue;
-        if (i + 1 < text.size() && text[i + 1] == '{') {
-            ++i;
-            continue;
-        }
-        size_t close = text.find('}', i);
-        if (close == std::string_view::npos)
-            return false;
-        std::string_view field = text.substr(i + 1, close - i - 1);
-        if (size_t colon = field.find(':'); colon != std::string_view::npos) {
-            unsigned long run = 0;
-            for (char c : field.substr(colon + 1)) {
-                if (c < '0' || c > '9') {
-                    run = 0;
-                    continue;
-                }
-                run = run * 10 + static_cast<unsigned long>(c - '0');
-                if (run > kMaxFieldWidth)
-                    return true;
-            }
-        }
-        i = close;
-    }
-    return false;
-}
-
-} // namespace
-
 std::string LocalizationService::Format(const std::string& text, const std::vector<std::string>& args)
 {
-    auto refuse = [&](const std::string& why) {
-        engine::Log::Warning("Localization: cannot format '" + text + "' with " +
-                             std::to_string(args.size()) + " arguments (" + why + "); showing it as it is");
-        return text;
-    };
-    if (HasOversizedField(text))
-        return refuse("a field asks for a width or precision above " + std::to_string(kMaxFieldWidth));
-    fmt::dynamic_format_arg_store<fmt::format_context> store;
-    for (const auto& arg : args)
-        store.push_back(arg);
-    try {
-        return fmt::vformat(text, store);
-    } catch (const fmt::format_error& e) {
-        return refuse(e.what());
-    }
+    MessageFormat::Result result = MessageFormat::Apply(text, args);
+    if (result.ok)
+        return std::move(result.text);
+    engine::Log::Warning("Localization: cannot format '" + text + "' with " + std::to_string(args.size()) +
+                         " arguments (" + result.error + "); showing it as it is");
+    return text;
 }

@@ -70,8 +70,18 @@ WebController::ParsedRounds ParseBody(const std::string& body)
     if (!items)
         return parsed;
     parsed.ok = true;
-    parsed.records = std::move(items->records);
     parsed.problems = std::move(items->problems);
+    // Counts are range-checked here, where they enter: 0 <= votes_A <= votes_total, so that both
+    // counts a round takes from a record are votes that can have been cast.
+    parsed.records.reserve(items->records.size());
+    for (auto& record : items->records) {
+        if (record.votes_A < 0 || record.votes_A > record.votes_total)
+            parsed.problems.push_back(record.L_ID + "/" + record.R_ID + ": votes_A " +
+                                      std::to_string(record.votes_A) + " is outside 0 to votes_total " +
+                                      std::to_string(record.votes_total));
+        else
+            parsed.records.push_back(std::move(record));
+    }
     return parsed;
 }
 
@@ -226,13 +236,14 @@ void WebController::Merge(const ParsedRounds& parsed)
 
 void WebController::RequestUpdateRound(const std::string& L_ID, const std::string& R_ID, bool was_Answered_A)
 {
-    StartPost(UpdateRoundLink(),
-              {{"L_ID", L_ID}, {"R_ID", R_ID}, {"was_Answered_A", was_Answered_A ? "1" : "0"}});
+    StartPost(
+        UpdateRoundLink(),
+        {{wire::LibraryId, L_ID}, {wire::RoundId, R_ID}, {wire::WasAnsweredA, was_Answered_A ? "1" : "0"}});
 }
 
 void WebController::RequestUpdateLibraries(const std::string& json)
 {
-    StartPost(UpdateLibrariesLink(), {{"json", json}});
+    StartPost(UpdateLibrariesLink(), {{wire::LibrariesJson, json}});
 }
 
 void WebController::StartPost(const std::string& url, std::vector<std::pair<std::string, std::string>> fields)

@@ -22,14 +22,23 @@ TEST(FoundInputs, AMessageTextAskingForAHugeFieldIsShownAsItIsWithOneWarning)
     const Case cases[] = {
         // Two gigabytes of padding; this one ran the fuzzer out of memory.
         {"{0:>2000000000}", {"a"}, ""},
+        // The same with '}' as the fill, which a guard that looks for the first closing brace
+        // takes for the end of the field.
+        {"{0:}>2000000000}", {"a"}, ""},
+        {"{0:}>5000}", {"a"}, ""},
+        {"{0:{>5000}", {"a"}, ""},
         {"{0:1001}", {"a"}, ""},
         {"{1:.99999999999999999999}", {"a", "b"}, ""},
         {"{0} {1:^>5000}", {"a", "b"}, ""},
-        // Fields within the limit, fills that are digits and escaped braces still format.
-        {"{0:>1000}", {"a"}, std::string(999, ' ') + "a"},
-        {"{0:9>4}", {"a"}, "999a"},
+        // Message texts hold plain placeholders only, so even a small width, a fill or a
+        // precision is refused: none can ask for more than the text and its values.
+        {"{0:>1000}", {"a"}, ""},
+        {"{0:9>4}", {"a"}, ""},
+        {"{0:.2}", {"abc"}, ""},
+        // Escaped braces and long runs of digits that are text still format.
         {"{{2000000000}} {0}", {"a"}, "{2000000000} a"},
-        {"{0:.2}", {"abc"}, "ab"},
+        {"{0}}}>2000000000", {"a"}, "a}>2000000000"},
+        {"{0000000000000000000001}", {"a", "b"}, "b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -253,8 +253,9 @@ std::vector<HostileRounds> HostileGetRounds()
                      R"({"L_ID":"L-first","R_ID":"R-first-002","votes_total":2147483647,"votes_A":2147483647},)"
                      R"({"L_ID":"L-first","R_ID":"R-first-003","votes_total":-2147483648,"votes_A":2147483647})"));
          },
-         {{"L-first", "R-first-002", INT32_MAX, 0}, {"L-first", "R-first-003", INT32_MAX, 1}},
-         0},
+         // The second gives A more votes than there are in all: left out where it enters.
+         {{"L-first", "R-first-002", INT32_MAX, 0}},
+         1},
         {"an error status with a page for a body",
          [] { return LoopbackReply::Answer(500, "<h1>Internal Server Error</h1>"); },
          {},

@@ -151,3 +151,53 @@ TEST(ContentTool, ABadCommandLineShowsTheUsage)
     }
     EXPECT_EQ(RunTool({"--help"}).status, 0);
 }
+
+TEST(ContentTool, ReportsPathsDuplicateKeysControlCharactersSeedsRetiredIdsAndRepeats)
+{
+    const std::string packs = Fixture("flawed/packs");
+    const std::string paths = packs + "/paths.json: ";
+    const std::string rounds = packs + "/rounds.json: ";
+    const std::vector<std::string> expected = {
+        paths + "icon: error: the icon path '../../secret' leaves the resource folder",
+        paths + "rounds[0].answers.en[1].image: error: the picture path '/etc/passwd' is absolute",
+        paths + "rounds[1].answers.en[0].sound: error: no sound 'Sounds/NoSuchBell' under " +
+            fs::path(Fixture("flawed/Resources")).lexically_normal().string(),
+        paths +
+            "rounds[1].answers.en[1].image: error: the picture path 'Pictures/../../../outside' leaves the "
+            "resource folder",
+        rounds + "reward.coins (line 6, column 44): error: the key 'coins' is given twice in this object",
+        rounds +
+            "aliases[0].description (line 7, column 68): error: the text holds the control character U+0007",
+        rounds + "rounds[2].answers.en[1] (line 11, column 63): error: the text holds the control character "
+                 "U+202E",
+        rounds + "rounds[0].votes: warning: the seeded split 80 : 20 gives one answer 80%; keep seeds within "
+                 "70/30",
+        rounds + "rounds[2].id: error: 'R-rounds-003' is retired (" + packs + "/retired.json: rounds[1])",
+        rounds +
+            "rounds[1].answers.en: warning: the answer 'Live in an old lighthouse by the sea' shares most of "
+            "its content words with 'Live in a lighthouse by the sea' (R-rounds-001, rounds[0])",
+    };
+    ToolRun run = RunTool({"check", packs});
+    EXPECT_EQ(run.status, 1);
+    for (const auto& line : expected)
+        EXPECT_TRUE(run.HasLineStartingWith(line)) << "missing: " << line << "\nin:\n" << run.output;
+    EXPECT_EQ(run.Problems(), expected.size()) << "only the flaws are reported:\n" << run.output;
+    // The picture that exists is found without its extension, a split of exactly 70/30 is fine,
+    // and two rounds that only share their grammar are no repeat.
+    EXPECT_FALSE(run.HasLineStartingWith(paths + "rounds[0].answers.en[0]")) << run.output;
+    EXPECT_FALSE(run.HasLineStartingWith(rounds + "rounds[1].votes")) << run.output;
+    EXPECT_FALSE(run.HasLineStartingWith(rounds + "rounds[4]")) << run.output;
+}
+
+TEST(ContentTool, AnAssetsFolderIsCheckedLikeItsPacksFolder)
+{
+    ToolRun packs = RunTool({"check", Fixture("flawed/packs")});
+    ToolRun assets = RunTool({"check", Fixture("flawed")});
+    EXPECT_EQ(assets.status, packs.status);
+    EXPECT_EQ(assets.output, packs.output);
+
+    ToolRun shipped = RunTool({"check", ShippedTables().parent_path().parent_path().string()});
+    EXPECT_EQ(shipped.status, 0) << shipped.output;
+    EXPECT_EQ(shipped.Problems(), 0u) << shipped.output;
+    EXPECT_NE(shipped.output.find("2 tables (English, Russian)"), std::string::npos) << shipped.output;
+}

@@ -34,7 +34,9 @@ TEST(MessageTableCheck, JudgesPlaceholdersAgainstTheValuesTheCodeSupplies)
         {"{1}%\n{0} votes", 2, {}},
         {"{0} and {0} again", 1, {}},
         {"{{literal}} {0}", 1, {}},
-        {"{0:>4}", 1, {}},
+        // The game formats plain placeholders only; a width, however small, is shown as written.
+        {"{0:>4}", 1, {"cannot be formatted: '{0:>4}' at byte 1 is not a plain numbered placeholder"}},
+        {"{0:}>2000000000}", 1, {"'}' at character 16 closes no placeholder"}},
         {"{0:d}", 1, {"cannot be formatted"}},
         {"{0:{1}}", 2, {"cannot be formatted"}},
         {"{} questions", 1, {"'{}' at character 1 has no number"}},

@@ -3,9 +3,7 @@
 #include "engine/core/LanguageId.h"
 #include "engine/core/Resources.h"
 #include "engine/json/Mapper.h"
-
-#include <fmt/args.h>
-#include <fmt/format.h>
+#include "game/Localization/MessageFormat.h"
 
 #include <algorithm>
 #include <cctype>
@@ -394,15 +392,12 @@ std::vector<std::string> MessageTableCheck::PlaceholderProblems(const std::strin
             problems.push_back("does not use {" + std::to_string(index) + "} (" + values[index] + ")");
     if (!problems.empty())
         return problems;
-    // The scan accepts any format spec; the formatter decides whether it suits a text value.
-    fmt::dynamic_format_arg_store<fmt::format_context> store;
-    for (size_t i = 0; i < values.size(); ++i)
-        store.push_back(std::string("12"));
-    try {
-        (void)fmt::vformat(text, store);
-    } catch (const fmt::format_error& e) {
-        problems.push_back(std::string("cannot be formatted: ") + e.what());
-    }
+    // The scan accepts any format spec; the game's formatter takes plain placeholders only, and
+    // shows any other text as written.
+    MessageFormat::Result formatted =
+        MessageFormat::Apply(text, std::vector<std::string>(values.size(), "12"));
+    if (!formatted.ok)
+        problems.push_back("cannot be formatted: " + formatted.error);
     return problems;
 }
 

@@ -24,8 +24,14 @@ public:
     int32_t Votes_B() const { return m_Votes_B; }
     void SetVotes_B(int32_t value) { m_Votes_B = value; }
 
-    template <class V>
-    void MapFields(V& v)
+    // Counts a service could have sent: neither below zero, and their total an int32 (the service
+    // sends the total and A's part of it).
+    static bool CountsInRange(int32_t votesA, int32_t votesB)
+    {
+        return votesA >= 0 && votesB >= 0 && static_cast<int64_t>(votesA) + votesB <= INT32_MAX;
+    }
+
+    template <class V> void MapFields(V& v)
     {
         v.Field("ID", m_ID);
         v.Field("IsAnswered", m_IsAnswered);

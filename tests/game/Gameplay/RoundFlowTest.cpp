@@ -243,6 +243,39 @@ TEST_F(RoundFlow, LeavingBeforeTheResultsPaysNothingAndNoAnswerReachesALeftPack)
     EXPECT_TRUE(Votes().empty());
 }
 
+// A balance restored from a save may stand anywhere: a reward on top of it stops at the largest
+// balance there is instead of wrapping round to a debt.
+TEST_F(RoundFlow, ARewardOnABalanceNearTheTopStopsAtTheTop)
+{
+    struct Case
+    {
+        int32_t balance;
+        int32_t reward;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {INT32_MAX - 10, 1000000, INT32_MAX},
+        {INT32_MAX, 1, INT32_MAX},
+        {INT32_MAX - 25, 25, INT32_MAX},
+        {-30, 25, -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.balance);
+        auto made = MakePack("L-top", {{"Tea", "Coffee", 1, 2}});
+        made->SetReward(Quillmere::Library::Reward(c.reward, c.reward));
+        Library& pack = Keep(std::move(made));
+        screen->Show(&pack, false);
+        flow->GiveAnswer(true);
+        Seconds(2.0 + Frame);
+        flow->GiveAnswer(true);
+        Seconds(0.5);
+        Settings::SetCoins(c.balance);
+        flow->GiveReward();
+        EXPECT_EQ(Settings::Coins(), c.expected);
+        Seconds(2.0);
+    }
+}
+
 // With the built-in test network: rewarded advertisements load and count down on the game clock.
 class RewardedRoundFlow : public RoundFlow
 {

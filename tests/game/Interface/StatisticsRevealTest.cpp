@@ -169,6 +169,10 @@ TEST_F(StatisticsReveal, TheVoteCountsDecideTheBoundaryAndTheLabelsTakeShareAndC
         {"the first vote ever", 0, 0, true, "0%\n0 votes", "100%\n1 votes", -40.0f},
         {"chose B, A leads", 4, 2, false, "43%\n3 votes", "57%\n4 votes", -40.0f},
         {"10 : 10 answered A", 10, 10, true, "48%\n10 votes", "52%\n11 votes", -40.0f},
+        // Counts no service sends, as a damaged record might hold them: the shares come out of
+        // range, never out of the integers.
+        {"an inconsistent record whose shares have no finite value", -5, 4, false, "2147483647%\n5 votes",
+         "-2147483648%\n-5 votes", +40.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -42,10 +42,10 @@ std::string WritePack(const TempFolder& dir, const std::vector<std::string>& rou
             rounds += ",";
         rounds += R"({"id":")" + id + R"(","answers":{"en":["a","b"]},"votes":{"A":1,"B":1}})";
     }
-    std::ofstream(dir.File("p.json")) << R"({"id":"L-p","icon":"Icons/p","unlockedByDefault":)"
-                                      << (unlockedByDefault ? "true" : "false")
-                                      << R"(,"requirements":{},"reward":{},"aliases":[{"language":"en","name":"P"}],"rounds":[)"
-                                      << rounds << "]}";
+    std::ofstream(dir.File("p.json"))
+        << R"({"id":"L-p","icon":"Icons/p","unlockedByDefault":)" << (unlockedByDefault ? "true" : "false")
+        << R"(,"requirements":{},"reward":{},"aliases":[{"language":"en","name":"P"}],"rounds":[)" << rounds
+        << "]}";
     std::ofstream(dir.File("catalogue.json")) << R"({"packs":["p.json"]})";
     return dir.File("catalogue.json");
 }
@@ -67,7 +67,8 @@ TEST(PackStorage, FirstStartWritesARecordForEveryPackWithItsDefaultLockState)
         for (const auto& r : *saved.RoundStatistics)
             EXPECT_FALSE(r->IsAnswered());
     }
-    EXPECT_EQ(Pack(*db, "L-first").Rounds()[0]->Votes_A(), 10) << "the content's counts until the service answers";
+    EXPECT_EQ(Pack(*db, "L-first").Rounds()[0]->Votes_A(), 10)
+        << "the content's counts until the service answers";
 }
 
 TEST(PackStorage, ProgressSurvivesARestartAndNewContentRoundsKeepTheirRecords)
@@ -106,9 +107,10 @@ TEST(PackStorage, RecordsOfVanishedRoundsAreIgnoredAndDroppedAtTheNextSave)
 {
     TempFolder data, content;
     HeadlessRun run(LanguageId::English, data.File("save.db"));
-    run.Store().SaveText("Library_L-p", R"({"Unlocked":true,"RoundStatistics":[)"
-                                        R"({"ID":"R-gone","IsAnswered":true,"WasAnsweredA":true,"Votes_A":5,"Votes_B":5},)"
-                                        R"({"ID":"R-1","IsAnswered":true,"WasAnsweredA":false,"Votes_A":2,"Votes_B":8}]})");
+    run.Store().SaveText("Library_L-p",
+                         R"({"Unlocked":true,"RoundStatistics":[)"
+                         R"({"ID":"R-gone","IsAnswered":true,"WasAnsweredA":true,"Votes_A":5,"Votes_B":5},)"
+                         R"({"ID":"R-1","IsAnswered":true,"WasAnsweredA":false,"Votes_A":2,"Votes_B":8}]})");
     auto db = ContentLoader::LoadCatalogue(WritePack(content, {"R-1", "R-2"}, false)).database;
     db->Load();
     Library& pack = *db->Libraries()[0];
@@ -144,9 +146,10 @@ TEST(PackStorage, OfTwoSavedRecordsWithOneIdTheLaterWins)
 {
     TempFolder data, content;
     HeadlessRun run(LanguageId::English, data.File("save.db"));
-    run.Store().SaveText("Library_L-p", R"({"Unlocked":true,"RoundStatistics":[)"
-                                        R"({"ID":"R-1","IsAnswered":true,"WasAnsweredA":true,"Votes_A":1,"Votes_B":1},)"
-                                        R"({"ID":"R-1","IsAnswered":true,"WasAnsweredA":false,"Votes_A":9,"Votes_B":9}]})");
+    run.Store().SaveText("Library_L-p",
+                         R"({"Unlocked":true,"RoundStatistics":[)"
+                         R"({"ID":"R-1","IsAnswered":true,"WasAnsweredA":true,"Votes_A":1,"Votes_B":1},)"
+                         R"({"ID":"R-1","IsAnswered":true,"WasAnsweredA":false,"Votes_A":9,"Votes_B":9}]})");
     auto db = ContentLoader::LoadCatalogue(WritePack(content, {"R-1"}, false)).database;
     db->Load();
     EXPECT_FALSE(db->Libraries()[0]->Rounds()[0]->WasAnsweredA());
@@ -170,7 +173,8 @@ TEST(PackStorage, BadSavedRecordsNeverCrashAndNeverLoseTheRestOfTheRecord)
          R"({"Unlocked":true,"RoundStatistics":[7,"x",null,[],{"ID":"R-1","IsAnswered":true,"WasAnsweredA":true}]})",
          false, true},
         {"an entry with a field of the wrong type",
-         R"({"Unlocked":true,"RoundStatistics":[{"ID":"R-1","IsAnswered":"yes","Votes_A":3}]})", false, false},
+         R"({"Unlocked":true,"RoundStatistics":[{"ID":"R-1","IsAnswered":"yes","Votes_A":3}]})", false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +194,91 @@ TEST(PackStorage, BadSavedRecordsNeverCrashAndNeverLoseTheRestOfTheRecord)
             ASSERT_TRUE(run.Store().Load("Library_L-p", saved));
             EXPECT_FALSE(saved.Unlocked);
             EXPECT_EQ(saved.RoundStatistics->size(), 1u);
+        }
+    }
+}
+
+// Counts that no service sends come from a damaged or forged record: the round keeps its answer
+// and starts its counts from zero, so that no later sum or share works on them.
+TEST(PackStorage, SavedVoteCountsOutOfRangeStartOverAndTheAnswerStays)
+{
+    struct Case
+    {
+        int64_t a, b;
+        int32_t expectA, expectB;
+        int warnings;
+    };
+    const Case cases[] = {
+        {INT32_MIN, 3, 0, 0, 1},
+        {5, -1, 0, 0, 1},
+        {INT32_MAX, 1, 0, 0, 1},
+        {INT32_MAX, 0, INT32_MAX, 0, 0},
+        {1073741824, 1073741823, 1073741824, 1073741823, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + " / " + std::to_string(c.b));
+        TempFolder data, content;
+        HeadlessRun run(LanguageId::English, data.File("save.db"));
+        run.Store().SaveText("Library_L-p",
+                             R"({"Unlocked":true,"RoundStatistics":[{"ID":"R-1","IsAnswered":true,)"
+                             R"("WasAnsweredA":true,"Votes_A":)" +
+                                 std::to_string(c.a) + R"(,"Votes_B":)" + std::to_string(c.b) + "}]}");
+        auto db = ContentLoader::LoadCatalogue(WritePack(content, {"R-1"}, false)).database;
+        run.Log().Clear();
+        db->Load();
+        const auto& round = *db->Libraries()[0]->Rounds()[0];
+        EXPECT_TRUE(round.IsAnswered());
+        EXPECT_TRUE(round.WasAnsweredA());
+        EXPECT_EQ(round.Votes_A(), c.expectA);
+        EXPECT_EQ(round.Votes_B(), c.expectB);
+        EXPECT_EQ(run.Log().Count(LogLevel::Warning), c.warnings);
+        EXPECT_EQ(run.Log().CountContaining("Library_L-p: vote counts out of range in 1 round"), c.warnings);
+    }
+}
+
+// Prices, rewards and vote counts of the content are checked where they are read: a pack that
+// names one out of range is reported with its field and left out.
+TEST(ContentLoader, PricesRewardsAndCountsOutOfRangeAreErrorsOfTheirField)
+{
+    struct Case
+    {
+        const char* requirements;
+        const char* reward;
+        const char* votes;
+        const char* error; // empty: the pack loads
+    };
+    const Case cases[] = {
+        {R"({"coins":1000000})", R"({"coins":1000000,"coinsAds":1000000})", R"({"A":2147483647,"B":0})", ""},
+        {R"({"coins":0})", R"({"coins":0,"coinsAds":0})", R"({"A":0,"B":0})", ""},
+        {R"({"coins":-1})", R"({"coins":25,"coinsAds":50})", R"({"A":1,"B":1})",
+         "requirements.coins: error: must not be negative"},
+        {R"({"coins":1000001})", R"({"coins":25,"coinsAds":50})", R"({"A":1,"B":1})",
+         "requirements.coins: error: 1000001 is more than the 1000000 coins allowed"},
+        {R"({"coins":50})", R"({"coins":2147483647,"coinsAds":50})", R"({"A":1,"B":1})",
+         "reward.coins: error: 2147483647 is more than the 1000000 coins allowed"},
+        {R"({"coins":50})", R"({"coins":25,"coinsAds":-2147483648})", R"({"A":1,"B":1})",
+         "reward.coinsAds: error: must not be negative"},
+        {R"({"coins":50})", R"({"coins":25,"coinsAds":50})", R"({"A":-1,"B":1})",
+         "rounds[0].votes.A: error: must not be negative"},
+        {R"({"coins":50})", R"({"coins":25,"coinsAds":50})", R"({"A":2147483647,"B":1})",
+         "rounds[0].votes: error: A and B add up to more than the 2147483647 votes a round can hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        std::string text = std::string(R"({"id":"L-p","icon":"Icons/p","requirements":)") + c.requirements +
+                           R"(,"reward":)" + c.reward + R"(,"aliases":[{"language":"en","name":"P"}],)" +
+                           R"("rounds":[{"id":"R-1","answers":{"en":["a","b"]},"votes":)" + c.votes + "}]}";
+        std::vector<Quillmere::Library::ContentProblem> problems;
+        auto pack = ContentLoader::ParsePack(text, "p.json", problems);
+        std::string all;
+        for (const auto& p : problems)
+            all += p.ToString() + "\n";
+        if (*c.error == '\0') {
+            EXPECT_NE(pack, nullptr) << all;
+            EXPECT_TRUE(problems.empty()) << all;
+        } else {
+            EXPECT_EQ(pack, nullptr);
+            EXPECT_NE(all.find(std::string("p.json: ") + c.error), std::string::npos) << all;
         }
     }
 }
@@ -218,7 +307,8 @@ TEST(ContentLoader, TheFixtureCatalogueLoadsInOrderWithEveryField)
 
 TEST(ContentLoader, ABrokenPackIsLeftOutAndReportedWithItsFileAndField)
 {
-    auto result = ContentLoader::LoadCatalogue(std::string(DUALMIND_TEST_DATA) + "/content/broken/catalogue.json");
+    auto result =
+        ContentLoader::LoadCatalogue(std::string(DUALMIND_TEST_DATA) + "/content/broken/catalogue.json");
     ASSERT_EQ(result.database->Libraries().size(), 2u);
     EXPECT_EQ(result.database->Libraries()[0]->ID(), "L-first");
     EXPECT_EQ(result.database->Libraries()[1]->ID(), "L-third");
@@ -226,7 +316,8 @@ TEST(ContentLoader, ABrokenPackIsLeftOutAndReportedWithItsFileAndField)
     for (const auto& p : result.problems)
         lines.push_back(p.ToString());
     auto has = [&](const std::string& needle) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(needle) != std::string::npos; });
     };
     EXPECT_TRUE(has("broken.json: reward: error: missing"));
     EXPECT_TRUE(has("broken.json: aliases: error"));
