@@ -39,10 +39,21 @@ Module.dmPage = (function() {
         ];
     }
 
+    // What the page's own figures read (docs/PERFORMANCE.md): when the first frame was drawn, and
+    // what the last frames cost in script and canvas calls, in milliseconds.
+    var figures = {firstFrame : 0, frameCosts : []};
+
     function frame(now) {
         if (!running)
             return;
+        var start = performance.now();
         Module._dm_frame(now);
+        var end = performance.now();
+        if (!figures.firstFrame)
+            figures.firstFrame = end;
+        figures.frameCosts.push(end - start);
+        if (figures.frameCosts.length > 1200)
+            figures.frameCosts.splice(0, 600);
         window.requestAnimationFrame(frame);
     }
 
@@ -189,6 +200,7 @@ Module.dmPage = (function() {
                 note.hidden = false;
             }
         },
-        isStarted : function() { return started; }
+        isStarted : function() { return started; },
+        figures : figures
     };
 })();

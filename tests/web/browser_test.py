@@ -83,10 +83,14 @@ def near(pixel, colour, tolerance=12):
     return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
 
 
-def rounds_of(pack_file, language):
+def pack_of(pack_file, language):
+    """The pack's rounds as (ID, answer A) and its plain reward in coins."""
     with open(os.path.join(ROOT, "assets", "packs", pack_file), encoding="utf-8") as f:
         pack = json.load(f)
-    return [(r["id"], r["answers"][language][0]) for r in pack["rounds"]]
+    return [(r["id"], r["answers"][language][0]) for r in pack["rounds"]], pack["reward"]["coins"]
+
+
+STARTING_COINS = 25
 
 
 class PhonePage(unittest.TestCase):
@@ -179,7 +183,7 @@ class PhonePage(unittest.TestCase):
         self.assertTrue(self.browser.execute_script(
             "return document.getElementById('game').width === 1170 && document.getElementById('game').height === 2532"),
             "the canvas's backing store is not the phone's 1170 x 2532 device pixels")
-        rounds = rounds_of("everyday.json", "ru")
+        rounds, reward = pack_of("everyday.json", "ru")
         self.assertGreaterEqual(len(rounds), 15)
 
         self.run_script("wait 1.2\n")
@@ -209,17 +213,16 @@ class PhonePage(unittest.TestCase):
         # Exactly one vote per round reached the service, as played.
         votes = self.world_votes()
         self.assertEqual(votes, {rid: (1, 1 if i % 2 == 0 else 0) for i, (rid, _) in enumerate(rounds)})
-        coins = self.dump("SelectorInterface")
-        self.assertIn("55", json.dumps(coins, ensure_ascii=False), "25 starting coins plus the reward of 30")
+        coins = str(STARTING_COINS + reward)
+        self.run_script('expect CoinsInterface/ValueComponent text "%s"\n' % coins)
 
         # A reload (no ?lang=) finds the progress, the coins and the language where they were.
         self.open()
         self.run_script("wait 1.2\n")
         self.touch("PlayButton")
-        self.run_script("wait 1.2\nsettle\nexpect Pack_L-everyday/IconTick active true\n")
-        page = json.dumps(self.dump("SelectorInterface"), ensure_ascii=False)
-        self.assertIn("55", page)
-        self.assertIn("Назад", page, "the reloaded page is not in Russian")
+        self.run_script("wait 1.2\nsettle\nexpect Pack_L-everyday/IconTick active true\n"
+                        'expect CoinsInterface/ValueComponent text "%s"\n'
+                        'expect SelectorInterface/Back/Caption text "Назад"\n' % coins)
         self.assertEqual(self.world_votes(), votes, "the reload sent votes again")
 
     def check_revealed_frame(self):

@@ -9,7 +9,6 @@
 // the next open and applies it again, so a batch is kept whole or not at all.
 #include "engine/save/SaveStore.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 #include <emscripten/emscripten.h>
@@ -17,7 +16,7 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
+#include <map>
 
 namespace engine {
 
@@ -129,13 +128,7 @@ struct SaveStore::Db
     }
 };
 
-SaveStore::~SaveStore()
-{
-    if (m_BatchDepth > 0) {
-        m_BatchDepth = 1;
-        CommitBatch();
-    }
-}
+SaveStore::~SaveStore() = default;
 
 std::unique_ptr<SaveStore> SaveStore::OpenInMemory()
 {
@@ -159,8 +152,6 @@ std::unique_ptr<SaveStore> SaveStore::OpenFile(const std::string& path)
 
 bool SaveStore::HasKey(std::string_view key)
 {
-    if (m_BatchDepth > 0 && m_Pending.find(key) != m_Pending.end())
-        return true;
     return m_Db->records.find(key) != m_Db->records.end();
 }
 
@@ -175,34 +166,11 @@ bool SaveStore::Write(std::string_view key, std::string_view text)
 
 bool SaveStore::SaveText(std::string_view key, std::string_view text)
 {
-    if (m_BatchDepth > 0) {
-        std::string copy(text);
-        SaveDeferred(key, [copy] { return copy; });
-        return true;
-    }
     return Write(key, text);
-}
-
-void SaveStore::SaveDeferred(std::string_view key, std::function<std::string()> serialise)
-{
-    if (m_BatchDepth == 0) {
-        Write(key, serialise());
-        return;
-    }
-    auto it = m_Pending.find(key);
-    if (it == m_Pending.end()) {
-        m_Pending.emplace(std::string(key), std::move(serialise));
-        m_PendingOrder.emplace_back(key);
-    } else {
-        it->second = std::move(serialise);
-    }
 }
 
 std::optional<std::string> SaveStore::LoadText(std::string_view key)
 {
-    if (m_BatchDepth > 0)
-        if (auto it = m_Pending.find(key); it != m_Pending.end())
-            return it->second();
     auto it = m_Db->records.find(key);
     if (it == m_Db->records.end())
         return std::nullopt;
@@ -254,30 +222,16 @@ bool SaveStore::LoadBool(std::string_view key, bool fallback)
     return fallback;
 }
 
-void SaveStore::BeginBatch()
+bool SaveStore::SaveMany(const std::vector<std::pair<std::string, std::string>>& records)
 {
-    ++m_BatchDepth;
-}
-
-bool SaveStore::CommitBatch()
-{
-    if (m_BatchDepth == 0)
-        return false;
-    if (--m_BatchDepth > 0)
-        return true;
-    auto pending = std::move(m_Pending);
-    auto order = std::move(m_PendingOrder);
-    m_Pending.clear();
-    m_PendingOrder.clear();
-    if (order.empty())
+    if (records.empty())
         return true;
     nlohmann::json batch = nlohmann::json::object();
-    for (const auto& key : order)
-        if (auto it = pending.find(key); it != pending.end())
-            batch[key] = it->second();
+    for (const auto& [key, text] : records)
+        batch[key] = text; // a key listed twice ends with its last text
     for (auto it = batch.begin(); it != batch.end(); ++it)
         m_Db->records[it.key()] = it.value().get<std::string>();
-    if (order.size() == 1)
+    if (batch.size() == 1)
         return m_Db->Store(batch.begin().key(), batch.begin().value().get<std::string>());
     if (!m_Db->Store(kJournal, batch.dump()))
         return false;
@@ -297,34 +251,6 @@ void SaveStore::WarnFields(std::string_view key, const std::string& why)
 {
     Log::Warning("Save store: record '" + std::string(key) + "' has fields of the wrong type (" + why +
                  "); they keep their defaults");
-}
-
-std::string DataFolder::Resolve(const std::optional<std::string>& overridePath)
-{
-    // The page's folder is in its own virtual file system: only the log goes there.
-    if (overridePath && !overridePath->empty())
-        return *overridePath;
-    return "/data";
-}
-
-bool DataFolder::Ensure(const std::string& path)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    return std::filesystem::is_directory(path, ec);
-}
-
-SaveStore& SaveData::Store()
-{
-    Engine* engine = Engine::Current();
-    if (!engine) {
-        static std::unique_ptr<SaveStore> detached = SaveStore::OpenInMemory();
-        return *detached;
-    }
-    if (auto* store = engine->Service<SaveStore>())
-        return *store;
-    engine->SetService<SaveStore>(std::shared_ptr<SaveStore>(SaveStore::OpenInMemory()));
-    return *engine->Service<SaveStore>();
 }
 
 } // namespace engine
