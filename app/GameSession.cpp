@@ -1,6 +1,7 @@
 #include "app/GameSession.h"
 
 #include "app/DeviceAudio.h"
+#include "app/DrawStyle.h"
 #include "engine/ads/TestAdsNetwork.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Engine.h"
@@ -10,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/http/HttpClient.h"
+#include "engine/render/SceneDrawer.h"
 #include "engine/save/DataFolder.h"
 #include "engine/save/SaveStore.h"
 #include "engine/ui/Display.h"
@@ -237,6 +239,12 @@ void GameSession::Scroll(float x, float y, float lines)
 {
     engine::Vector2 point{x, static_cast<float>(m_Height) - y};
     engine::UiInput::Scroll(Scene(), point, lines * 120.0f);
+}
+
+void GameSession::Draw(engine::Renderer& renderer)
+{
+    static const engine::SceneDrawer::Style style = DrawStyle();
+    engine::SceneDrawer::Draw(Scene(), renderer, style, m_Ads ? m_Ads->Overlay() : engine::AdOverlay{});
 }
 
 void GameSession::Quit()

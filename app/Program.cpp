@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SystemUrlOpener.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/sdl/SdlRenderer.h"
 #include "engine/save/DataFolder.h"
 
 #include <SDL.h>
@@ -148,7 +148,7 @@ int RunWindow(const Options& options, const std::string& dataDir)
     SDL_SetWindowMinimumSize(window, 270, 480);
     int code = 0;
     {
-        auto renderer = engine::Renderer::CreateForWindow(window, {});
+        auto renderer = engine::SdlRenderer::CreateForWindow(window, {});
         if (!renderer) {
             std::cerr << "dualmind: cannot draw into the window; try --headless\n";
             SDL_DestroyWindow(window);

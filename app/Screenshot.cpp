@@ -1,12 +1,12 @@
 #include "app/AutomationDriver.h"
 #include "app/GameSession.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/sdl/SdlRenderer.h"
 
 namespace app {
 
 bool SaveScreenshot(GameSession& session, const std::string& file, std::string& error)
 {
-    auto renderer = engine::Renderer::CreateOffscreen(session.DisplayWidth(), session.DisplayHeight());
+    auto renderer = engine::SdlRenderer::CreateOffscreen(session.DisplayWidth(), session.DisplayHeight());
     if (!renderer) {
         error = "cannot create the offscreen renderer";
         return false;

@@ -1,6 +1,5 @@
 #include "app/web/WebPage.h"
 
-#include "app/web/SceneDrawer.h"
 #include "engine/core/Engine.h"
 
 #include <algorithm>
@@ -67,8 +66,8 @@ void WebPage::Frame(double milliseconds)
 
 void WebPage::Draw()
 {
-    SceneDrawer::Draw(m_Session->Scene(), m_Renderer, m_Session->AdNetwork(), m_Session->DisplayWidth(),
-                      m_Session->DisplayHeight());
+    m_Renderer.SetOutputSize(m_Session->DisplayWidth(), m_Session->DisplayHeight());
+    m_Session->Draw(m_Renderer);
 }
 
 void WebPage::SetVisible(bool visible)

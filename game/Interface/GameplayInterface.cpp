@@ -7,11 +7,13 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/LayoutRect.h"
 #include "game/Ads/Ads.h"
+#include "game/Common/WordForms.h"
 #include "game/Gameplay/Gameplay.h"
 #include "game/Interface/HeaderPreview.h"
 #include "game/Library/Library.h"
 #include "game/Localization/LocalizationService.h"
 #include "game/RateApp/RateApp.h"
+#include "game/Settings/Settings.h"
 
 #include <string>
 
@@ -73,11 +75,13 @@ void InsertText(engine::Sequence& seq, engine::Label* label, const Library::Roun
                    engine::Tween::Text(*label, answer ? answer->Text() : std::string(), duration));
 }
 
-std::string StatsText(const char* key, int first, int second)
+// `votes` is the count among the two values; the noun after it takes its form ("1 vote").
+std::string StatsText(const char* key, int first, int second, int votes)
 {
     LocalizationService* service = LocalizationService::Instance();
     std::string text = service ? service->GetTextByKey(key) : std::string(key);
-    return LocalizationService::Format(text, {std::to_string(first), std::to_string(second)});
+    return LocalizationService::Format(text, {std::to_string(first), std::to_string(second),
+                                              WordForms::Votes(Settings::Settings::Language(), votes)});
 }
 
 } // namespace
@@ -143,10 +147,10 @@ void GameplayInterface::StaticticsShow(Library::Rounds::Round* round)
     // B's share is the round's own: it stays in range whatever counts a damaged record holds.
     if (m_LeftStatText)
         m_LeftStatText->SetText(
-            StatsText("Gameplay.Stats.Left", round->VotesPrecentage_B(), round->Votes_B()));
+            StatsText("Gameplay.Stats.Left", round->VotesPrecentage_B(), round->Votes_B(), round->Votes_B()));
     if (m_RightStatText)
-        m_RightStatText->SetText(
-            StatsText("Gameplay.Stats.Right", round->Votes_A(), round->VotesPrecentage_A()));
+        m_RightStatText->SetText(StatsText("Gameplay.Stats.Right", round->Votes_A(),
+                                           round->VotesPrecentage_A(), round->Votes_A()));
 
     // A reveal that interrupts a reversal starts its statistic labels and areas from the closed
     // state, whatever the reversal had reached.

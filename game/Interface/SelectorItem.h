@@ -49,8 +49,6 @@ public:
     void AfterClone(const engine::SceneObject& originalRoot, engine::SceneObject& copyRoot) override;
 
 private:
-    // The Russian noun meaning "question" in the form that goes with the number.
-    static std::string RussianDescription(int number);
     // Connects the button of the row's object to OnClick, once.
     void WireButton();
 

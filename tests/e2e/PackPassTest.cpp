@@ -79,7 +79,7 @@ std::string PackPassScript(const std::vector<PackRound>& rounds)
     s << "expect HeaderPreview alpha 1\n"
          "expect HeaderPreview/TextCompDescription contains \"of "
       << rounds.size()
-      << " rounds\"\n"
+      << "\"\n"
          "tap HeaderPreview/CollectButton\n"
          "settle\n"
          "wait 2\n"

@@ -75,11 +75,17 @@ TEST(ContentTool, ReportsEveryBrokenTableEntryWithItsFileAndKey)
         library + "Keys: error: the key 'Preview.Buy.Dialogue' is missing",
         english + "Messages: error: no message for the key 'Welcome.Exit' (Keys[10])",
         russian + "Messages[11]: error: extra message 'Лишнее' with no key",
-        english + "Messages[0] (Gameplay.Stats.Left): error: uses {2}, but the code supplies only {0}",
+        english + "Messages[0] (Gameplay.Stats.Left): error: uses {3}, but the code supplies only {0}",
         english + "Messages[0] (Gameplay.Stats.Left): error: does not use {1} (the votes for B)",
-        english + "Messages[6] (Selection.Description): error: uses {1}, but the code supplies only {0}",
+        english + "Messages[0] (Gameplay.Stats.Left): error: does not use {2} (the noun for that many votes",
+        english + "Messages[1] (Gameplay.Stats.Right): error: does not use {2}",
+        english + "Messages[6] (Selection.Description): error: uses {2}, but the code supplies only {0}",
+        english + "Messages[6] (Selection.Description): error: does not use {1} (the noun for that number",
         russian + "Messages[6] (Selection.Description): error: does not use {1}",
+        russian + "Messages[0] (Gameplay.Stats.Left): error: does not use {2} (the noun for that many votes: "
+                  "голос, голоса or голосов)",
         russian + "Messages[1] (Gameplay.Stats.Right): error: does not use {0}",
+        russian + "Messages[1] (Gameplay.Stats.Right): error: does not use {2}",
         english +
             "Messages[5] (Gameplay.Results.Against): error: '{' at character 1 opens a placeholder that is "
             "never closed",

@@ -37,6 +37,7 @@ PACK = "L-everyday"
 CORAL = (0xFF, 0x6B, 0x5E)  # answer A
 TEAL = (0x2E, 0xC4, 0xB6)   # answer B
 NIGHT = (0x1D, 0x1B, 0x2E)  # text on the panels
+GOLD = (0xFF, 0xC5, 0x3D)   # the test ad network's banner
 
 
 def read_png(data):
@@ -250,6 +251,10 @@ class PhonePage(unittest.TestCase):
         left, _ = pixel_at("GameplayInterface/LeftRect", 0.15, 0.9)
         self.assertTrue(near(right, CORAL), "answer A's panel is %s, not coral" % (right,))
         self.assertTrue(near(left, TEAL), "answer B's panel is %s, not teal" % (left,))
+        # The test network's banner is drawn over everything along the bottom of the screen.
+        self.run_script("expect AdOverlay banner true\n")
+        banner = rows[height - 20][width // 10]
+        self.assertTrue(near(banner, GOLD), "the banner's place is %s, not its gold" % (banner,))
         # The shares are drawn where their labels are laid out: dark glyph pixels inside each
         # label's box, on its own panel's colour.
         for label, colour in (("RightStatText", CORAL), ("LeftStatText", TEAL)):

@@ -29,8 +29,14 @@ const std::vector<CodeKey>& MessageTableCheck::CodeKeys()
     // The screens pass their numbers in these orders; the two statistics keys take theirs in
     // opposite orders on purpose, so each side's text reads share-then-count in its own way.
     static const std::vector<CodeKey> keys = {
-        {"Gameplay.Stats.Left", {"answer B's share in percent", "the votes for B"}, {}},
-        {"Gameplay.Stats.Right", {"the votes for A", "answer A's share in percent"}, {}},
+        {"Gameplay.Stats.Left",
+         {"answer B's share in percent", "the votes for B", "the noun for that many votes: vote or votes"},
+         {"answer B's share in percent", "the votes for B",
+          "the noun for that many votes: голос, голоса or голосов"}},
+        {"Gameplay.Stats.Right",
+         {"the votes for A", "answer A's share in percent", "the noun for that many votes: vote or votes"},
+         {"the votes for A", "answer A's share in percent",
+          "the noun for that many votes: голос, голоса or голосов"}},
         {"Gameplay.Preview.Package", {}, {}},
         {"Gameplay.Preview.Complete", {}, {}},
         {"Gameplay.Results.Together",
@@ -40,7 +46,7 @@ const std::vector<CodeKey>& MessageTableCheck::CodeKeys()
          {"the rounds answered against the majority", "the rounds in the pack"},
          {}},
         {"Selection.Description",
-         {"the rounds in the pack"},
+         {"the rounds in the pack", "the noun for that number: question or questions"},
          {"the rounds in the pack", "the noun form for that number: Вопрос, Вопроса or Вопросов"}},
         {"Preview.Ads.Cancelled", {}, {}},
         {"Preview.Buy.Dialogue", {"the pack's price in coins"}, {}},

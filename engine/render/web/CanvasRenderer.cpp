@@ -1,6 +1,8 @@
 #include "engine/render/web/CanvasRenderer.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/SvgSizing.h"
 
 #include <emscripten/emscripten.h>
 #include <nlohmann/json.hpp>
@@ -76,62 +78,125 @@ int AlignIndex(VerticalAlignment a)
     return a == VerticalAlignment::Top ? 0 : a == VerticalAlignment::Middle ? 1 : 2;
 }
 
-// Resource path -> file in the page's virtual file system ("" when there is none).
-const std::string& ImageFile(std::string_view path)
+// A PNG's width and height, from its header chunk.
+std::optional<ImageSize> PngSize(const std::string& bytes)
 {
-    static std::unordered_map<std::string, std::string> files;
-    std::string key(path);
-    auto it = files.find(key);
-    if (it == files.end())
-        it = files.emplace(key, Resources::FilePath(path).value_or(std::string())).first;
-    return it->second;
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return std::nullopt;
+    auto word = [&](size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) |
+               (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    return ImageSize{static_cast<float>(word(16)), static_cast<float>(word(20))};
 }
 
 } // namespace
 
-void CanvasRenderer::BeginFrame(int width, int height, const Rgba& background)
+void CanvasRenderer::SetOutputSize(int width, int height)
 {
-    m_Width = std::max(1, width);
-    m_Height = std::max(1, height);
-    m_ImagesPending = 0;
-    dm_canvas_begin(m_Width, m_Height, background.r, background.g, background.b);
+    m_OutputWidth = std::max(1, width);
+    m_OutputHeight = std::max(1, height);
+    m_Transform = CanvasTransform(m_ReferenceWidth, m_ReferenceHeight, m_OutputWidth, m_OutputHeight);
 }
 
-void CanvasRenderer::EndFrame()
+void CanvasRenderer::DoSetReferenceSize(float width, float height)
+{
+    m_ReferenceWidth = std::max(1.0f, width);
+    m_ReferenceHeight = std::max(1.0f, height);
+    m_Transform = CanvasTransform(m_ReferenceWidth, m_ReferenceHeight, m_OutputWidth, m_OutputHeight);
+}
+
+CanvasRect CanvasRenderer::ToPixels(const CanvasRect& rect) const
+{
+    // Edges snapped to whole device pixels, as the desktop's renderer does: neighbouring shapes
+    // meet with neither a seam nor an overlap, and every edge is sharp.
+    PixelRect p = m_Transform.ToPixels(rect);
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.w), static_cast<float>(p.h)};
+}
+
+void CanvasRenderer::DoBeginFrame(const Rgba& background)
+{
+    m_Transform = CanvasTransform(m_ReferenceWidth, m_ReferenceHeight, m_OutputWidth, m_OutputHeight);
+    m_ImagesPending = 0;
+    m_ClipDepth = 0;
+    dm_canvas_begin(m_OutputWidth, m_OutputHeight, m_Bar.r, m_Bar.g, m_Bar.b);
+    PixelRect area = m_Transform.CanvasArea();
+    float x = static_cast<float>(area.x), y = static_cast<float>(area.y);
+    float w = static_cast<float>(area.w), h = static_cast<float>(area.h);
+    dm_canvas_fill(x, y, w, h, background.r, background.g, background.b, 1.0f);
+}
+
+void CanvasRenderer::DoEndFrame()
 {
     dm_canvas_end();
+    m_ClipDepth = 0;
 }
 
-void CanvasRenderer::FillRect(const CanvasRect& rect, const Rgba& color, float alpha)
+void CanvasRenderer::DoFillRect(const CanvasRect& rect, const Rgba& color, float alpha)
 {
     float a = color.a * alpha;
     if (a <= 0.0f || rect.w <= 0.0f || rect.h <= 0.0f)
         return;
-    dm_canvas_fill(rect.x, rect.y, rect.w, rect.h, color.r, color.g, color.b, a);
+    CanvasRect p = ToPixels(rect);
+    dm_canvas_fill(p.x, p.y, p.w, p.h, color.r, color.g, color.b, a);
 }
 
-void CanvasRenderer::FillRoundedRect(const CanvasRect& rect, float radius, const Rgba& color, float alpha)
+void CanvasRenderer::DoFillRoundedRect(const CanvasRect& rect, float radius, const Rgba& color, float alpha)
 {
     float a = color.a * alpha;
     if (a <= 0.0f || rect.w <= 0.0f || rect.h <= 0.0f)
         return;
-    dm_canvas_round(rect.x, rect.y, rect.w, rect.h, radius, color.r, color.g, color.b, a);
+    CanvasRect p = ToPixels(rect);
+    dm_canvas_round(p.x, p.y, p.w, p.h, radius * m_Transform.Scale(), color.r, color.g, color.b, a);
 }
 
-void CanvasRenderer::DrawImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style,
-                               float alpha)
+const std::string& CanvasRenderer::ImageFile(std::string_view path)
+{
+    std::string key(path);
+    auto it = m_ImageFiles.find(key);
+    if (it == m_ImageFiles.end())
+        it = m_ImageFiles.emplace(key, Resources::FilePath(path).value_or(std::string())).first;
+    return it->second;
+}
+
+void CanvasRenderer::DoDrawImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style,
+                                 float alpha)
 {
     float a = style.tint.a * alpha;
     const std::string& file = ImageFile(path);
     if (a <= 0.0f || file.empty() || rect.w <= 0.0f || rect.h <= 0.0f)
         return;
-    m_ImagesPending += dm_canvas_image(file.c_str(), rect.x, rect.y, rect.w, rect.h, style.tint.r,
-                                       style.tint.g, style.tint.b, a, style.preserveAspect ? 1 : 0);
+    CanvasRect p = ToPixels(rect);
+    m_ImagesPending += dm_canvas_image(file.c_str(), p.x, p.y, p.w, p.h, style.tint.r, style.tint.g,
+                                       style.tint.b, a, style.preserveAspect ? 1 : 0);
 }
 
-float CanvasRenderer::TextBlock(const std::vector<TextRun>& runs, const CanvasRect& rect,
-                                const TextStyle& style, float alpha, bool draw, float* height)
+std::optional<ImageSize> CanvasRenderer::DoNaturalImageSize(std::string_view path)
 {
+    std::string key(path);
+    if (auto it = m_ImageSizes.find(key); it != m_ImageSizes.end())
+        return it->second;
+    std::optional<ImageSize> size;
+    const std::string& file = ImageFile(path);
+    if (!file.empty()) {
+        if (auto bytes = Resources::ReadFile(file)) {
+            if (file.ends_with(".svg")) {
+                if (auto declared = SvgSizing::NaturalSize(*bytes))
+                    size = ImageSize{declared->width, declared->height};
+            } else {
+                size = PngSize(*bytes);
+            }
+        }
+    }
+    m_ImageSizes.emplace(key, size);
+    return size;
+}
+
+std::pair<float, float> CanvasRenderer::TextBlock(const std::vector<TextRun>& runs, const CanvasRect& pixels,
+                                                  const TextStyle& style, float alpha, bool draw)
+{
+    float fontPx = style.fontSize * m_Transform.Scale();
     nlohmann::json list = nlohmann::json::array();
     for (const TextRun& run : runs) {
         nlohmann::json item = {{"text", run.text}, {"size", run.sizePercent}, {"font", run.font}};
@@ -152,38 +217,46 @@ float CanvasRenderer::TextBlock(const std::vector<TextRun>& runs, const CanvasRe
     std::string key;
     for (const TextRun& run : runs)
         key += run.text + '\x1f' + std::to_string(run.sizePercent) + run.font + '\x1e';
-    key += std::to_string(std::lround(rect.w * 4)) + '|' + std::to_string(style.fontSize) + '|' + style.font +
+    key += std::to_string(std::lround(pixels.w * 4)) + '|' + std::to_string(fontPx) + '|' + style.font +
            (style.wrap ? "|w" : "|n");
-    return dm_canvas_text(key.c_str(), text.c_str(), rect.x, rect.y, rect.w, rect.h, style.fontSize,
-                          style.color.r, style.color.g, style.color.b, style.color.a * alpha,
-                          style.font.c_str(), AlignIndex(style.horizontal), AlignIndex(style.vertical),
-                          style.wrap ? 1 : 0, draw ? 1 : 0, height);
+    float height = 0.0f;
+    float width = dm_canvas_text(key.c_str(), text.c_str(), pixels.x, pixels.y, pixels.w, pixels.h, fontPx,
+                                 style.color.r, style.color.g, style.color.b, style.color.a * alpha,
+                                 style.font.c_str(), AlignIndex(style.horizontal), AlignIndex(style.vertical),
+                                 style.wrap ? 1 : 0, draw ? 1 : 0, &height);
+    return {width, height};
 }
 
-void CanvasRenderer::DrawText(const std::vector<TextRun>& runs, const CanvasRect& rect,
-                              const TextStyle& style, float alpha)
+void CanvasRenderer::DoDrawText(const std::vector<TextRun>& runs, const CanvasRect& rect,
+                                const TextStyle& style, float alpha)
 {
     if (runs.empty() || style.color.a * alpha <= 0.0f)
         return;
-    float height = 0.0f;
-    TextBlock(runs, rect, style, alpha, true, &height);
+    TextBlock(runs, ToPixels(rect), style, alpha, true);
 }
 
-CanvasRect CanvasRenderer::MeasureText(const std::vector<TextRun>& runs, float maxWidth,
-                                       const TextStyle& style)
+CanvasRect CanvasRenderer::DoMeasureText(const std::vector<TextRun>& runs, float maxWidth,
+                                         const TextStyle& style)
 {
-    float height = 0.0f;
-    float width = TextBlock(runs, {0.0f, 0.0f, maxWidth, 0.0f}, style, 1.0f, false, &height);
-    return {0.0f, 0.0f, width, height};
+    float scale = m_Transform.Scale();
+    auto [width, height] = TextBlock(runs, {0.0f, 0.0f, maxWidth * scale, 0.0f}, style, 1.0f, false);
+    return {0.0f, 0.0f, width / scale, height / scale};
 }
 
-void CanvasRenderer::PushClip(const CanvasRect& rect)
+void CanvasRenderer::DoPushClip(const CanvasRect& rect)
 {
-    dm_canvas_clip(rect.x, rect.y, rect.w, rect.h);
+    CanvasRect p = ToPixels(rect);
+    dm_canvas_clip(p.x, p.y, p.w, p.h);
+    ++m_ClipDepth;
 }
 
-void CanvasRenderer::PopClip()
+void CanvasRenderer::DoPopClip()
 {
+    if (m_ClipDepth == 0) {
+        Log::Warning("Renderer: PopClip without a PushClip; ignored");
+        return;
+    }
+    --m_ClipDepth;
     dm_canvas_unclip();
 }
 
