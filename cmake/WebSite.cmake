@@ -2,7 +2,7 @@
 # the page, its manifest and service worker carrying the build's version, the web fonts made from
 # the Debian font files, and a gzip sibling of every file that compresses, for servers that send
 # precompressed files.
-#   -DSOURCE_DIR=... -DSITE_DIR=... -DPAGE=dualmind (the module's name)
+#   -DSOURCE_DIR=... -DSITE_DIR=... -DPAGE=dualmind (the module's name) [-DSOUNDS_DIR=...]
 foreach(var SOURCE_DIR SITE_DIR PAGE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "WebSite.cmake needs -D${var}=...")
@@ -68,9 +68,16 @@ configure_file("${template}/manifest.webmanifest" "${SITE_DIR}/manifest.webmanif
 configure_file("${template}/icon.svg" "${SITE_DIR}/icon.svg" COPYONLY)
 file(WRITE "${SITE_DIR}/VERSION" "${DUALMIND_SITE_VERSION}\n")
 
+# The synthesised sounds; the page fetches them once its audio is unlocked.
+if(DEFINED SOUNDS_DIR)
+  file(GLOB clips "${SOUNDS_DIR}/*.wav")
+  file(COPY ${clips} DESTINATION "${SITE_DIR}/sounds")
+endif()
+
 find_program(GZIP gzip REQUIRED)
 file(GLOB_RECURSE compressible "${SITE_DIR}/*.js" "${SITE_DIR}/*.wasm" "${SITE_DIR}/*.data" "${SITE_DIR}/*.html"
-     "${SITE_DIR}/*.css" "${SITE_DIR}/*.svg" "${SITE_DIR}/*.ttf" "${SITE_DIR}/*.otf" "${SITE_DIR}/*.webmanifest")
+     "${SITE_DIR}/*.css" "${SITE_DIR}/*.svg" "${SITE_DIR}/*.ttf" "${SITE_DIR}/*.otf" "${SITE_DIR}/*.webmanifest"
+     "${SITE_DIR}/*.wav")
 foreach(f IN LISTS compressible)
   execute_process(COMMAND "${GZIP}" -9 -n -k -f "${f}" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

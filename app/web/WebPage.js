@@ -84,6 +84,8 @@ Module.dmPage = (function() {
         canvas.addEventListener("pointerdown", function(e) {
             if (e.button !== 0)
                 return;
+            // Browsers let a page start its sound only from a gesture such as this one.
+            Module.dmAudio.unlock();
             canvas.setPointerCapture(e.pointerId);
             var p = position(e);
             Module._dm_pointer(0, p[0], p[1]);
@@ -111,6 +113,7 @@ Module.dmPage = (function() {
             var name = keys[e.key];
             if (!name || e.repeat || e.ctrlKey || e.metaKey || e.altKey)
                 return;
+            Module.dmAudio.unlock();
             passKey(name);
             e.preventDefault();
         });

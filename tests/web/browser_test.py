@@ -171,6 +171,9 @@ class PhonePage(unittest.TestCase):
                                      {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
         self.browser.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
+    def audio(self):
+        return self.browser.execute_script("return Module.dmAudio.stats();")
+
     def world_votes(self):
         with urllib.request.urlopen("http://127.0.0.1:%d/service/dualmind/get_rounds.php" % self.stats_port) as r:
             items = json.load(r)["Items"]
@@ -187,9 +190,14 @@ class PhonePage(unittest.TestCase):
         rounds, reward = pack_of("everyday.json", "ru")
         self.assertGreaterEqual(len(rounds), 15)
 
+        self.assertEqual(self.audio()["context"], "none", "sound started before the player touched the page")
         self.run_script("wait 1.2\n")
         self.touch("PlayButton")
         self.run_script("wait 1.2\nsettle\n")
+        # The first tap unlocked the sound: the music asked for at the start is fetched and decoded.
+        WebDriverWait(self.browser, 20).until(lambda b: self.audio()["loaded"] >= 1 or self.audio()["failed"])
+        self.assertEqual(self.audio()["failed"], 0)
+        self.assertEqual(self.audio()["context"], "running")
         self.touch("Pack_L-everyday")
         self.run_script("wait 0.6\n")
         self.touch("PreviewInterface/Actions/Start")
