@@ -2,6 +2,7 @@
 
 #include "app/DeviceAudio.h"
 #include "app/DrawStyle.h"
+#include "app/FrameFingerprint.h"
 #include "engine/ads/TestAdsNetwork.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Engine.h"
@@ -66,7 +67,9 @@ void BindKeys(KeyBindings& keys)
 
     for (const char* path :
          {"RateAppInterface/Card/Later", "PreviewInterface/BuyDialogueGroup/Cancel",
-          "PreviewInterface/Actions/Close", "GameplayInterface/BackButton", "SettingsInterface/Back",
+          "PreviewInterface/Actions/Close",
+          // Over the results banner Escape collects: leaving must never drop the reward.
+          "HeaderPreview/CollectButton", "GameplayInterface/BackButton", "SettingsInterface/Back",
           "SelectorInterface/Back", "WelcomeInterface/Exit/CancelButton", "WelcomeInterface/Play/ExitButton"})
         keys.Bind("Escape", path);
     for (const char* path :
@@ -245,6 +248,17 @@ void GameSession::Draw(engine::Renderer& renderer)
 {
     static const engine::SceneDrawer::Style style = DrawStyle();
     engine::SceneDrawer::Draw(Scene(), renderer, style, m_Ads ? m_Ads->Overlay() : engine::AdOverlay{});
+    m_DrawnFingerprint = FrameFingerprint::Of(Scene(), m_Ads, m_Width, m_Height);
+    m_Drawn = true;
+}
+
+bool GameSession::DrawIfChanged(engine::Renderer& renderer)
+{
+    const uint64_t fingerprint = FrameFingerprint::Of(Scene(), m_Ads, m_Width, m_Height);
+    if (m_Drawn && fingerprint == m_DrawnFingerprint)
+        return false;
+    Draw(renderer);
+    return true;
 }
 
 void GameSession::Quit()

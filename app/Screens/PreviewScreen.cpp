@@ -124,6 +124,7 @@ void BuildPreviewScreen(ScreenSet& set)
     ui::Fill(dialogue, Palette::DuskLight, 48.0f).SetCatchesTaps(true);
     dialogue.Object().SetActive(false);
     preview.SetBuyDialogueGroup(&dialogue.Object());
+    preview.SetCoveredByDialogue(&actions.Object());
     engine::LayoutRect& bigCoin =
         ui::Box(dialogue.Object(), "Coin", {0.5f, 1.0f}, {0.0f, -150.0f}, {150.0f, 150.0f});
     ui::Picture(bigCoin, "Icons/UI/coin");

@@ -1,6 +1,7 @@
 #include "game/Localization/LocalizationService.h"
 
 #include "engine/core/Log.h"
+#include "game/Localization/CountText.h"
 #include "game/Localization/LanguageLibrary.h"
 #include "game/Localization/MessageFormat.h"
 #include "game/Settings/Settings.h"
@@ -115,8 +116,9 @@ void LocalizationService::RemoveListener(int id)
     std::erase_if(m_Listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
-std::string LocalizationService::Format(const std::string& text, const std::vector<std::string>& args)
+std::string LocalizationService::Format(const std::string& message, const std::vector<std::string>& args)
 {
+    const std::string text = CountText::ChoosePluralForms(message, args);
     MessageFormat::Result result = MessageFormat::Apply(text, args);
     if (result.ok)
         return std::move(result.text);

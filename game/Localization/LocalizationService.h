@@ -34,8 +34,9 @@ public:
     void RemoveListener(int id);
     size_t ListenerCount() const { return m_Listeners.size(); }
 
-    // Formats a message text with plain {0}, {1}, ... placeholders (MessageFormat). Anything else
-    // in braces, or a missing argument, gives the raw text and one warning.
+    // Formats a message text with plain {0}, {1}, ... placeholders (MessageFormat); plural fields
+    // ({1:plural|vote|votes}) first take the word form that goes with their argument (CountText).
+    // Anything else in braces, or a missing argument, gives the raw text and one warning.
     static std::string Format(const std::string& text, const std::vector<std::string>& args);
 
 protected:

@@ -173,6 +173,7 @@ void WebController::OnGetRounds(const engine::HttpResponse& response)
 {
     if (response.ConnectionFailed()) {
         engine::Log::Info(LastPiece(GetRoundsLink()) + ": Error: " + response.Error());
+        m_RoundsState = RoundsFetch::Failed;
         return;
     }
     // An error status is not looked at: its body is parsed like any other.
@@ -221,6 +222,7 @@ void WebController::Merge(const ParsedRounds& parsed)
     std::string endpoint = LastPiece(GetRoundsLink());
     if (!parsed.ok) {
         engine::Log::Info(endpoint + ": cannot read the response: " + parsed.error);
+        m_RoundsState = RoundsFetch::Failed;
         return;
     }
     if (!parsed.problems.empty()) {
@@ -232,6 +234,13 @@ void WebController::Merge(const ParsedRounds& parsed)
     }
     if (m_Database && !parsed.records.empty())
         RoundsMerge::Apply(*m_Database, parsed.records);
+    m_RoundsState = RoundsFetch::Fresh;
+}
+
+WebController::RoundsFetch WebController::RoundsState()
+{
+    WebController* instance = Instance();
+    return instance ? instance->m_RoundsState : RoundsFetch::Failed;
 }
 
 void WebController::RequestUpdateRound(const std::string& L_ID, const std::string& R_ID, bool was_Answered_A)

@@ -3,6 +3,7 @@
 #include "engine/core/LanguageId.h"
 #include "engine/core/Resources.h"
 #include "engine/json/Mapper.h"
+#include "game/Localization/CountText.h"
 #include "game/Localization/MessageFormat.h"
 
 #include <algorithm>
@@ -398,10 +399,11 @@ std::vector<std::string> MessageTableCheck::PlaceholderProblems(const std::strin
             problems.push_back("does not use {" + std::to_string(index) + "} (" + values[index] + ")");
     if (!problems.empty())
         return problems;
-    // The scan accepts any format spec; the game's formatter takes plain placeholders only, and
-    // shows any other text as written.
-    MessageFormat::Result formatted =
-        MessageFormat::Apply(text, std::vector<std::string>(values.size(), "12"));
+    // The scan accepts any format spec; the game's formatter takes plain placeholders only, once
+    // the plural fields have chosen their forms, and shows any other text as written.
+    MessageFormat::Result formatted = MessageFormat::Apply(
+        CountText::ChoosePluralForms(text, std::vector<std::string>(values.size(), "12")),
+        std::vector<std::string>(values.size(), "12"));
     if (!formatted.ok)
         problems.push_back("cannot be formatted: " + formatted.error);
     return problems;
