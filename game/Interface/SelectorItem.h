@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 
 #include <string>
 
@@ -61,6 +62,7 @@ private:
     engine::SceneObject* m_IconAds = nullptr;
     engine::SceneObject* m_IconTick = nullptr;
     engine::Button* m_WiredButton = nullptr;
+    engine::Connection m_Click;
 };
 
 } // namespace Quillmere::Interface
