@@ -18,7 +18,17 @@ foreach(ext js wasm data)
 endforeach()
 string(MD5 version "${digests}")
 string(SUBSTRING "${version}" 0 12 DUALMIND_SITE_VERSION)
-set(DUALMIND_PAGE_SCRIPT "${PAGE}.js")
+# The module's files carry the version in their names, so a server may keep them for a year
+# (dualmind-stats --web does for names with a hash); the page and the service worker do not.
+foreach(ext js wasm data)
+  file(GLOB old "${SITE_DIR}/${PAGE}.*.${ext}" "${SITE_DIR}/${PAGE}.*.${ext}.gz")
+  if(old)
+    file(REMOVE ${old})
+  endif()
+  file(COPY_FILE "${SITE_DIR}/${PAGE}.${ext}" "${SITE_DIR}/${PAGE}.${DUALMIND_SITE_VERSION}.${ext}")
+endforeach()
+set(DUALMIND_PAGE_SCRIPT "${PAGE}.${DUALMIND_SITE_VERSION}.js")
+set(DUALMIND_PAGE "${PAGE}")
 
 # Web fonts: the same faces the desktop finds through fontconfig.
 set(DEJAVU_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "")
@@ -52,8 +62,8 @@ string(APPEND css "@font-face { font-family: \"Unifont\"; src: url(\"${unifont_n
 file(WRITE "${SITE_DIR}/fonts/fonts.css" "${css}")
 
 set(files "./" "index.html" "manifest.webmanifest" "icon.svg" "fonts/fonts.css" "fonts/DejaVuSans.ttf"
-          "fonts/DejaVuSans-Bold.ttf" "${PAGE}.js?v=${DUALMIND_SITE_VERSION}" "${PAGE}.wasm?v=${DUALMIND_SITE_VERSION}"
-          "${PAGE}.data?v=${DUALMIND_SITE_VERSION}")
+          "fonts/DejaVuSans-Bold.ttf" "${PAGE}.${DUALMIND_SITE_VERSION}.js" "${PAGE}.${DUALMIND_SITE_VERSION}.wasm"
+          "${PAGE}.${DUALMIND_SITE_VERSION}.data")
 set(DUALMIND_SITE_FILES "")
 foreach(f IN LISTS files)
   if(DUALMIND_SITE_FILES)

@@ -6,8 +6,8 @@ language, and a screenshot of a revealed round shows the answer colours and the 
 layout puts them.
 
 Run: tests/web/browser_test.py --site build/web-test --stats build/asan-ubsan/server/dualmind-stats
-The page comes from a loopback server on a free port that also passes the service's paths on to
-the statistics service, so the page and the API share one origin, as they do when deployed.
+The page is served by the statistics service itself (`--web`), on a free loopback port, beside the
+API on one origin, as when deployed.
 """
 import argparse
 import json
@@ -23,9 +23,6 @@ import urllib.request
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from web_site import start_site  # noqa: E402
 
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
@@ -99,14 +96,14 @@ class PhonePage(unittest.TestCase):
     def setUpClass(cls):
         cls.temp = tempfile.mkdtemp(prefix="dualmind-web-")
         cls.stats_log = open(os.path.join(cls.temp, "stats.log"), "w")
-        cls.stats = subprocess.Popen([ARGS.stats, "--listen", "127.0.0.1:0", "--db", os.path.join(cls.temp, "stats.db")],
-                                     stdout=subprocess.PIPE, stderr=cls.stats_log, text=True)
+        # The service serves the page beside its API, on one origin, as when deployed.
+        cls.stats = subprocess.Popen([ARGS.stats, "--listen", "127.0.0.1:0", "--db", os.path.join(cls.temp, "stats.db"),
+                                      "--web", ARGS.site], stdout=subprocess.PIPE, stderr=cls.stats_log, text=True)
         line = cls.stats.stdout.readline()
         if "listening on" not in line:
             raise RuntimeError("dualmind-stats did not start: " + line)
         cls.stats_port = int(line.strip().rsplit(":", 1)[1])
-        cls.site = start_site(ARGS.site, cls.stats_port)
-        cls.origin = "http://127.0.0.1:%d" % cls.site.server_address[1]
+        cls.origin = "http://127.0.0.1:%d" % cls.stats_port
 
         options = Options()
         options.binary_location = ARGS.chromium
@@ -126,12 +123,10 @@ class PhonePage(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.browser.quit()
-        cls.site.shutdown()
         cls.stats.send_signal(signal.SIGTERM)
         cls.stats.wait(timeout=30)
         cls.stats.stdout.close()
         cls.stats_log.close()
-        cls.site.server_close()
         shutil.rmtree(cls.temp, ignore_errors=True)
 
     # --- helpers -------------------------------------------------------------------------------

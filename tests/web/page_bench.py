@@ -20,9 +20,6 @@ import time
 import urllib.parse
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "scripts"))
-from web_site import start_site  # noqa: E402
-
 from selenium import webdriver  # noqa: E402
 from selenium.webdriver.chrome.options import Options  # noqa: E402
 from selenium.webdriver.chrome.service import Service  # noqa: E402
@@ -45,11 +42,10 @@ def main():
     site_dir = os.path.abspath(args.site)
     temp = tempfile.mkdtemp(prefix="dualmind-bench-")
     log = open(os.path.join(temp, "stats.log"), "w")
-    stats = subprocess.Popen([args.stats, "--listen", "127.0.0.1:0", "--db", os.path.join(temp, "stats.db")],
-                             stdout=subprocess.PIPE, stderr=log, text=True)
+    stats = subprocess.Popen([args.stats, "--listen", "127.0.0.1:0", "--db", os.path.join(temp, "stats.db"),
+                              "--web", site_dir], stdout=subprocess.PIPE, stderr=log, text=True)
     port = int(stats.stdout.readline().strip().rsplit(":", 1)[1])
-    site = start_site(site_dir, port)
-    origin = "http://127.0.0.1:%d" % site.server_address[1]
+    origin = "http://127.0.0.1:%d" % port
 
     options = Options()
     options.binary_location = "/usr/bin/chromium"
@@ -89,7 +85,8 @@ def main():
                 if os.path.exists(full):
                     return os.path.getsize(full)
             return 0
-        module = gz_size("dualmind.wasm") + gz_size("dualmind.js")
+        version = open(os.path.join(site_dir, "VERSION")).read().strip()
+        module = gz_size("dualmind.%s.wasm" % version) + gz_size("dualmind.%s.js" % version)
         figures[".wasm + .js as gzip (KB)"] = round(module / 1024, 1)
         figures["first visit, every file as gzip (KB)"] = round(sum(gz_size(p) for p in fetched) / 1024, 1)
         figures["first visit files"] = sorted(fetched)
@@ -152,7 +149,6 @@ def main():
         browser.save_screenshot(shot)
     finally:
         browser.quit()
-        site.shutdown()
         stats.send_signal(signal.SIGTERM)
         stats.wait(timeout=30)
         log.close()
