@@ -33,10 +33,12 @@ test-asan:
 	@cmake --build --preset asan-ubsan -j $(JOBS)
 	@ctest --preset asan-ubsan -j $(JOBS)
 
-# The fuzz smoke run: every fuzz target for FUZZ_SMOKE_SECONDS seconds, several at a time.
+# The fuzz smoke run: every fuzz target for FUZZ_SMOKE_SECONDS seconds, several at a time. The
+# targets come from the asan-ubsan build, which instruments everything for them, so the smoke run
+# compiles nothing the tests have compiled already; `make fuzz` uses the optimised fuzz preset.
 FUZZ_SMOKE_SECONDS ?= 20
 test-fuzz:
-	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
+	@JOBS=$(JOBS) FUZZ_PRESET=asan-ubsan bash scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
 
 run: build
 	@bash scripts/run.sh $(BUILD_DIR) $(ARGS)
