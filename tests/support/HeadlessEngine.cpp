@@ -1,6 +1,9 @@
 #include "tests/support/HeadlessEngine.h"
 
+#include "engine/save/SaveStore.h"
+
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <unistd.h>
 
@@ -36,6 +39,11 @@ HeadlessRun::HeadlessRun(engine::LanguageId deviceLanguage, const std::string& s
     std::shared_ptr<engine::SaveStore> store =
         saveFile.empty() ? engine::SaveStore::OpenInMemory() : engine::SaveStore::OpenFile(saveFile);
     m_Engine->SetService<engine::SaveStore>(store);
+}
+
+engine::SaveStore& HeadlessRun::Store()
+{
+    return *m_Engine->Service<engine::SaveStore>();
 }
 
 HeadlessRun::~HeadlessRun()

@@ -1,4 +1,5 @@
 #include "game/Library/Library.h"
+#include "engine/save/SaveStore.h"
 #include "game/Settings/Settings.h"
 #include "tests/support/HeadlessEngine.h"
 

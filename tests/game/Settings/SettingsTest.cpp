@@ -1,4 +1,5 @@
 #include "game/Settings/Settings.h"
+#include "engine/save/SaveStore.h"
 #include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
