@@ -16,7 +16,8 @@ TempFolder::TempFolder()
     std::random_device rd;
     fs::path base = fs::temp_directory_path();
     for (;;) {
-        fs::path candidate = base / ("dualmind-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        fs::path candidate =
+            base / ("dualmind-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
         std::error_code ec;
         if (fs::create_directory(candidate, ec)) {
             m_Path = candidate.string();
