@@ -118,6 +118,26 @@ TEST_F(SceneDrawerTest, groupsFadeWhatLiesBelowThemAndHideItAtZero)
     EXPECT_TRUE(Body().empty());
 }
 
+TEST_F(SceneDrawerTest, whatAnOpaquePanelCoversIsNotPaintedButItsTextIs)
+{
+    engine::SceneObject& card = Box(canvas.Object(), "Card").Object();
+    card.AddComponent<engine::Image>()->SetTint(Brick);
+    card.AddComponent<engine::Label>()->SetText("Hidden");
+    engine::SceneObject& panel = Stretched(canvas.Object(), "Panel").Object();
+    auto* tint = panel.AddComponent<engine::Image>();
+    tint->SetTint(engine::Color::White());
+
+    std::vector<std::string> calls = Body();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rfind("text 100,1320 300x400", 0), 0u) << "a text may reach outside its box";
+    EXPECT_EQ(calls[1], "fill 0,0 1080x1920 rgba(1,1,1,1) alpha 1");
+
+    tint->SetTint({1.0f, 1.0f, 1.0f, 0.9f});
+    calls = Body();
+    ASSERT_EQ(calls.size(), 3u) << "a translucent panel hides nothing";
+    EXPECT_EQ(calls[0], "fill 100,1320 300x400 rgba(0.5,0.25,0,1) alpha 1");
+}
+
 TEST_F(SceneDrawerTest, aLabelIsDrawnAsItsRunsInItsStyle)
 {
     auto* label = Box(canvas.Object(), "Text").Object().AddComponent<engine::Label>();
