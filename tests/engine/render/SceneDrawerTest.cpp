@@ -229,10 +229,13 @@ TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameWhereTheNetworkPutsIt)
     overlay.FullScreen = ad;
     half.calls.clear();
     SceneDrawer::Draw(run.Scene(), half, style, overlay);
-    ASSERT_EQ(half.calls.size(), 10u);
-    EXPECT_EQ(half.calls[6], "fill 0,0 1080x1920 rgba(0,0,0,1) alpha 1") << "the veil comes after the banner";
-    EXPECT_EQ(half.calls[7].rfind("rounded 90,576 900x614.4 r48 ", 0), 0u) << half.calls[7];
-    EXPECT_NE(half.calls[8].find("[Test interstitial|"), std::string::npos) << half.calls[8];
+    // The opaque veil covers the game's box and the banner's fills, which are left out; the
+    // banner's text is still drawn, under the veil.
+    ASSERT_EQ(half.calls.size(), 7u);
+    EXPECT_EQ(half.calls[2].rfind("text 0,1752 1080x168 ", 0), 0u) << half.calls[2];
+    EXPECT_EQ(half.calls[3], "fill 0,0 1080x1920 rgba(0,0,0,1) alpha 1") << "the veil comes after the banner";
+    EXPECT_EQ(half.calls[4].rfind("rounded 90,576 900x614.4 r48 ", 0), 0u) << half.calls[4];
+    EXPECT_NE(half.calls[5].find("[Test interstitial|"), std::string::npos) << half.calls[5];
 
     ad.CountdownText = "Reward in 5 s";
     ad.CloseVisible = true;
@@ -240,10 +243,10 @@ TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameWhereTheNetworkPutsIt)
     overlay.FullScreen = ad;
     half.calls.clear();
     SceneDrawer::Draw(run.Scene(), half, style, overlay);
-    ASSERT_EQ(half.calls.size(), 13u);
-    EXPECT_NE(half.calls[9].find("[Reward in 5 s|"), std::string::npos) << half.calls[9];
-    EXPECT_EQ(half.calls[10].rfind("rounded 960,40 80x80 r40 ", 0), 0u) << half.calls[10];
-    EXPECT_EQ(half.calls[11].rfind("text 960,40 80x80 size 40 ", 0), 0u) << half.calls[11];
+    ASSERT_EQ(half.calls.size(), 10u);
+    EXPECT_NE(half.calls[6].find("[Reward in 5 s|"), std::string::npos) << half.calls[6];
+    EXPECT_EQ(half.calls[7].rfind("rounded 960,40 80x80 r40 ", 0), 0u) << half.calls[7];
+    EXPECT_EQ(half.calls[8].rfind("text 960,40 80x80 size 40 ", 0), 0u) << half.calls[8];
 }
 
 } // namespace
