@@ -52,9 +52,10 @@ TEST(RateLimiter, AFloodOfFreshPrefixesStaysWithinTheCapAndLeavesALimitedClientL
         ASSERT_LE(limiter.Keys(), 100u) << i;
     }
     EXPECT_FALSE(limiter.Allow("limited", T0 + 10s)) << "the flood gave the limited client a fresh allowance";
-    // Its own refill goes on as if nothing happened: one write per 12 s.
-    EXPECT_TRUE(limiter.Allow("limited", T0 + 12s));
-    EXPECT_FALSE(limiter.Allow("limited", T0 + 12s));
+    // Its own refill goes on as if nothing happened: one write per 12 s (a little more, so the
+    // sum of fractions is past one whatever the rounding).
+    EXPECT_TRUE(limiter.Allow("limited", T0 + 13s));
+    EXPECT_FALSE(limiter.Allow("limited", T0 + 13s));
 }
 
 TEST(RateLimiter, RefilledKeysAreForgotten)
