@@ -137,6 +137,12 @@ struct Transfer
     std::string statusLine;
     std::uint64_t maxBody = 0;
     bool overLimit = false;
+    // Bytes moved so far either way (headers and body in, body out), and the client's clock when
+    // that last changed.
+    std::uint64_t moved = 0;
+    std::uint64_t movedAtCheck = 0;
+    double lastProgress = 0.0;
+    std::uint64_t sent = 0;
     std::optional<HttpResponse> result;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
@@ -145,6 +151,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     size_t bytes = size * count;
+    transfer->moved += bytes;
     if (transfer->maxBody != 0 && transfer->body.size() + bytes > transfer->maxBody) {
         transfer->overLimit = true;
         transfer->body.clear();
@@ -159,12 +166,24 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     size_t bytes = size * count;
+    transfer->moved += bytes;
     std::string_view line(data, bytes);
     // Every response starts with its status line; an interim answer (100 Continue) comes first
     // and is replaced by the final one.
     if (line.starts_with("HTTP/"))
         transfer->statusLine = std::string(TrimLineEnd(line));
     return bytes;
+}
+
+// Counts the bytes of a post's body as they go out; what comes in is counted as it is handed over.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    if (uploaded > 0 && static_cast<std::uint64_t>(uploaded) > transfer->sent) {
+        transfer->moved += static_cast<std::uint64_t>(uploaded) - transfer->sent;
+        transfer->sent = static_cast<std::uint64_t>(uploaded);
+    }
+    return 0;
 }
 
 } // namespace
@@ -222,6 +241,9 @@ struct HttpClient::Impl
         set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
         set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
         set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
+        set(curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress));
+        set(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, static_cast<void*>(&t)));
+        set(curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
         // With names resolved on a thread, libcurl needs no alarm signal, and leaving signals on
         // lets it shield the process from SIGPIPE on a dropped connection. A libcurl that resolves
         // synchronously would time out with an alarm, which is no good in a threaded program.
@@ -279,6 +301,30 @@ struct HttpClient::Impl
         ready.push_back(t.id);
     }
 
+    // A transfer that has moved no byte for kStallSeconds of the client's clock is given up: its
+    // socket would otherwise stay open for as long as the peer cares to keep it.
+    void AbortStalled()
+    {
+        for (auto& [id, transfer] : transfers) {
+            Transfer& t = *transfer;
+            if (!t.easy || t.OwnerGone())
+                continue;
+            if (t.moved != t.movedAtCheck) {
+                t.movedAtCheck = t.moved;
+                t.lastProgress = clock;
+                continue;
+            }
+            if (clock - t.lastProgress < kStallSeconds)
+                continue;
+            t.body = std::string();
+            t.Release();
+            t.result = HttpResponse::ConnectionFailure("No progress for " +
+                                                       std::to_string(static_cast<int>(kStallSeconds)) +
+                                                       " seconds: the transfer was given up");
+            ready.push_back(t.id);
+        }
+    }
+
     void DropOrphans()
     {
         std::erase_if(transfers, [](const auto& entry) { return entry.second->OwnerGone(); });
@@ -302,6 +348,7 @@ struct HttpClient::Impl
             if (auto* transfer = reinterpret_cast<Transfer*>(raw))
                 Finish(*transfer, code);
         }
+        AbortStalled();
     }
 
     void Deliver()
@@ -343,6 +390,8 @@ struct HttpClient::Impl
     std::deque<std::uint64_t> ready;
     std::set<std::string> warnedHosts;
     std::uint64_t nextId = 1;
+    // The engine's clock as the frames have advanced it: stepped in tests, real time in the game.
+    double clock = 0.0;
 };
 
 HttpClient::HttpClient() : m_Impl(std::make_shared<Impl>()) {}
@@ -355,10 +404,12 @@ HttpClient& HttpClient::Of(Engine& engine)
         return *existing;
     std::shared_ptr<HttpClient> client(new HttpClient());
     std::weak_ptr<Impl> impl = client->m_Impl;
-    engine.AddSystem(kFrameSystemOrder, [impl](double) {
+    engine.AddSystem(kFrameSystemOrder, [impl](double seconds) {
         // The lock keeps the client alive while callbacks run, whatever they do.
-        if (std::shared_ptr<Impl> alive = impl.lock())
+        if (std::shared_ptr<Impl> alive = impl.lock()) {
+            alive->clock += seconds;
             alive->Poll();
+        }
     });
     engine.SetService<HttpClient>(client);
     return *client;
@@ -394,6 +445,7 @@ HttpTransfer HttpClient::Start(HttpRequest request, Callback onComplete, bool bo
     t.bound = bound;
     t.owner = std::move(owner);
     t.maxBody = request.MaxBodyBytes();
+    t.lastProgress = impl.clock;
     impl.transfers.emplace(t.id, std::move(transfer));
     HttpTransfer handle(std::weak_ptr<void>(m_Impl), t.id);
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/http/HttpForm.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -275,3 +276,62 @@ TEST(HttpRunTest, TheEndOfARunAbortsWhatIsInFlight)
 }
 
 } // namespace
+
+// A peer that stops answering would otherwise hold a socket for the whole run. A transfer that
+// moves no byte for a minute of the engine's clock completes once, as a connection failure, and
+// is never sent again; one that moves, however slowly, is left alone.
+TEST_F(HttpLifetimeTest, ATransferWithNoProgressForAMinuteFailsOnceAndIsNotSentAgain)
+{
+    const std::vector<HttpRequest> requests = {
+        HttpRequest::Get(m_Server.Url("/held")),
+        HttpRequest::Post(m_Server.Url("/held"), engine::HttpForm().Add("vote", "1")),
+    };
+    for (const HttpRequest& request : requests) {
+        SCOPED_TRACE(request.RequestMethod() == HttpRequest::Method::Post ? "post" : "get");
+        const size_t before = m_Server.RequestsTo("/held").size();
+        Outcome outcome;
+        const double sent = Engine().Time();
+        HttpTransfer transfer = Client().Send(request, Record(outcome));
+        StepUntilServerHas(m_Server.RequestCount() + 1);
+
+        Engine().Advance(sent + engine::HttpClient::kStallSeconds - 0.5 - Engine().Time(), 1.0);
+        Client().WaitForActivity(0);
+        m_Run.Step();
+        EXPECT_EQ(outcome.calls, 0) << "half a second short of the limit";
+        EXPECT_TRUE(transfer.Pending());
+
+        Engine().Advance(1.0, 1.0);
+        ASSERT_EQ(outcome.calls, 1);
+        ASSERT_TRUE(outcome.response->Failed());
+        EXPECT_NE(outcome.response->Error().find("No progress for 60 seconds"), std::string::npos)
+            << outcome.response->Error();
+        EXPECT_FALSE(transfer.Pending());
+        EXPECT_EQ(Client().Pending(), 0u);
+
+        DrainAfterRelease();
+        EXPECT_EQ(outcome.calls, 1) << "the late answer finds the transfer gone";
+        EXPECT_EQ(m_Server.RequestsTo("/held").size(), before + 1) << "never sent again";
+    }
+}
+
+TEST_F(HttpLifetimeTest, ASlowButLivelyTransferOutlastsTheStallLimit)
+{
+    std::string body;
+    for (int i = 0; i < 100; ++i)
+        body += std::to_string(i) + ",";
+    m_Server.Handle("/slow", LoopbackReply::Trickle(200, body, 3, std::chrono::milliseconds(20)));
+    Outcome outcome;
+    HttpTransfer transfer = Client().Send(HttpRequest::Get(m_Server.Url("/slow")), Record(outcome));
+    const double sent = Engine().Time();
+    // Ten seconds of the engine's clock per frame, and between frames a wait that ends when bytes
+    // arrive: every frame but a few sees some progress, never six in a row none.
+    for (int i = 0; i < 2000 && outcome.calls == 0; ++i) {
+        Client().WaitForActivity(10000);
+        m_Run.Step(10.0);
+    }
+    ASSERT_EQ(outcome.calls, 1);
+    ASSERT_FALSE(outcome.response->Failed()) << outcome.response->Error();
+    EXPECT_EQ(outcome.response->Body(), body);
+    EXPECT_GT(Engine().Time() - sent, engine::HttpClient::kStallSeconds)
+        << "the transfer outlasted the limit";
+}
