@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/http/HttpClient.h"
+#include "engine/save/DataFolder.h"
 #include "engine/save/SaveStore.h"
 #include "engine/ui/Display.h"
 #include "engine/ui/UiInput.h"

@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SystemUrlOpener.h"
 #include "engine/render/Renderer.h"
-#include "engine/save/SaveStore.h"
+#include "engine/save/DataFolder.h"
 
 #include <SDL.h>
 

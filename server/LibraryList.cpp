@@ -1,6 +1,7 @@
 #include "server/LibraryList.h"
 
 #include "server/Validation.h"
+#include "wire/StatsWire.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,13 +31,13 @@ public:
             return WrongValue();
         std::string* target = nullptr;
         int bit = 0;
-        if (m_Key == "L_ID") {
+        if (m_Key == wire::LibraryId) {
             target = &m_Current.id;
             bit = 1;
-        } else if (m_Key == "name_en") {
+        } else if (m_Key == wire::NameEn) {
             target = &m_Current.nameEn;
             bit = 2;
-        } else if (m_Key == "name_ru") {
+        } else if (m_Key == wire::NameRu) {
             target = &m_Current.nameRu;
             bit = 4;
         }
@@ -75,11 +76,12 @@ public:
             const char* name;
             int bit;
         };
-        for (Required field : {Required{"L_ID", 1}, Required{"name_en", 2}, Required{"name_ru", 4}}) {
+        for (Required field :
+             {Required{wire::LibraryId, 1}, Required{wire::NameEn, 2}, Required{wire::NameRu, 4}}) {
             if (!(m_Seen & field.bit))
                 return Fail(ItemPrefix() + "missing field " + field.name);
         }
-        if (auto why = CheckId("L_ID", m_Current.id))
+        if (auto why = CheckId(wire::LibraryId, m_Current.id))
             return Fail(ItemPrefix() + *why);
         libraries.push_back(std::move(m_Current));
         return true;

@@ -3,6 +3,7 @@
 #include "server/FormBody.h"
 #include "server/LibraryList.h"
 #include "server/Validation.h"
+#include "wire/StatsWire.h"
 
 namespace stats {
 
@@ -21,13 +22,13 @@ std::optional<VoteRequest> ParseVoteRequest(std::string_view body, std::string& 
         }
         return value;
     };
-    auto libraryId = id("L_ID");
+    auto libraryId = id(wire::LibraryId);
     if (!libraryId)
         return std::nullopt;
-    auto roundId = id("R_ID");
+    auto roundId = id(wire::RoundId);
     if (!roundId)
         return std::nullopt;
-    auto answer = form->Single("was_Answered_A", error);
+    auto answer = form->Single(wire::WasAnsweredA, error);
     if (!answer)
         return std::nullopt;
     if (*answer != "0" && *answer != "1") {
@@ -42,7 +43,7 @@ std::optional<std::vector<LibraryNames>> ParseLibrariesRequest(std::string_view 
     auto form = FormBody::Parse(body, error);
     if (!form)
         return std::nullopt;
-    auto json = form->Single("json", error);
+    auto json = form->Single(wire::LibrariesJson, error);
     if (!json)
         return std::nullopt;
     return LibraryList::Parse(*json, error);

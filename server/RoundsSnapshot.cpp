@@ -1,5 +1,7 @@
 #include "server/RoundsSnapshot.h"
 
+#include "wire/StatsWire.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -25,8 +27,16 @@ std::string JsonString(const std::string& text)
 
 const RoundsBody::Piece& Opening()
 {
-    static const RoundsBody::Piece piece = std::make_shared<const std::string>("{\"Items\":[");
+    static const RoundsBody::Piece piece =
+        std::make_shared<const std::string>(std::string("{\"") + wire::Items + "\":[");
     return piece;
+}
+
+// ,"votes_A":
+const std::string& VotesAKey()
+{
+    static const std::string key = std::string(",\"") + wire::VotesA + "\":";
+    return key;
 }
 
 const RoundsBody::Piece& Closing()
@@ -39,8 +49,8 @@ const RoundsBody::Piece& Closing()
 
 std::string RoundsSnapshot::MakePrefix(const RoundKey& key)
 {
-    return "{\"L_ID\":" + JsonString(key.libraryId) + ",\"R_ID\":" + JsonString(key.roundId) +
-           ",\"votes_total\":";
+    return std::string("{\"") + wire::LibraryId + "\":" + JsonString(key.libraryId) + ",\"" + wire::RoundId +
+           "\":" + JsonString(key.roundId) + ",\"" + wire::VotesTotal + "\":";
 }
 
 void RoundsSnapshot::TouchLocked(size_t index, uint64_t version)
@@ -189,7 +199,7 @@ std::shared_ptr<const RoundsBody> RoundsSnapshot::Body()
                     text->push_back(',');
                 text->append(d.prefixes[slot]);
                 AppendNumber(*text, change->counts.votesTotal);
-                text->append(",\"votes_A\":");
+                text->append(VotesAKey());
                 AppendNumber(*text, change->counts.votesA);
                 text->push_back('}');
                 ++change;

@@ -2,6 +2,7 @@
 
 #include "server/FormBody.h"
 #include "server/StatsServer.h"
+#include "wire/StatsWire.h"
 
 #include "BuildSettings.h"
 
@@ -341,9 +342,10 @@ int Simulator::Run(const Options& options, std::ostream& out, std::ostream& err)
     {
         nlohmann::ordered_json names = nlohmann::ordered_json::array();
         for (const Pack& pack : *packs)
-            names.push_back({{"L_ID", pack.id}, {"name_en", pack.nameEn}, {"name_ru", pack.nameRu}});
+            names.push_back(
+                {{wire::LibraryId, pack.id}, {wire::NameEn, pack.nameEn}, {wire::NameRu, pack.nameRu}});
         auto client = MakeClient(*url);
-        std::string body = FormBody::Encode({{"json", names.dump()}});
+        std::string body = FormBody::Encode({{wire::LibrariesJson, names.dump()}});
         auto result =
             client->Post(url->prefix + UpdateLibrariesPath, body, "application/x-www-form-urlencoded");
         if (!result || result->status != 204)
@@ -358,9 +360,9 @@ int Simulator::Run(const Options& options, std::ostream& out, std::ostream& err)
             auto client = MakeClient(*url);
             for (size_t i = next++; i < votes.size(); i = next++) {
                 const Vote& vote = votes[i];
-                std::string body = FormBody::Encode({{"L_ID", vote.libraryId},
-                                                     {"R_ID", vote.roundId},
-                                                     {"was_Answered_A", vote.answeredA ? "1" : "0"}});
+                std::string body = FormBody::Encode({{wire::LibraryId, vote.libraryId},
+                                                     {wire::RoundId, vote.roundId},
+                                                     {wire::WasAnsweredA, vote.answeredA ? "1" : "0"}});
                 auto result =
                     client->Post(url->prefix + UpdateRoundPath, body, "application/x-www-form-urlencoded");
                 if (result && result->status == 204)

@@ -3,6 +3,7 @@
 #include "server/AccessLog.h"
 #include "server/ServerOptions.h"
 #include "server/VoteStore.h"
+#include "wire/StatsWire.h"
 
 #include <memory>
 #include <string>
@@ -13,9 +14,9 @@ class RoundsSnapshot;
 class VoteWriter;
 
 // The request paths the game uses.
-inline constexpr const char* GetRoundsPath = "/service/dualmind/get_rounds.php";
-inline constexpr const char* UpdateRoundPath = "/service/dualmind/update_round.php";
-inline constexpr const char* UpdateLibrariesPath = "/service/dualmind/update_libraries.php";
+inline constexpr const char* GetRoundsPath = wire::GetRoundsPath;
+inline constexpr const char* UpdateRoundPath = wire::UpdateRoundPath;
+inline constexpr const char* UpdateLibrariesPath = wire::UpdateLibrariesPath;
 inline constexpr const char* HealthPath = "/healthz";
 
 // The HTTP side of the service: routes, validation, the access log, and the order of start-up and

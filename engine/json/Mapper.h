@@ -1,6 +1,11 @@
 #pragma once
 
+#include "engine/json/CompactWriter.h"
+#include "engine/json/FieldKinds.h"
+
 #include <nlohmann/json.hpp>
+
+#include <cassert>
 
 #include <cstdint>
 #include <limits>
@@ -18,7 +23,8 @@
 //
 // Supported field types: bool, integers, floats, strings, enums (as their integer), nested
 // records, std::vector, std::optional and std::shared_ptr of any of these, and raw Json values
-// (kept as they are, for callers that judge them piece by piece).
+// (kept as they are, for callers that judge them piece by piece). The rules for field names and
+// order, shared with the compact writer and the items reader, are in FieldKinds.h.
 namespace engine::json {
 
 using Json = nlohmann::ordered_json;
@@ -37,97 +43,9 @@ struct ReadResult
     std::string Describe() const;
 };
 
-namespace detail {
-
-template <class T>
-struct IsVector : std::false_type
-{
-};
-template <class T, class A>
-struct IsVector<std::vector<T, A>> : std::true_type
-{
-};
-template <class T>
-struct IsOptional : std::false_type
-{
-};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type
-{
-};
-template <class T>
-struct IsShared : std::false_type
-{
-};
-template <class T>
-struct IsShared<std::shared_ptr<T>> : std::true_type
-{
-};
-
-template <class T>
-Json ToValue(const T& value);
-
-struct Writer
-{
-    Json object = Json::object();
-    template <class T>
-    void Field(const char* name, const T& value)
-    {
-        object[name] = ToValue(value);
-    }
-};
-
-template <class T>
-Json ToValue(const T& value)
-{
-    if constexpr (std::is_same_v<T, Json>) {
-        return value;
-    } else if constexpr (std::is_same_v<T, bool>) {
-        return value;
-    } else if constexpr (std::is_enum_v<T>) {
-        return static_cast<std::underlying_type_t<T>>(value);
-    } else if constexpr (std::is_arithmetic_v<T>) {
-        return value;
-    } else if constexpr (std::is_same_v<T, std::string>) {
-        return value;
-    } else if constexpr (IsVector<T>::value) {
-        Json array = Json::array();
-        for (const auto& item : value)
-            array.push_back(ToValue(item));
-        return array;
-    } else if constexpr (IsOptional<T>::value || IsShared<T>::value) {
-        if (!value)
-            return nullptr;
-        return ToValue(*value);
-    } else {
-        Writer w;
-        const_cast<T&>(value).MapFields(w);
-        return std::move(w.object);
-    }
-}
-
-template <class T>
-bool FromValue(const Json& json, T& out, const std::string& path, std::vector<std::string>& problems);
-
-struct Reader
-{
-    const Json& object;
-    const std::string& path;
-    std::vector<std::string>& problems;
-
-    template <class T>
-    void Field(const char* name, T& member)
-    {
-        auto it = object.find(name);
-        if (it == object.end())
-            return;
-        std::string fieldPath = path.empty() ? std::string(name) : path + "." + name;
-        FromValue(*it, member, fieldPath, problems);
-    }
-};
-
-template <class I>
-bool ReadInteger(const Json& json, I& out)
+// Reads an integer of type I from a JSON number; false (and `out` untouched) when the value is not
+// an integer or out of I's range.
+template <class I> bool ReadInteger(const Json& json, I& out)
 {
     if (json.is_number_unsigned()) {
         auto v = json.get<uint64_t>();
@@ -151,6 +69,67 @@ bool ReadInteger(const Json& json, I& out)
     }
     return false;
 }
+
+namespace detail {
+
+template <class T> Json ToValue(const T& value);
+
+struct Writer
+{
+    Json object = Json::object();
+    template <class T> void Field(const char* name, const T& value)
+    {
+        assert(IsFieldName(name));
+        object[name] = ToValue(value);
+    }
+};
+
+template <class T> Json ToValue(const T& value)
+{
+    if constexpr (std::is_same_v<T, Json>) {
+        return value;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return value;
+    } else if constexpr (std::is_enum_v<T>) {
+        return static_cast<std::underlying_type_t<T>>(value);
+    } else if constexpr (std::is_arithmetic_v<T>) {
+        return value;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return value;
+    } else if constexpr (kIsVector<T>) {
+        Json array = Json::array();
+        for (const auto& item : value)
+            array.push_back(ToValue(item));
+        return array;
+    } else if constexpr (kIsOptional<T> || kIsShared<T>) {
+        if (!value)
+            return nullptr;
+        return ToValue(*value);
+    } else {
+        Writer w;
+        const_cast<T&>(value).MapFields(w);
+        return std::move(w.object);
+    }
+}
+
+template <class T>
+bool FromValue(const Json& json, T& out, const std::string& path, std::vector<std::string>& problems);
+
+struct Reader
+{
+    const Json& object;
+    const std::string& path;
+    std::vector<std::string>& problems;
+
+    template <class T> void Field(const char* name, T& member)
+    {
+        auto it = object.find(name);
+        if (it == object.end())
+            return;
+        std::string fieldPath = path.empty() ? std::string(name) : path + "." + name;
+        FromValue(*it, member, fieldPath, problems);
+    }
+};
 
 template <class T>
 bool FromValue(const Json& json, T& out, const std::string& path, std::vector<std::string>& problems)
@@ -187,7 +166,7 @@ bool FromValue(const Json& json, T& out, const std::string& path, std::vector<st
             return fail("a string");
         out = json.get<std::string>();
         return true;
-    } else if constexpr (IsVector<T>::value) {
+    } else if constexpr (kIsVector<T>) {
         if (!json.is_array())
             return fail("an array");
         T result;
@@ -200,7 +179,7 @@ bool FromValue(const Json& json, T& out, const std::string& path, std::vector<st
         }
         out = std::move(result);
         return true;
-    } else if constexpr (IsOptional<T>::value) {
+    } else if constexpr (kIsOptional<T>) {
         if (json.is_null()) {
             out.reset();
             return true;
@@ -210,7 +189,7 @@ bool FromValue(const Json& json, T& out, const std::string& path, std::vector<st
             return false;
         out = std::move(value);
         return true;
-    } else if constexpr (IsShared<T>::value) {
+    } else if constexpr (kIsShared<T>) {
         if (json.is_null()) {
             out.reset();
             return true;
@@ -236,21 +215,20 @@ Json Parse(std::string_view text, std::string& error);
 } // namespace detail
 
 // The record's JSON text: compact (no white space at all) or indented.
-template <class T>
-std::string ToJson(const T& record, bool indented = false)
+template <class T> std::string ToJson(const T& record, bool indented = false)
 {
-    return detail::Dump(detail::ToValue(record), indented);
+    if (!indented)
+        return CompactWriter::Write(record);
+    return detail::Dump(detail::ToValue(record), true);
 }
 
-template <class T>
-Json ToJsonValue(const T& record)
+template <class T> Json ToJsonValue(const T& record)
 {
     return detail::ToValue(record);
 }
 
 // Fills `record` from `text`. Unknown keys are ignored and absent fields keep their values.
-template <class T>
-ReadResult FromJson(std::string_view text, T& record)
+template <class T> ReadResult FromJson(std::string_view text, T& record)
 {
     ReadResult result;
     Json json = detail::Parse(text, result.error);
@@ -266,6 +244,16 @@ ReadResult FromJson(std::string_view text, T& record)
     const std::string root;
     detail::Reader reader{json, root, result.problems};
     record.MapFields(reader);
+    return result;
+}
+
+// Fills `record` from a value already parsed (an item of an array the caller walks itself). A value
+// that is not an object is a problem, as is a field of the wrong type; problems are described under
+// `path`.
+template <class T> ReadResult FromJsonValue(const Json& value, T& record, const std::string& path = {})
+{
+    ReadResult result;
+    detail::FromValue(value, record, path, result.problems);
     return result;
 }
 

@@ -1,113 +1,20 @@
 #include "engine/save/SaveStore.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/save/Checkpointer.h"
+#include "engine/save/DataFolder.h"
+#include "engine/save/SaveFile.h"
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <condition_variable>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fcntl.h>
 #include <filesystem>
-#include <mutex>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace engine {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Copies the write-ahead journal back into the database file on a thread and a connection of its
-// own, so that a frame never waits for the copy and its fsync. SQLite would otherwise do it inside
-// the commit that crosses the journal's size limit, which after a large batch of saves (the merge
-// of the world votes) costs more than a frame. A passive checkpoint never blocks the game's own
-// reads and writes, and leaves the durability of commits as it was.
-class Checkpointer
-{
-public:
-    // Journal pages after which a checkpoint is due (SQLite's own default).
-    static constexpr int kPages = 1000;
-
-    explicit Checkpointer(std::string path) : m_Path(std::move(path)) {}
-    Checkpointer(const Checkpointer&) = delete;
-    Checkpointer& operator=(const Checkpointer&) = delete;
-    ~Checkpointer()
-    {
-        {
-            std::lock_guard lock(m_Mutex);
-            m_Stop = true;
-        }
-        m_Wake.notify_one();
-        if (m_Thread.joinable())
-            m_Thread.join();
-    }
-
-    // Called by SQLite on the game's connection after every commit. The checkpoint runs inline,
-    // as SQLite's own does, only when the thread cannot open its connection.
-    static int OnCommit(void* self, sqlite3* db, const char*, int pages)
-    {
-        if (pages < kPages)
-            return SQLITE_OK;
-        auto* checkpointer = static_cast<Checkpointer*>(self);
-        if (checkpointer->m_Unavailable)
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        else
-            checkpointer->Request();
-        return SQLITE_OK;
-    }
-
-private:
-    void Request()
-    {
-        {
-            std::lock_guard lock(m_Mutex);
-            m_Requested = true;
-            if (!m_Thread.joinable())
-                m_Thread = std::thread([this] { Run(); });
-        }
-        m_Wake.notify_one();
-    }
-
-    void Run()
-    {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(m_Path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            sqlite3_close_v2(db);
-            m_Unavailable = true;
-            return;
-        }
-        std::unique_lock lock(m_Mutex);
-        for (;;) {
-            m_Wake.wait(lock, [this] { return m_Requested || m_Stop; });
-            if (m_Stop)
-                break;
-            m_Requested = false;
-            lock.unlock();
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            lock.lock();
-        }
-        lock.unlock();
-        sqlite3_close_v2(db);
-    }
-
-    std::string m_Path;
-    std::mutex m_Mutex;
-    std::condition_variable m_Wake;
-    bool m_Requested = false;
-    bool m_Stop = false;
-    std::atomic<bool> m_Unavailable{false};
-    std::thread m_Thread;
-};
-
-} // namespace
 
 struct SaveStore::Db
 {
@@ -119,8 +26,8 @@ struct SaveStore::Db
 
     ~Db()
     {
-        if (handle)
-            sqlite3_wal_hook(handle, nullptr, nullptr);
+        if (handle && checkpointer)
+            checkpointer->Detach(handle);
         // The checkpointer's connection goes first, so that closing the game's connection, the
         // last one, folds the journal into the file.
         checkpointer.reset();
@@ -137,160 +44,7 @@ struct SaveStore::Db
     }
 };
 
-namespace {
-
-std::string UtcStamp()
-{
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
-
-// What opening an existing file found.
-enum class Health
-{
-    Good,
-    Damaged,
-    Unavailable
-};
-
-Health Check(sqlite3* db, std::string& why)
-{
-    auto query = [&](const char* sql, std::string& first) {
-        sqlite3_stmt* st = nullptr;
-        int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_step(st);
-            if (rc == SQLITE_ROW) {
-                const unsigned char* text = sqlite3_column_text(st, 0);
-                first = text ? reinterpret_cast<const char*>(text) : "";
-                rc = SQLITE_OK;
-            } else if (rc == SQLITE_DONE) {
-                rc = SQLITE_OK;
-            }
-        }
-        sqlite3_finalize(st);
-        return rc;
-    };
-    std::string result;
-    int rc = query("PRAGMA quick_check", result);
-    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || (rc == SQLITE_OK && result != "ok")) {
-        why = rc == SQLITE_OK ? "integrity check: " + result : sqlite3_errstr(rc);
-        return Health::Damaged;
-    }
-    if (rc != SQLITE_OK) {
-        why = sqlite3_errmsg(db);
-        return Health::Unavailable;
-    }
-    // A database of ours holds the records table (or nothing yet); anything else is not ours.
-    std::string tables, ours;
-    query("SELECT count(*) FROM sqlite_schema WHERE type = 'table'", tables);
-    query("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'records'", ours);
-    if (tables != "0" && ours == "0") {
-        why = "the database holds no save records table";
-        return Health::Damaged;
-    }
-    if (ours != "0") {
-        sqlite3_stmt* st = nullptr;
-        int prc = sqlite3_prepare_v2(db, "SELECT key, value FROM records LIMIT 0", -1, &st, nullptr);
-        sqlite3_finalize(st);
-        if (prc != SQLITE_OK) {
-            why = "the save records table has another layout";
-            return Health::Damaged;
-        }
-    }
-    return Health::Good;
-}
-
-bool MoveAside(const std::string& path, std::string& movedTo)
-{
-    std::string stamp = UtcStamp();
-    std::string target = path + ".corrupt-" + stamp;
-    for (int n = 1; fs::exists(target); ++n)
-        target = path + ".corrupt-" + stamp + "-" + std::to_string(n);
-    std::error_code ec;
-    fs::rename(path, target, ec);
-    if (ec)
-        return false;
-    // The journal files belong to the damaged database; left in place they would be replayed
-    // into the fresh one.
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::error_code ignored;
-        if (fs::exists(path + suffix, ignored))
-            fs::rename(path + suffix, target + suffix, ignored);
-    }
-    movedTo = target;
-    return true;
-}
-
-// Whether this process may not write the file or its folder (permissions, a read-only mount).
-bool NotWritable(const std::string& path)
-{
-    fs::path parent = fs::path(path).parent_path();
-    return ::access(path.c_str(), W_OK) != 0 || ::access(parent.empty() ? "." : parent.c_str(), W_OK) != 0;
-}
-
-// The records of a database that cannot be written, read through a connection that takes the
-// file as immutable: no journal, no shared memory and no lock is created next to it, so this works
-// in a read-only folder. False when the file cannot be read as a save of ours.
-bool ReadRecords(const std::string& path, std::vector<std::pair<std::string, std::string>>& records)
-{
-    std::string uri = "file:";
-    for (unsigned char c : path) {
-        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
-            static const char* hex = "0123456789ABCDEF";
-            uri += '%';
-            uri += hex[c >> 4];
-            uri += hex[c & 15];
-        } else {
-            uri += static_cast<char>(c);
-        }
-    }
-    uri += "?immutable=1";
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
-    std::string why;
-    ok = ok && Check(db, why) == Health::Good;
-    sqlite3_stmt* st = nullptr;
-    ok = ok &&
-         sqlite3_prepare_v2(db, "SELECT key, value FROM records ORDER BY key", -1, &st, nullptr) == SQLITE_OK;
-    int rc = SQLITE_DONE;
-    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        auto* key = sqlite3_column_text(st, 0);
-        auto* value = sqlite3_column_text(st, 1);
-        if (key)
-            records.emplace_back(reinterpret_cast<const char*>(key),
-                                 value ? std::string(reinterpret_cast<const char*>(value),
-                                                     static_cast<size_t>(sqlite3_column_bytes(st, 1)))
-                                       : std::string());
-    }
-    ok = ok && rc == SQLITE_DONE;
-    sqlite3_finalize(st);
-    sqlite3_close_v2(db);
-    return ok;
-}
-
-bool CreateOwnerOnly(const std::string& path)
-{
-    int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
-} // namespace
-
-SaveStore::~SaveStore()
-{
-    if (m_BatchDepth > 0) {
-        m_BatchDepth = 1;
-        CommitBatch();
-    }
-}
+SaveStore::~SaveStore() = default;
 
 std::unique_ptr<SaveStore> SaveStore::OpenInMemory()
 {
@@ -316,7 +70,7 @@ std::unique_ptr<SaveStore> SaveStore::OpenFile(const std::string& path)
     // its records are read into memory, and the file is left exactly as it is.
     auto readOnly = [&](const std::string& why) {
         std::vector<std::pair<std::string, std::string>> records;
-        if (!NotWritable(path) || !ReadRecords(path, records))
+        if (!SaveFile::NotWritable(path) || !SaveFile::ReadRecords(path, records))
             return fallback(why);
         auto store = OpenInMemory();
         for (const auto& [key, value] : records)
@@ -333,7 +87,7 @@ std::unique_ptr<SaveStore> SaveStore::OpenFile(const std::string& path)
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool existed = fs::exists(path, ec);
-        if (!existed && !CreateOwnerOnly(path))
+        if (!existed && !SaveFile::CreateOwnerOnly(path))
             return fallback(std::string("the file cannot be created: ") + std::strerror(errno));
 
         std::unique_ptr<SaveStore> store(new SaveStore());
@@ -342,37 +96,38 @@ std::unique_ptr<SaveStore> SaveStore::OpenFile(const std::string& path)
         store->m_Db = std::make_unique<Db>();
         int rc = sqlite3_open_v2(path.c_str(), &store->m_Db->handle, SQLITE_OPEN_READWRITE, nullptr);
         std::string why;
-        Health health = Health::Unavailable;
+        SaveFile::Health health = SaveFile::Health::Unavailable;
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(store->m_Db->handle, 2000);
-            health = Check(store->m_Db->handle, why);
+            health = SaveFile::Check(store->m_Db->handle, why);
         } else {
             why = store->m_Db->Error();
-            health = (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) ? Health::Damaged : Health::Unavailable;
+            health = (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT) ? SaveFile::Health::Damaged
+                                                                   : SaveFile::Health::Unavailable;
         }
-        if (health == Health::Good && store->Prepare()) {
+        if (health == SaveFile::Health::Good && store->Prepare()) {
             // SQLite opens a write-protected file for reading without a word; every save would fail.
             if (sqlite3_db_readonly(store->m_Db->handle, "main") != 1)
                 return store;
             store.reset();
             return readOnly("the file is read-only");
         }
-        if (health == Health::Good) {
+        if (health == SaveFile::Health::Good) {
             // Opens and checks out but cannot take the journal or the table: a read-only file or
             // folder, most likely. Leave the file alone.
             int code = sqlite3_errcode(store->m_Db->handle);
             why = store->m_Db->Error();
-            health =
-                (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) ? Health::Damaged : Health::Unavailable;
+            health = (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) ? SaveFile::Health::Damaged
+                                                                       : SaveFile::Health::Unavailable;
         }
         store.reset();
-        if (health == Health::Unavailable)
+        if (health == SaveFile::Health::Unavailable)
             return readOnly(why);
         if (attempt > 0)
             return fallback(why);
 
         std::string movedTo;
-        if (!MoveAside(path, movedTo))
+        if (!SaveFile::MoveAside(path, movedTo))
             return fallback("it is damaged (" + why + ") and cannot be moved aside");
         Log::Error("Save store: '" + path + "' is damaged (" + why + "); moved it to '" + movedTo +
                    "' and started a new save");
@@ -400,7 +155,7 @@ bool SaveStore::Prepare()
             return false;
         m_Db->Exec("PRAGMA synchronous=NORMAL");
         m_Db->checkpointer = std::make_unique<Checkpointer>(m_Path);
-        sqlite3_wal_hook(db, &Checkpointer::OnCommit, m_Db->checkpointer.get());
+        m_Db->checkpointer->Attach(db);
     }
     if (!m_Db->Exec(
             "CREATE TABLE IF NOT EXISTS records (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)"))
@@ -417,8 +172,6 @@ bool SaveStore::Prepare()
 
 bool SaveStore::HasKey(std::string_view key)
 {
-    if (m_BatchDepth > 0 && m_Pending.find(key) != m_Pending.end())
-        return true;
     sqlite3_stmt* st = m_Db->exists;
     if (!st)
         return false;
@@ -450,34 +203,11 @@ bool SaveStore::Write(std::string_view key, std::string_view text)
 
 bool SaveStore::SaveText(std::string_view key, std::string_view text)
 {
-    if (m_BatchDepth > 0) {
-        std::string copy(text);
-        SaveDeferred(key, [copy] { return copy; });
-        return true;
-    }
     return Write(key, text);
-}
-
-void SaveStore::SaveDeferred(std::string_view key, std::function<std::string()> serialise)
-{
-    if (m_BatchDepth == 0) {
-        Write(key, serialise());
-        return;
-    }
-    auto it = m_Pending.find(key);
-    if (it == m_Pending.end()) {
-        m_Pending.emplace(std::string(key), std::move(serialise));
-        m_PendingOrder.emplace_back(key);
-    } else {
-        it->second = std::move(serialise);
-    }
 }
 
 std::optional<std::string> SaveStore::LoadText(std::string_view key)
 {
-    if (m_BatchDepth > 0)
-        if (auto it = m_Pending.find(key); it != m_Pending.end())
-            return it->second();
     sqlite3_stmt* st = m_Db->select;
     if (!st)
         return std::nullopt;
@@ -547,35 +277,34 @@ bool SaveStore::LoadBool(std::string_view key, bool fallback)
     return fallback;
 }
 
-void SaveStore::BeginBatch()
+bool SaveStore::SaveMany(const std::vector<std::pair<std::string, std::string>>& records)
 {
-    ++m_BatchDepth;
-}
-
-bool SaveStore::CommitBatch()
-{
-    if (m_BatchDepth == 0)
+    if (records.empty())
+        return true;
+    if (!m_Db->upsert) {
+        Log::Error("Save store: cannot save " + std::to_string(records.size()) +
+                   " records: the store is not open");
         return false;
-    if (--m_BatchDepth > 0)
-        return true;
-    auto pending = std::move(m_Pending);
-    auto order = std::move(m_PendingOrder);
-    m_Pending.clear();
-    m_PendingOrder.clear();
-    if (order.empty())
-        return true;
-    bool ok = m_Db->Exec("BEGIN IMMEDIATE");
-    for (const auto& key : order) {
-        auto it = pending.find(key);
-        if (it != pending.end() && !Write(key, it->second()))
-            ok = false;
+    }
+    if (!m_Db->Exec("BEGIN IMMEDIATE")) {
+        Log::Error("Save store: cannot save " + std::to_string(records.size()) +
+                   " records: " + m_Db->Error());
+        return false;
+    }
+    for (const auto& [key, text] : records) {
+        if (!Write(key, text)) {
+            // Write has said why; what was written of this call is taken back whole.
+            m_Db->Exec("ROLLBACK");
+            return false;
+        }
     }
     if (!m_Db->Exec("COMMIT")) {
-        Log::Error("Save store: cannot commit a batch of saves: " + m_Db->Error());
+        Log::Error("Save store: cannot commit " + std::to_string(records.size()) +
+                   " records: " + m_Db->Error());
         m_Db->Exec("ROLLBACK");
         return false;
     }
-    return ok;
+    return true;
 }
 
 void SaveStore::WarnUnreadable(std::string_view key, const std::string& why)
@@ -588,42 +317,6 @@ void SaveStore::WarnFields(std::string_view key, const std::string& why)
 {
     Log::Warning("Save store: record '" + std::string(key) + "' has fields of the wrong type (" + why +
                  "); they keep their defaults");
-}
-
-std::string DataFolder::Resolve(const std::optional<std::string>& overridePath)
-{
-    if (overridePath && !overridePath->empty())
-        return *overridePath;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
-        return std::string(xdg) + "/dualmind";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share/dualmind";
-    return ".dualmind";
-}
-
-bool DataFolder::Ensure(const std::string& path)
-{
-    std::error_code ec;
-    if (fs::is_directory(path, ec))
-        return true;
-    fs::create_directories(path, ec);
-    if (ec)
-        return false;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, ec);
-    return true;
-}
-
-SaveStore& SaveData::Store()
-{
-    Engine* engine = Engine::Current();
-    if (!engine) {
-        static std::unique_ptr<SaveStore> detached = SaveStore::OpenInMemory();
-        return *detached;
-    }
-    if (auto* store = engine->Service<SaveStore>())
-        return *store;
-    engine->SetService<SaveStore>(std::shared_ptr<SaveStore>(SaveStore::OpenInMemory()));
-    return *engine->Service<SaveStore>();
 }
 
 } // namespace engine

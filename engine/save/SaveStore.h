@@ -3,12 +3,11 @@
 #include "engine/json/Mapper.h"
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -42,16 +41,14 @@ public:
     std::optional<std::string> LoadText(std::string_view key);
     std::vector<std::string> Keys();
 
-    template <class T>
-    bool Save(std::string_view key, const T& record)
+    template <class T> bool Save(std::string_view key, const T& record)
     {
         return SaveText(key, json::ToJson(record));
     }
     // Fills the record from the key. False when the key is absent or its text cannot be read as a
     // record; then the record is left as it was and one warning names the key. Fields of the wrong
     // type keep their defaults, also with one warning.
-    template <class T>
-    bool Load(std::string_view key, T& record)
+    template <class T> bool Load(std::string_view key, T& record)
     {
         auto text = LoadText(key);
         if (!text)
@@ -74,13 +71,10 @@ public:
     bool SaveBool(std::string_view key, bool value);
     bool LoadBool(std::string_view key, bool fallback = false);
 
-    // Batches: while one is open, saves are held back and written together, in one transaction,
-    // when the outermost batch commits. A deferred save serialises its record only at commit, so
-    // a record saved many times inside a batch is serialised and written once, in its final state.
-    void BeginBatch();
-    bool CommitBatch();
-    bool InBatch() const { return m_BatchDepth > 0; }
-    void SaveDeferred(std::string_view key, std::function<std::string()> serialise);
+    // Writes every (key, text) pair in one transaction: all of them, or none when any write fails
+    // (then one logged error and false). A key listed twice ends with its last text. For callers
+    // that change many records at once (the merge of the world votes), so that they commit once.
+    bool SaveMany(const std::vector<std::pair<std::string, std::string>>& records);
 
 private:
     SaveStore() = default;
@@ -93,43 +87,6 @@ private:
     std::unique_ptr<Db> m_Db;
     std::string m_Path;
     bool m_Persistent = false;
-    int m_BatchDepth = 0;
-    std::map<std::string, std::function<std::string()>, std::less<>> m_Pending;
-    std::vector<std::string> m_PendingOrder;
-};
-
-// Where the player's data lives: --data-dir, else $XDG_DATA_HOME/dualmind, else
-// ~/.local/share/dualmind. Created (owner only) when missing.
-class DataFolder
-{
-public:
-    static std::string Resolve(const std::optional<std::string>& overridePath);
-    // Creates the folder and its parents; false when it cannot be created.
-    static bool Ensure(const std::string& path);
-    static constexpr const char* DatabaseName = "save.db";
-};
-
-// The save store of the current run, for game code: the store installed on the current engine,
-// or an in-memory one created on first use.
-class SaveData
-{
-public:
-    static SaveStore& Store();
-    static bool HasKey(std::string_view key) { return Store().HasKey(key); }
-    template <class T>
-    static bool Save(std::string_view key, const T& record)
-    {
-        return Store().Save(key, record);
-    }
-    template <class T>
-    static bool Load(std::string_view key, T& record)
-    {
-        return Store().Load(key, record);
-    }
-    static bool SaveInt(std::string_view key, int32_t v) { return Store().SaveInt(key, v); }
-    static int32_t LoadInt(std::string_view key, int32_t fallback = 0) { return Store().LoadInt(key, fallback); }
-    static bool SaveBool(std::string_view key, bool v) { return Store().SaveBool(key, v); }
-    static bool LoadBool(std::string_view key, bool fallback = false) { return Store().LoadBool(key, fallback); }
 };
 
 } // namespace engine

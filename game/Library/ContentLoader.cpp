@@ -166,7 +166,7 @@ public:
         if (!v)
             return std::nullopt;
         int32_t out = 0;
-        if (!engine::json::detail::ReadInteger(*v, out)) {
+        if (!engine::json::ReadInteger(*v, out)) {
             Error(Join(where, key), "must be a whole number in 32-bit range");
             return std::nullopt;
         }

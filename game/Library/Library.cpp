@@ -1,7 +1,7 @@
 #include "game/Library/Library.h"
 
 #include "engine/core/Log.h"
-#include "engine/save/SaveStore.h"
+#include "engine/save/SaveData.h"
 #include "game/Settings/Settings.h"
 
 namespace Quillmere::Library {
@@ -116,13 +116,7 @@ LibrarySavedInformation Library::SavedInformation() const
 
 void Library::Save()
 {
-    engine::SaveStore& store = engine::SaveData::Store();
-    if (store.InBatch()) {
-        // The pack lives for the whole run, so the deferred serialiser may hold on to it.
-        store.SaveDeferred(SaveKey(), [this] { return engine::json::ToJson(SavedInformation()); });
-        return;
-    }
-    store.Save(SaveKey(), SavedInformation());
+    engine::SaveData::Save(SaveKey(), SavedInformation());
 }
 
 void Library::Load()

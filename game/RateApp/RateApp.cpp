@@ -1,7 +1,7 @@
 #include "game/RateApp/RateApp.h"
 
 #include "engine/core/Application.h"
-#include "engine/save/SaveStore.h"
+#include "engine/save/SaveData.h"
 #include "game/Interface/InterfaceBase.h"
 
 #include <limits>

@@ -1,6 +1,6 @@
 #include "game/Settings/Settings.h"
 
-#include "engine/save/SaveStore.h"
+#include "engine/save/SaveData.h"
 
 #include <algorithm>
 

@@ -1,10 +1,12 @@
 #include "game/Web/JsonHelper.h"
 
+#include "wire/StatsWire.h"
+
 namespace Quillmere::Web {
 
 std::string JsonHelper::FixToJson(const std::string& json)
 {
-    static const std::string marker = "{\"Items\":";
+    static const std::string marker = std::string("{\"") + wire::Items + "\":";
     std::string out;
     out.reserve(json.size());
     size_t pos = 0;

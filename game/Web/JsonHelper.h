@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/json/ItemsReader.h"
 #include "engine/json/Mapper.h"
-#include "game/Web/ItemsReader.h"
+#include "wire/StatsWire.h"
 
 #include <optional>
 #include <string>
@@ -28,8 +29,8 @@ public:
     // never overwrite good data with defaults.
     template <class T> static std::optional<Items<T>> FromJson(const std::string& json, std::string& error)
     {
-        typename ItemsReader<T>::Result read;
-        if (!ItemsReader<T>::Read(json, read, error))
+        typename engine::json::ItemsReader<T>::Result read;
+        if (!engine::json::ItemsReader<T>::Read(json, wire::Items, read, error))
             return std::nullopt;
         return Items<T>{std::move(read.records), std::move(read.problems)};
     }
@@ -53,7 +54,7 @@ private:
     template <class T> struct Wrapper
     {
         std::optional<std::vector<T>> Items;
-        template <class V> void MapFields(V& v) { v.Field("Items", Items); }
+        template <class V> void MapFields(V& v) { v.Field(wire::Items, Items); }
     };
 };
 

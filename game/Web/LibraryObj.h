@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wire/StatsWire.h"
+
 #include <string>
 
 namespace Quillmere::Web {
@@ -19,9 +21,9 @@ struct LibraryObj
 
     template <class V> void MapFields(V& v)
     {
-        v.Field("L_ID", L_ID);
-        v.Field("name_en", name_en);
-        v.Field("name_ru", name_ru);
+        v.Field(wire::LibraryId, L_ID);
+        v.Field(wire::NameEn, name_en);
+        v.Field(wire::NameRu, name_ru);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "game/Web/RoundsMerge.h"
 
-#include "engine/save/SaveStore.h"
-#include "game/Web/CompactWriter.h"
+#include "engine/json/Mapper.h"
+#include "engine/save/SaveData.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Quillmere::Web {
@@ -57,7 +58,7 @@ std::vector<std::string> SerialiseSideBySide(const std::vector<Pack*>& packs)
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < packs.size(); i = next++)
-            texts[i] = CompactWriter::Write(packs[i]->SavedInformation());
+            texts[i] = engine::json::ToJson(packs[i]->SavedInformation());
     };
     // A thread pays for its start-up from about this many rounds on.
     constexpr size_t roundsPerThread = 2000;
@@ -121,11 +122,6 @@ RoundsMerge::Outcome RoundsMerge::Apply(Quillmere::Library::Database& database,
 
     std::vector<Pack*> saved;
     std::unordered_map<std::string_view, Round*> rounds;
-    engine::SaveStore& store = engine::SaveData::Store();
-    // Inside someone else's batch the packs may still change before it commits, so their records
-    // are then left to be serialised at that commit.
-    const bool outermost = !store.InBatch();
-    store.BeginBatch();
     for (size_t p = 0; p < libraries.size(); ++p) {
         if (start[p] == start[p + 1])
             continue;
@@ -147,21 +143,19 @@ RoundsMerge::Outcome RoundsMerge::Apply(Quillmere::Library::Database& database,
                 continue;
             }
             SetCounts(*it->second, record);
-            pack.Save();
             savedOnce = true;
             ++outcome.matched;
         }
         if (savedOnce)
             saved.push_back(&pack);
     }
-    // Every pack is now in its final state, and its record is what its last Save() would serialise
-    // at commit. Making the texts here instead lets several threads share the work.
-    if (outermost) {
-        std::vector<std::string> texts = SerialiseSideBySide(saved);
-        for (size_t i = 0; i < saved.size(); ++i)
-            store.SaveDeferred(saved[i]->SaveKey(), [text = std::move(texts[i])] { return text; });
-    }
-    store.CommitBatch();
+    // Every pack is now in its final state, which is what its last Save() in the record-by-record
+    // walk would write. The texts are made side by side and written in one transaction.
+    std::vector<std::string> texts = SerialiseSideBySide(saved);
+    std::vector<std::pair<std::string, std::string>> packRecords(saved.size());
+    for (size_t i = 0; i < saved.size(); ++i)
+        packRecords[i] = {saved[i]->SaveKey(), std::move(texts[i])};
+    engine::SaveData::Store().SaveMany(packRecords);
     return outcome;
 }
 

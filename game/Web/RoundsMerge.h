@@ -9,11 +9,12 @@ namespace Quillmere::Web {
 
 // Merges world votes into the catalogue. For each record, in order: the first pack with the
 // record's L_ID, its first round with R_ID, counts replaced (B = total - A), and one Save() of the
-// pack per matching record. First occurrences are indexed, the records are applied pack by pack
-// (in response order within each pack, which is all that one pack's state depends on), and the
-// saves of one merge share one store batch in which a pack is serialised and written once, at the
-// end, in its final state: what lands on disk is exactly what record-by-record saving would leave.
-// Runs on the main thread; while it waits, helper threads may serialise the packs it touched.
+// pack per matching record. First occurrences are indexed and the records applied pack by pack (in
+// response order within each pack, which is all that one pack's state depends on). A pack saved
+// many times over ends with the text of its final state, so each pack touched is serialised once,
+// at the end, and all of them are written in one transaction of the store: what lands on disk is
+// exactly what record-by-record saving would leave. Runs on the main thread; while it waits,
+// helper threads may serialise the packs it touched.
 class RoundsMerge
 {
 public:

@@ -236,13 +236,14 @@ void WebController::Merge(const ParsedRounds& parsed)
 
 void WebController::RequestUpdateRound(const std::string& L_ID, const std::string& R_ID, bool was_Answered_A)
 {
-    StartPost(UpdateRoundLink(),
-              {{"L_ID", L_ID}, {"R_ID", R_ID}, {"was_Answered_A", was_Answered_A ? "1" : "0"}});
+    StartPost(
+        UpdateRoundLink(),
+        {{wire::LibraryId, L_ID}, {wire::RoundId, R_ID}, {wire::WasAnsweredA, was_Answered_A ? "1" : "0"}});
 }
 
 void WebController::RequestUpdateLibraries(const std::string& json)
 {
-    StartPost(UpdateLibrariesLink(), {{"json", json}});
+    StartPost(UpdateLibrariesLink(), {{wire::LibrariesJson, json}});
 }
 
 void WebController::StartPost(const std::string& url, std::vector<std::pair<std::string, std::string>> fields)

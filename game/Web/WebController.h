@@ -3,6 +3,7 @@
 #include "game/Common/Singleton.h"
 #include "game/Library/Database.h"
 #include "game/Web/WebStatObj.h"
+#include "wire/StatsWire.h"
 
 #include <cstdint>
 #include <future>
@@ -23,9 +24,9 @@ namespace Quillmere::Web {
 class WebController : public Singleton<WebController>
 {
 public:
-    static constexpr const char* GetRoundsPath = "/service/dualmind/get_rounds.php";
-    static constexpr const char* UpdateRoundPath = "/service/dualmind/update_round.php";
-    static constexpr const char* UpdateLibrariesPath = "/service/dualmind/update_libraries.php";
+    static constexpr const char* GetRoundsPath = wire::GetRoundsPath;
+    static constexpr const char* UpdateRoundPath = wire::UpdateRoundPath;
+    static constexpr const char* UpdateLibrariesPath = wire::UpdateLibrariesPath;
     // Responses above this size are aborted: no honest catalogue comes near it.
     static constexpr std::uint64_t MaxResponseBytes = 64ull * 1024 * 1024;
     // Bodies from this size up are parsed on a worker thread; the merge still runs on the main thread.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wire/StatsWire.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,10 +24,10 @@ struct WebStatObj
 
     template <class V> void MapFields(V& v)
     {
-        v.Field("L_ID", L_ID);
-        v.Field("R_ID", R_ID);
-        v.Field("votes_total", votes_total);
-        v.Field("votes_A", votes_A);
+        v.Field(wire::LibraryId, L_ID);
+        v.Field(wire::RoundId, R_ID);
+        v.Field(wire::VotesTotal, votes_total);
+        v.Field(wire::VotesA, votes_A);
     }
 
     bool operator==(const WebStatObj&) const = default;

@@ -2,7 +2,7 @@
 // pack exactly as a run restores it, then counted, shown and saved again.
 #include "engine/core/Log.h"
 #include "engine/json/Mapper.h"
-#include "engine/save/SaveStore.h"
+#include "engine/save/SaveData.h"
 #include "game/Library/Library.h"
 #include "game/Settings/SettingsValues.h"
 

@@ -3,7 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/LanguageId.h"
 #include "engine/core/Log.h"
-#include "engine/save/SaveStore.h"
+#include "engine/save/SaveData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/core/Log.h"
 #include "engine/save/SaveStore.h"
+#include "engine/core/Log.h"
 #include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,7 @@ struct Sample
     std::string id = "none";
     int32_t votes = 0;
     bool answered = false;
-    template <class V>
-    void MapFields(V& v)
+    template <class V> void MapFields(V& v)
     {
         v.Field("id", id);
         v.Field("votes", votes);
@@ -39,8 +38,7 @@ struct Written
 {
     int32_t n = -1;
     std::string pad;
-    template <class V>
-    void MapFields(V& v)
+    template <class V> void MapFields(V& v)
     {
         v.Field("n", n);
         v.Field("pad", pad);
@@ -112,7 +110,9 @@ TEST(SaveStore, TheFileIsOwnerOnlyAndJournaledAhead)
     std::string path = dir.File("nested/folder/save.db");
     auto store = SaveStore::OpenFile(path);
     ASSERT_TRUE(store->SaveText("k", "1"));
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(fs::exists(path + "-wal")) << "WAL journal in use";
@@ -160,7 +160,8 @@ TEST(SaveStore, DamagedFilesAreMovedAsideNeverDeleted)
         std::function<void(const std::string&)> damage;
     };
     const Case cases[] = {
-        {"not a database", [](const std::string& p) { WriteFile(p, "this is not a database at all, just words"); }},
+        {"not a database",
+         [](const std::string& p) { WriteFile(p, "this is not a database at all, just words"); }},
         {"random bytes",
          [](const std::string& p) {
              std::mt19937 rng(3);
@@ -227,29 +228,66 @@ TEST(SaveStore, AFolderThatCannotBeMadeFallsBackToMemoryWithOneError)
     EXPECT_EQ(ReadFile(dir.File("blocker")), "player's file");
 }
 
-TEST(SaveStore, ABatchWritesEachKeyOnceInItsFinalState)
+TEST(SaveStore, ManyRecordsAreSavedInOneTransactionAndALaterTextOfAKeyWins)
 {
     TempFolder dir;
-    auto store = SaveStore::OpenFile(dir.File("save.db"));
-    int serialised = 0;
-    int value = 0;
-    store->BeginBatch();
-    for (int i = 1; i <= 5; ++i) {
-        value = i;
-        store->SaveDeferred("Library_L-a", [&] {
-            ++serialised;
-            return "{\"votes\":" + std::to_string(value) + "}";
-        });
+    const std::string path = dir.File("save.db");
+    {
+        auto store = SaveStore::OpenFile(path);
+        ASSERT_TRUE(store->SaveText("other", "1"));
+        const std::vector<std::pair<std::string, std::string>> records{{"Library_L-a", "{\"votes\":1}"},
+                                                                       {"Library_L-b", "{\"votes\":2}"},
+                                                                       {"Library_L-a", "{\"votes\":5}"}};
+        // Another connection counts the commits that reach the file.
+        sqlite3* watcher = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &watcher, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        auto version = [&] {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(watcher, "PRAGMA data_version", -1, &st, nullptr);
+            sqlite3_step(st);
+            int v = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            return v;
+        };
+        int before = version();
+        EXPECT_TRUE(store->SaveMany(records));
+        EXPECT_EQ(version(), before + 1) << "one commit for all three writes";
+        sqlite3_close_v2(watcher);
+        EXPECT_TRUE(store->SaveMany({})) << "nothing to save is no failure";
     }
-    store->SaveText("other", "1");
-    EXPECT_EQ(serialised, 0);
-    EXPECT_TRUE(store->HasKey("other"));
-    EXPECT_TRUE(store->CommitBatch());
-    EXPECT_EQ(serialised, 1);
+    auto reopened = SaveStore::OpenFile(path);
     Sample s;
-    ASSERT_TRUE(store->Load("Library_L-a", s));
+    ASSERT_TRUE(reopened->Load("Library_L-a", s));
     EXPECT_EQ(s.votes, 5);
-    EXPECT_EQ(store->LoadText("other"), "1");
+    ASSERT_TRUE(reopened->Load("Library_L-b", s));
+    EXPECT_EQ(s.votes, 2);
+    EXPECT_EQ(reopened->LoadText("other"), "1");
+}
+
+TEST(SaveStore, ManyRecordsThatCannotAllBeWrittenLeaveNoneOfThemWithOneError)
+{
+    TempFolder dir;
+    const std::string path = dir.File("save.db");
+    auto store = SaveStore::OpenFile(path);
+    ASSERT_TRUE(store->SaveText("Library_L-a", "old"));
+    // A trigger stands in for a disk that refuses the second of three writes.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN NEW.key = 'Library_L-b' "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(other);
+
+    LogCapture log;
+    EXPECT_FALSE(store->SaveMany({{"Library_L-a", "new"}, {"Library_L-b", "x"}, {"Library_L-c", "y"}}));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_EQ(store->LoadText("Library_L-a"), "old") << "the first write is taken back";
+    EXPECT_FALSE(store->HasKey("Library_L-b"));
+    EXPECT_FALSE(store->HasKey("Library_L-c"));
+    EXPECT_TRUE(store->SaveMany({{"Library_L-a", "newer"}})) << "the store goes on working";
+    EXPECT_EQ(store->LoadText("Library_L-a"), "newer");
 }
 
 TEST(SaveStore, ASaveKilledAtAnyMomentLeavesAStoreThatOpensWithValuesThatWereWritten)
@@ -282,7 +320,8 @@ TEST(SaveStore, ASaveKilledAtAnyMomentLeavesAStoreThatOpensWithValuesThatWereWri
         int acknowledged = 0;
         char buf[64];
         while (acknowledged < wanted) {
-            ssize_t got = ::read(fds[0], buf, std::min<size_t>(sizeof buf, static_cast<size_t>(wanted - acknowledged)));
+            ssize_t got =
+                ::read(fds[0], buf, std::min<size_t>(sizeof buf, static_cast<size_t>(wanted - acknowledged)));
             ASSERT_GT(got, 0);
             acknowledged += static_cast<int>(got);
         }
@@ -311,23 +350,4 @@ TEST(SaveStore, ASaveKilledAtAnyMomentLeavesAStoreThatOpensWithValuesThatWereWri
             ASSERT_TRUE(text.has_value());
         }
     }
-}
-
-TEST(DataFolder, OverrideThenXdgThenHome)
-{
-    std::optional<std::string> xdg, home;
-    if (const char* v = std::getenv("XDG_DATA_HOME"))
-        xdg = v;
-    if (const char* v = std::getenv("HOME"))
-        home = v;
-    ::setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
-    ::setenv("HOME", "/home/player", 1);
-    EXPECT_EQ(engine::DataFolder::Resolve(std::string("/srv/dm")), "/srv/dm");
-    EXPECT_EQ(engine::DataFolder::Resolve(std::nullopt), "/tmp/xdg-test/dualmind");
-    ::setenv("XDG_DATA_HOME", "relative/not/allowed", 1);
-    EXPECT_EQ(engine::DataFolder::Resolve(std::nullopt), "/home/player/.local/share/dualmind");
-    ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(engine::DataFolder::Resolve(std::nullopt), "/home/player/.local/share/dualmind");
-    xdg ? (void)::setenv("XDG_DATA_HOME", xdg->c_str(), 1) : (void)::unsetenv("XDG_DATA_HOME");
-    home ? (void)::setenv("HOME", home->c_str(), 1) : (void)::unsetenv("HOME");
 }

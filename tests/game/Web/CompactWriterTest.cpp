@@ -1,4 +1,5 @@
-#include "game/Web/CompactWriter.h"
+#include "engine/json/CompactWriter.h"
+#include "engine/json/Mapper.h"
 #include "game/Library/LibrarySavedInformation.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,9 @@
 #include <string>
 #include <vector>
 
+using engine::json::CompactWriter;
 using Quillmere::Library::LibrarySavedInformation;
 using Quillmere::Library::Rounds::RoundStatistics;
-using Quillmere::Web::CompactWriter;
 
 namespace {
 
@@ -68,6 +69,13 @@ const std::vector<std::string> kStrings = {
     "<html>&amp;</html>",
 };
 
+// The record as the JSON library itself writes it, from the mapper's document of the record.
+template <class T> std::string LibraryText(const T& record)
+{
+    return engine::json::ToJsonValue(record).dump(-1, ' ', false,
+                                                  engine::json::Json::error_handler_t::replace);
+}
+
 } // namespace
 
 TEST(CompactWriter, WritesExactlyWhatTheRecordMapperWrites)
@@ -93,9 +101,11 @@ TEST(CompactWriter, WritesExactlyWhatTheRecordMapperWrites)
         }
         e.nested = {std::nullopt, std::vector<int>{}, std::vector<int>{1, -2, 3}};
         e.raw = engine::json::Json::parse(R"({"b":[1,2.5,"x"],"a":null})");
-        EXPECT_EQ(CompactWriter::Write(e), engine::json::ToJson(e)) << s;
+        EXPECT_EQ(CompactWriter::Write(e), LibraryText(e)) << s;
+        EXPECT_EQ(engine::json::ToJson(e), CompactWriter::Write(e))
+            << "the mapper's compact form is this writer";
     }
-    EXPECT_EQ(CompactWriter::Write(Everything{}), engine::json::ToJson(Everything{}));
+    EXPECT_EQ(CompactWriter::Write(Everything{}), LibraryText(Everything{}));
 }
 
 TEST(CompactWriter, WritesAPackRecordExactlyAsItsSaveWould)
@@ -110,9 +120,8 @@ TEST(CompactWriter, WritesAPackRecordExactlyAsItsSaveWould)
     }
     rounds.push_back(nullptr);
     LibrarySavedInformation record(true, rounds);
-    EXPECT_EQ(CompactWriter::Write(record), engine::json::ToJson(record));
-    EXPECT_EQ(CompactWriter::Write(LibrarySavedInformation{}),
-              engine::json::ToJson(LibrarySavedInformation{}));
+    EXPECT_EQ(CompactWriter::Write(record), LibraryText(record));
+    EXPECT_EQ(CompactWriter::Write(LibrarySavedInformation{}), LibraryText(LibrarySavedInformation{}));
     EXPECT_EQ(CompactWriter::Write(LibrarySavedInformation(false, {})),
-              engine::json::ToJson(LibrarySavedInformation(false, {})));
+              LibraryText(LibrarySavedInformation(false, {})));
 }

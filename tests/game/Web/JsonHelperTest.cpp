@@ -133,9 +133,9 @@ Reference ReadThroughTheMapper(const std::string& text)
     }
     size_t index = 0;
     for (const auto& item : *wrapper.Items) {
-        std::vector<std::string> problems;
         WebStatObj record;
-        engine::json::detail::FromValue(item, record, "Items[" + std::to_string(index++) + "]", problems);
+        std::vector<std::string> problems =
+            engine::json::FromJsonValue(item, record, "Items[" + std::to_string(index++) + "]").problems;
         if (problems.empty()) {
             out.records.push_back(record);
             continue;

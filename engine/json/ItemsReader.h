@@ -1,7 +1,10 @@
 #pragma once
 
-#include "engine/json/Mapper.h"
+#include "engine/json/FieldKinds.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -11,30 +14,31 @@
 #include <type_traits>
 #include <vector>
 
-namespace Quillmere::Web {
+namespace engine::json {
 
-// Reads the wrapper text {"Items":[...]} into records of T as one pass over the text, without
-// building a document: a response of a hundred thousand records would otherwise be held twice
-// over as a tree of small allocations before a single record exists. It follows the rules of the
-// record mapper: the top level must be an object, keys are matched to field names exactly, keys
-// without a field are ignored (whatever they hold), an absent field keeps its default, a later
-// duplicate key wins, and a value of the wrong type or out of range is described as the mapper
-// describes it. T has fields of scalar types only (strings, integers, floating point, bool).
-template <class T> class ItemsReader final : public nlohmann::json_sax<engine::json::Json>
+// Reads a wrapper object whose one array, under a given key, holds the records of T ({"Items":[...]}
+// on the statistics wire), as one pass over the text, without building a document: a response of a
+// hundred thousand records would otherwise be held twice over as a tree of small allocations before
+// a single record exists. It follows the record mapper's rules for fields (FieldKinds.h): the top
+// level must be an object, keys are matched to field names exactly, keys without a field are
+// ignored (whatever they hold), an absent field keeps its default, a later duplicate key wins, and
+// a value of the wrong type or out of range is described as the mapper describes it. T has fields
+// of scalar types only (strings, integers, floating point, bool).
+template <class T> class ItemsReader final : public nlohmann::json_sax<nlohmann::ordered_json>
 {
 public:
     struct Result
     {
         std::vector<T> records;
-        // One description per item left out, or of Items when it is no array.
+        // One description per item left out, or of the array's key when it holds no array.
         std::vector<std::string> problems;
     };
 
     // False, with `error` set, when the text is not JSON or its top level is not an object.
-    static bool Read(std::string_view text, Result& out, std::string& error)
+    static bool Read(std::string_view text, std::string_view arrayKey, Result& out, std::string& error)
     {
-        ItemsReader reader(out);
-        bool parsed = engine::json::Json::sax_parse(text.begin(), text.end(), &reader);
+        ItemsReader reader(out, arrayKey);
+        bool parsed = Json::sax_parse(text.begin(), text.end(), &reader);
         if (!parsed) {
             error = reader.m_Error.empty() ? "the text cannot be read as JSON" : reader.m_Error;
             return false;
@@ -47,7 +51,7 @@ public:
     }
 
 private:
-    using Json = engine::json::Json;
+    using Json = nlohmann::ordered_json;
 
     // What one field of T accepts. Each conversion answers whether the value was of its type.
     struct Slot
@@ -137,7 +141,12 @@ private:
     struct Counter
     {
         size_t count = 0;
-        template <class M> void Field(const char*, M&) { ++count; }
+        template <class M> void Field(const char* name, M&)
+        {
+            assert(IsFieldName(name));
+            (void)name;
+            ++count;
+        }
     };
 
     // The role of each open level. Containers that nobody reads are not tracked as levels; their
@@ -145,11 +154,11 @@ private:
     enum class Level
     {
         Top,   // inside the top-level object
-        Items, // inside the Items array
+        Items, // inside the array of records
         Item,  // inside one item object
     };
 
-    explicit ItemsReader(Result& out) : m_Out(out)
+    ItemsReader(Result& out, std::string_view arrayKey) : m_Out(out), m_ArrayKey(arrayKey)
     {
         T probe{};
         Counter counter;
@@ -158,7 +167,7 @@ private:
     }
 
     // A scalar value arrived: the top level itself, the value of a key of the top level, an item
-    // of Items, or the value of a key of an item.
+    // of the array, or the value of a key of an item.
     template <class Apply> void Scalar(const char* type, Apply apply)
     {
         if (m_Skip > 0)
@@ -174,7 +183,7 @@ private:
                 m_Out.records.clear();
                 m_Out.problems.clear();
                 if (std::string_view(type) != "null")
-                    m_Out.problems.push_back(std::string("Items: expected an array, found ") + type);
+                    m_Out.problems.push_back(m_ArrayKey + ": expected an array, found " + type);
             }
             return;
         case Level::Items:
@@ -221,7 +230,7 @@ private:
                     m_Levels.push_back(Level::Items);
                     return;
                 }
-                m_Out.problems.push_back(std::string("Items: expected an array, found ") + type);
+                m_Out.problems.push_back(m_ArrayKey + ": expected an array, found " + type);
             }
             m_Skip = 1;
             return;
@@ -271,7 +280,7 @@ private:
         ++m_ItemIndex;
     }
 
-    std::string ItemPath() const { return "Items[" + std::to_string(m_ItemIndex) + "]"; }
+    std::string ItemPath() const { return m_ArrayKey + "[" + std::to_string(m_ItemIndex) + "]"; }
 
 public:
     bool null() override
@@ -334,7 +343,7 @@ public:
         if (m_Skip > 0 || m_Levels.empty())
             return true;
         if (m_Levels.back() == Level::Top) {
-            m_ValueIsItems = name == "Items";
+            m_ValueIsItems = name == m_ArrayKey;
         } else if (m_Levels.back() == Level::Item) {
             Finder finder{name, std::nullopt, 0};
             m_Record.MapFields(finder);
@@ -352,6 +361,7 @@ public:
 
 private:
     Result& m_Out;
+    std::string m_ArrayKey;
     std::vector<Level> m_Levels;
     size_t m_Skip = 0;
     bool m_ValueIsItems = false;
@@ -364,4 +374,4 @@ private:
     std::vector<std::optional<std::string>> m_FieldProblems;
 };
 
-} // namespace Quillmere::Web
+} // namespace engine::json

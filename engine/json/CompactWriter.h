@@ -1,19 +1,22 @@
 #pragma once
 
-#include "engine/json/Mapper.h"
+#include "engine/json/FieldKinds.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cassert>
 #include <charconv>
 #include <string>
-#include <string_view>
 #include <type_traits>
 
-namespace Quillmere::Web {
+namespace engine::json {
 
-// Writes a record as the record mapper's compact text (engine::json::ToJson(record)), byte for
-// byte, straight into a string instead of through a document. The merge of the world votes
-// serialises every pack it touched at once, and building and destroying a tree of small values
-// per round was most of that work. Strings that need escaping, floating-point numbers and raw JSON
-// values are handed to the JSON library itself, so that they come out exactly as it writes them.
+// Writes a record as compact JSON text (no white space at all) straight into a string, without
+// building a document: serialising many large records at once (the packs a merge of the world
+// votes touched) was mostly the building and destroying of a tree of small values. This is the
+// record mapper's compact form (ToJson). Strings that need escaping, floating-point numbers and raw
+// JSON values are handed to the JSON library itself, so that they come out exactly as it writes
+// them.
 class CompactWriter
 {
 public:
@@ -27,20 +30,19 @@ public:
     // The record mapper's field visitor.
     template <class M> void Field(const char* name, const M& member)
     {
+        assert(IsFieldName(name));
         m_Out += m_First ? "\"" : ",\"";
         m_First = false;
-        // Field names are identifiers: nothing in them needs escaping.
         m_Out += name;
         m_Out += "\":";
         Value(member);
     }
 
 private:
-    using Json = engine::json::Json;
+    using Json = nlohmann::ordered_json;
 
     template <class T> void Value(const T& value)
     {
-        using namespace engine::json::detail;
         if constexpr (std::is_same_v<T, Json>) {
             m_Out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
         } else if constexpr (std::is_same_v<T, bool>) {
@@ -53,7 +55,7 @@ private:
             m_Out += Json(value).dump();
         } else if constexpr (std::is_same_v<T, std::string>) {
             String(value);
-        } else if constexpr (IsVector<T>::value) {
+        } else if constexpr (kIsVector<T>) {
             m_Out += '[';
             bool first = true;
             for (const auto& item : value) {
@@ -63,7 +65,7 @@ private:
                 Value(item);
             }
             m_Out += ']';
-        } else if constexpr (IsOptional<T>::value || IsShared<T>::value) {
+        } else if constexpr (kIsOptional<T> || kIsShared<T>) {
             if (value)
                 Value(*value);
             else
@@ -72,7 +74,7 @@ private:
             bool outer = m_First;
             m_First = true;
             m_Out += '{';
-            // The mapper's field lists take the record as non-const; they only read it here.
+            // The field lists take the record as non-const; they only read it here.
             const_cast<T&>(value).MapFields(*this);
             m_Out += '}';
             m_First = outer;
@@ -104,4 +106,4 @@ private:
     bool m_First = true;
 };
 
-} // namespace Quillmere::Web
+} // namespace engine::json
