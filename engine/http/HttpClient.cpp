@@ -158,6 +158,20 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
         transfer->body.shrink_to_fit();
         return 0; // Anything short of `bytes` makes libcurl abort the transfer.
     }
+    // Growing a large body by doubling would hold the old and the new copy at once, twice the
+    // body at its peak. A body past a megabyte gets room for all it can be at once: its announced
+    // length, or else the limit (address space only, until the bytes arrive).
+    if (transfer->body.capacity() < transfer->body.size() + bytes &&
+        transfer->body.size() + bytes > (1u << 20)) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        std::uint64_t room = transfer->maxBody;
+        if (announced > 0 && static_cast<std::uint64_t>(announced) >= transfer->body.size() + bytes &&
+            (room == 0 || static_cast<std::uint64_t>(announced) <= room))
+            room = static_cast<std::uint64_t>(announced);
+        if (room > transfer->body.size() + bytes)
+            transfer->body.reserve(static_cast<size_t>(room));
+    }
     transfer->body.append(data, bytes);
     return bytes;
 }

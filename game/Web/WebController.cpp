@@ -10,6 +10,7 @@
 #include "game/Web/JsonHelper.h"
 #include "game/Web/LibraryObj.h"
 #include "game/Web/RoundsMerge.h"
+#include "game/Web/WorldVotes.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -62,27 +63,46 @@ std::string LastPiece(const std::string& link)
     return slash == std::string::npos ? link : link.substr(slash + 1);
 }
 
-// The body read into records, on whichever thread.
-WebController::ParsedRounds ParseBody(const std::string& body)
+// The JSON reader holds a string whole, and more than once, while it reads it: a body that is one
+// huge string would cost several times its size. No ID, and nothing else of the wire, comes near
+// this length.
+constexpr size_t kLongestString = 64 * 1024;
+
+// Where the first string longer than kLongestString begins, or npos. Inside a string a backslash
+// escapes the next byte, as in JSON; a text that is not JSON fails to parse anyway.
+size_t LongStringAt(std::string_view body)
+{
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '"')
+            continue;
+        size_t start = i++;
+        while (i < body.size() && body[i] != '"')
+            i += body[i] == '\\' ? 2 : 1;
+        if (i - start - 1 > kLongestString)
+            return start;
+    }
+    return std::string_view::npos;
+}
+
+// The body read into the votes, on whichever thread. Only the votes of the catalogue's rounds are
+// kept; whatever else the body holds is counted as it streams past.
+WebController::ParsedRounds ParseBody(std::string_view body, std::unique_ptr<WorldVotes> votes)
 {
     WebController::ParsedRounds parsed;
-    auto items = JsonHelper::FromJson<WebStatObj>(body, parsed.error);
-    if (!items)
+    if (size_t at = LongStringAt(body); at != std::string_view::npos) {
+        parsed.error = "a string of more than " + std::to_string(kLongestString) + " bytes begins at byte " +
+                       std::to_string(at + 1);
         return parsed;
-    parsed.ok = true;
-    parsed.problems = std::move(items->problems);
-    // Counts are range-checked here, where they enter: 0 <= votes_A <= votes_total, so that both
-    // counts a round takes from a record are votes that can have been cast.
-    parsed.records.reserve(items->records.size());
-    for (auto& record : items->records) {
-        if (record.votes_A < 0 || record.votes_A > record.votes_total)
-            parsed.problems.push_back(record.L_ID + "/" + record.R_ID + ": votes_A " +
-                                      std::to_string(record.votes_A) + " is outside 0 to votes_total " +
-                                      std::to_string(record.votes_total));
-        else
-            parsed.records.push_back(std::move(record));
     }
+    parsed.ok = JsonHelper::FromJson<WebStatObj>(body, *votes, parsed.error);
+    parsed.votes = std::move(votes);
     return parsed;
+}
+
+const Library::Database& NoCatalogue()
+{
+    static const Library::Database none;
+    return none;
 }
 
 } // namespace
@@ -176,18 +196,21 @@ void WebController::OnGetRounds(const engine::HttpResponse& response)
         return;
     }
     // An error status is not looked at: its body is parsed like any other.
-    ParseGetRounds(response.Body());
+    ParseGetRounds(response.SharedBody());
 }
 
-void WebController::ParseGetRounds(const std::string& response)
+void WebController::ParseGetRounds(std::shared_ptr<const std::string> response)
 {
-    if (response.size() < BackgroundParseBytes) {
-        Merge(ParseBody(response));
+    // The catalogue's IDs are taken here, on the main thread; the worker then reads nothing else.
+    auto votes = std::make_unique<WorldVotes>(m_Database ? *m_Database : NoCatalogue());
+    if (response->size() < BackgroundParseBytes) {
+        Merge(ParseBody(*response, std::move(votes)));
         return;
     }
     // A large body is parsed on a worker and the merge handed back to the main thread's queue. The
     // queue counts the worker as outstanding work until its merge is posted, so a driver waiting
-    // for quiet never sees a gap between the answer and the merge.
+    // for quiet never sees a gap between the answer and the merge. The worker shares the body
+    // instead of copying it.
     std::erase_if(m_Parsing, [](const std::future<void>& worker) {
         return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
@@ -195,23 +218,27 @@ void WebController::ParseGetRounds(const std::string& response)
     queue.BeginWork();
     ++m_ParsesWaiting;
     std::weak_ptr<void> alive = LifetimeWatch();
+    auto handOver = std::make_shared<std::unique_ptr<WorldVotes>>(std::move(votes));
     try {
-        m_Parsing.push_back(std::async(std::launch::async, [this, alive, body = response, &queue] {
-            auto parsed = std::make_shared<ParsedRounds>(ParseBody(body));
-            queue.Post([this, alive, parsed] {
-                // A controller that went away drops its merge.
-                if (alive.expired())
-                    return;
-                --m_ParsesWaiting;
-                Merge(*parsed);
-            });
-            queue.EndWork();
-        }));
+        m_Parsing.push_back(
+            std::async(std::launch::async, [this, alive, response, handOver, &queue]() mutable {
+                auto parsed = std::make_shared<ParsedRounds>(ParseBody(*response, std::move(*handOver)));
+                // The body goes as soon as it is read, not when the merge has run.
+                response.reset();
+                queue.Post([this, alive, parsed] {
+                    // A controller that went away drops its merge.
+                    if (alive.expired())
+                        return;
+                    --m_ParsesWaiting;
+                    Merge(*parsed);
+                });
+                queue.EndWork();
+            }));
     } catch (const std::system_error&) {
         // No thread to be had: parse here, in this frame.
         --m_ParsesWaiting;
         queue.EndWork();
-        Merge(ParseBody(response));
+        Merge(ParseBody(*response, std::move(*handOver)));
     }
 }
 
@@ -223,15 +250,13 @@ void WebController::Merge(const ParsedRounds& parsed)
         engine::Log::Info(endpoint + ": cannot read the response: " + parsed.error);
         return;
     }
-    if (!parsed.problems.empty()) {
-        size_t count = parsed.problems.size();
-        std::string line = endpoint + ": left out " + std::to_string(count) +
-                           (count == 1 ? " malformed item (" : " malformed items (first: ") +
-                           parsed.problems.front() + ")";
-        engine::Log::Info(line);
-    }
-    if (m_Database && !parsed.records.empty())
-        RoundsMerge::Apply(*m_Database, parsed.records);
+    const WorldVotes& votes = *parsed.votes;
+    if (size_t count = votes.Problems(); count > 0)
+        engine::Log::Info(endpoint + ": left out " + std::to_string(count) +
+                          (count == 1 ? " malformed item (" : " malformed items (first: ") +
+                          votes.FirstProblem() + ")");
+    if (m_Database && votes.Matched() > 0)
+        RoundsMerge::Apply(*m_Database, votes.Final());
 }
 
 void WebController::RequestUpdateRound(const std::string& L_ID, const std::string& R_ID, bool was_Answered_A)

@@ -387,6 +387,12 @@ TEST_F(WebControllerTest, BadInputChangesNothingOfItsOwnAndIsLoggedOncePerRespon
          bad("Items[0].votes_total: expected an integer in range, found string; Items[0].votes_A")},
         {"bad items after good ones", Items({good, Record("a", "b", "5", "0.5"), R"("x")"}), true,
          "left out 2 malformed items (first: Items[1].votes_A"},
+        // A string far longer than any ID would cost the reader several times its size in memory.
+        {"a string longer than 64 KiB", Items({Record(std::string(65537, 'x'), "b", "5", "2"), good}), false,
+         unreadable + "a string of more than 65536 bytes begins at byte 19"},
+        {"a long string of escapes in a key nobody reads",
+         R"({"x":")" + std::string(2 * 65537, '\\') + R"(","Items":[)" + good + "]}", false,
+         unreadable + "a string of more than 65536 bytes begins at byte 6"},
     };
     for (const auto& c : cases) {
         ResetState();
