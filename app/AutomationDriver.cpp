@@ -5,7 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/sdl/SdlRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
@@ -116,7 +116,7 @@ std::string ValueText(const Json& v)
 
 bool SaveScreenshot(GameSession& session, const std::string& file, std::string& error)
 {
-    auto renderer = engine::Renderer::CreateOffscreen(session.DisplayWidth(), session.DisplayHeight());
+    auto renderer = engine::SdlRenderer::CreateOffscreen(session.DisplayWidth(), session.DisplayHeight());
     if (!renderer) {
         error = "cannot create the offscreen renderer";
         return false;

@@ -1,7 +1,8 @@
 #include "app/GameSession.h"
 
 #include "BuildSettings.h"
-#include "app/SceneRenderer.h"
+#include "app/DrawStyle.h"
+#include "app/FrameFingerprint.h"
 #include "engine/ads/TestAdsNetwork.h"
 #include "engine/audio/DeferredAudioBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -13,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/http/HttpClient.h"
+#include "engine/render/SceneDrawer.h"
 #include "engine/save/DataFolder.h"
 #include "engine/save/SaveStore.h"
 #include "engine/ui/Display.h"
@@ -67,7 +69,9 @@ void BindKeys(KeyBindings& keys)
 
     for (const char* path :
          {"RateAppInterface/Card/Later", "PreviewInterface/BuyDialogueGroup/Cancel",
-          "PreviewInterface/Actions/Close", "GameplayInterface/BackButton", "SettingsInterface/Back",
+          "PreviewInterface/Actions/Close",
+          // Over the results banner Escape collects: leaving must never drop the reward.
+          "HeaderPreview/CollectButton", "GameplayInterface/BackButton", "SettingsInterface/Back",
           "SelectorInterface/Back", "WelcomeInterface/Exit/CancelButton", "WelcomeInterface/Play/ExitButton"})
         keys.Bind("Escape", path);
     for (const char* path :
@@ -262,7 +266,19 @@ void GameSession::Scroll(float x, float y, float lines)
 
 void GameSession::Draw(engine::Renderer& renderer)
 {
-    SceneRenderer::Draw(Scene(), renderer, m_Ads);
+    static const engine::SceneDrawer::Style style = DrawStyle();
+    engine::SceneDrawer::Draw(Scene(), renderer, style, m_Ads ? m_Ads->Overlay() : engine::AdOverlay{});
+    m_DrawnFingerprint = FrameFingerprint::Of(Scene(), m_Ads, m_Width, m_Height);
+    m_Drawn = true;
+}
+
+bool GameSession::DrawIfChanged(engine::Renderer& renderer)
+{
+    const uint64_t fingerprint = FrameFingerprint::Of(Scene(), m_Ads, m_Width, m_Height);
+    if (m_Drawn && fingerprint == m_DrawnFingerprint)
+        return false;
+    Draw(renderer);
+    return true;
 }
 
 void GameSession::Quit()

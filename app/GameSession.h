@@ -4,6 +4,7 @@
 #include "app/KeyBindings.h"
 #include "app/SceneBuilder.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,11 @@ public:
     void Scroll(float x, float y, float lines);
 
     void Draw(engine::Renderer& renderer);
+    // Draws only when the frame would look different from the one drawn last (or after
+    // Invalidate); true when it drew. A still screen costs no drawing.
+    bool DrawIfChanged(engine::Renderer& renderer);
+    // The next DrawIfChanged draws whatever the frame holds (the window was uncovered, say).
+    void Invalidate() { m_Drawn = false; }
     // Runs the quit hooks once.
     void Quit();
 
@@ -90,6 +96,8 @@ private:
     int m_Width = 540;
     int m_Height = 960;
     bool m_Quit = false;
+    bool m_Drawn = false;
+    uint64_t m_DrawnFingerprint = 0;
 };
 
 // The object at a PATH of `/`-separated names, each step matching a descendant at any depth of

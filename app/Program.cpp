@@ -1,12 +1,13 @@
 #include "app/Program.h"
 
 #include "app/AutomationDriver.h"
+#include "app/FramePacer.h"
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SystemUrlOpener.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/sdl/SdlRenderer.h"
 #include "engine/save/DataFolder.h"
 #include "engine/save/DataFolderLock.h"
 
@@ -162,7 +163,7 @@ int RunWindow(const Options& options, const std::string& dataDir)
     SDL_SetWindowMinimumSize(window, 270, 480);
     int code = 0;
     {
-        auto renderer = engine::Renderer::CreateForWindow(window, {});
+        auto renderer = engine::SdlRenderer::CreateForWindow(window, {});
         if (!renderer) {
             std::cerr << "dualmind: cannot draw into the window; try --headless\n";
             SDL_DestroyWindow(window);
@@ -191,68 +192,89 @@ int RunWindow(const Options& options, const std::string& dataDir)
 
         using clock = std::chrono::steady_clock;
         auto last = clock::now();
+        auto seconds = [](clock::time_point t) {
+            return std::chrono::duration<double>(t.time_since_epoch()).count();
+        };
         bool firstFrame = true;
-        while (!g_Signalled && !session.Engine().QuitRequested()) {
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) {
-                switch (event.type) {
-                case SDL_QUIT:
-                    session.Engine().RequestQuit();
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (event.button.button == SDL_BUTTON_LEFT) {
+        // Frames are paced here rather than by the display: a driver that ignores vertical sync
+        // would otherwise spin a core. Between frames the loop sleeps in the event wait, so input
+        // is still handled the moment it arrives.
+        FramePacer pacer;
+        auto handle = [&](const SDL_Event& event) {
+            switch (event.type) {
+            case SDL_QUIT:
+                session.Engine().RequestQuit();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT) {
+                    auto [x, y] = toPixels(event.button.x, event.button.y);
+                    pressed = true, dragging = false;
+                    pressX = x, pressY = y, lastY = y;
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (pressed) {
+                    auto [x, y] = toPixels(event.motion.x, event.motion.y);
+                    if (!dragging && std::abs(y - pressY) + std::abs(x - pressX) > dragThreshold)
+                        dragging = true;
+                    if (dragging) {
+                        // Dragging the list upwards shows what lies below, as on a phone.
+                        float scale = static_cast<float>(session.DisplayHeight()) / 1920.0f;
+                        session.Scroll(pressX, pressY, (lastY - y) / scale / -120.0f);
+                        lastY = y;
+                    }
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && pressed) {
+                    pressed = false;
+                    if (!dragging) {
                         auto [x, y] = toPixels(event.button.x, event.button.y);
-                        pressed = true, dragging = false;
-                        pressX = x, pressY = y, lastY = y;
+                        session.TapAt(x, y);
                     }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (pressed) {
-                        auto [x, y] = toPixels(event.motion.x, event.motion.y);
-                        if (!dragging && std::abs(y - pressY) + std::abs(x - pressX) > dragThreshold)
-                            dragging = true;
-                        if (dragging) {
-                            // Dragging the list upwards shows what lies below, as on a phone.
-                            float scale = static_cast<float>(session.DisplayHeight()) / 1920.0f;
-                            session.Scroll(pressX, pressY, (lastY - y) / scale / -120.0f);
-                            lastY = y;
-                        }
-                    }
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (event.button.button == SDL_BUTTON_LEFT && pressed) {
-                        pressed = false;
-                        if (!dragging) {
-                            auto [x, y] = toPixels(event.button.x, event.button.y);
-                            session.TapAt(x, y);
-                        }
-                    }
-                    break;
-                case SDL_MOUSEWHEEL: {
-                    int mx = 0, my = 0;
-                    SDL_GetMouseState(&mx, &my);
-                    auto [x, y] = toPixels(mx, my);
-                    session.Scroll(x, y, event.wheel.preciseY);
-                    break;
                 }
-                case SDL_KEYDOWN:
-                    if (event.key.repeat == 0) {
-                        if (const char* name = KeyName(event.key.keysym.sym)) {
-                            if (std::string(name) == "F12") {
-                                std::string file = (dataDir.empty() ? std::string(".") : dataDir) +
-                                                   "/screenshot-" + TimestampName() + ".png";
-                                if (renderer->SavePng(file))
-                                    engine::Log::Info("Screenshot saved to " + file);
-                            } else {
-                                session.Key(name);
-                            }
-                        }
-                    }
-                    break;
-                default:
-                    break;
-                }
+                break;
+            case SDL_MOUSEWHEEL: {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                auto [x, y] = toPixels(mx, my);
+                session.Scroll(x, y, event.wheel.preciseY);
+                break;
             }
+            case SDL_KEYDOWN:
+                if (event.key.repeat == 0) {
+                    if (const char* name = KeyName(event.key.keysym.sym)) {
+                        if (std::string(name) == "F12") {
+                            std::string file = (dataDir.empty() ? std::string(".") : dataDir) +
+                                               "/screenshot-" + TimestampName() + ".png";
+                            if (renderer->SavePng(file))
+                                engine::Log::Info("Screenshot saved to " + file);
+                        } else {
+                            session.Key(name);
+                        }
+                    }
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    session.Invalidate();
+                break;
+            default:
+                break;
+            }
+        };
+        while (!g_Signalled && !session.Engine().QuitRequested()) {
+            double wait = pacer.WaitBefore(seconds(clock::now()));
+            if (wait > 0.0) {
+                SDL_Event event;
+                if (SDL_WaitEventTimeout(&event, std::max(1, static_cast<int>(wait * 1000.0))))
+                    handle(event);
+                continue;
+            }
+            pacer.FrameStarted(seconds(clock::now()));
+            SDL_Event event;
+            while (SDL_PollEvent(&event))
+                handle(event);
             auto now = clock::now();
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;
@@ -260,7 +282,7 @@ int RunWindow(const Options& options, const std::string& dataDir)
             if (renderer->OutputWidth() != session.DisplayWidth() ||
                 renderer->OutputHeight() != session.DisplayHeight())
                 session.SetDisplaySize(renderer->OutputWidth(), renderer->OutputHeight());
-            session.Draw(*renderer);
+            session.DrawIfChanged(*renderer);
             if (firstFrame) {
                 firstFrame = false;
                 double ms = std::chrono::duration<double, std::milli>(clock::now() - g_ProcessStart).count();

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LayoutRect.h"
+#include "engine/ui/RoundedCorners.h"
 #include "game/Localization/UILocalization.h"
 
 namespace app::ui {
@@ -45,7 +46,7 @@ engine::Image& Fill(engine::LayoutRect& rect, engine::Color color, float radius)
     image->SetTint(color);
     image->SetCatchesTaps(false);
     if (radius > 0.0f)
-        rect.Object().AddComponent<RoundedCorners>(radius);
+        rect.Object().AddComponent<engine::RoundedCorners>(radius);
     return *image;
 }
 

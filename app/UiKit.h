@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/ui/Color.h"
 #include "engine/ui/TextAlignment.h"
 #include "engine/ui/Vector2.h"
@@ -17,22 +16,6 @@ class CanvasGroup;
 } // namespace engine
 
 namespace app {
-
-// Draws the object's image (or plain colour fill) with rounded corners.
-class RoundedCorners : public engine::Component
-{
-public:
-    explicit RoundedCorners(float radius = 24.0f) : m_Radius(radius) {}
-    float Radius() const { return m_Radius; }
-    void SetRadius(float radius) { m_Radius = radius; }
-    std::unique_ptr<engine::Component> Clone() const override
-    {
-        return std::make_unique<RoundedCorners>(m_Radius);
-    }
-
-private:
-    float m_Radius;
-};
 
 // Small builders for the scene layout: every element is a child object with a layout rectangle.
 namespace ui {

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev wrk
   clang libclang-rt-dev
   fonts-dejavu-core fonts-unifont
+  python3
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LayoutRect.h"
@@ -14,6 +15,7 @@
 #include "game/Interface/GameplayInterface.h"
 #include "game/Interface/HeaderPreview.h"
 #include "game/Interface/MenuInterface.h"
+#include "game/Interface/RoundDetails.h"
 
 #include <functional>
 #include <string>
@@ -251,6 +253,25 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
     set.header = header;
 }
 
+// The round counter between the top bar's pills, and the note over answer A's card that the
+// world numbers are the saved ones when the service could not be reached.
+void BuildDetails(engine::SceneObject& screen, GameplayInterface& gameplay)
+{
+    auto* details = screen.AddComponent<Quillmere::Interface::RoundDetails>();
+    LayoutRect& counter = ui::Box(screen, "RoundCounter", {0.5f, 1.0f},
+                                  {-60.0f, -(TopBarTop + TopBarHeight / 2)}, {250.0f, TopBarHeight});
+    engine::Label& counterText =
+        ui::Text(counter, 46.0f, Palette::Mist, TextAlignment::Center, {}, {}, Palette::BoldFont);
+    counterText.SetWrapping(false);
+    details->SetCounter(&counterText);
+
+    LayoutRect& note = Band(screen, "OfflineNote", TopBarTop + TopBarHeight + 4.0f,
+                            CardATop - TopBarTop - TopBarHeight - 8.0f);
+    details->SetOfflineNote(&ui::Group(note.Object(), 0.0f, false, false));
+    ui::Text(note, 32.0f, Palette::Mist, TextAlignment::Center, "Gameplay.Stats.Offline").SetWrapping(false);
+    gameplay.SetDetails(details);
+}
+
 } // namespace
 
 void BuildGameplayScreen(ScreenSet& set)
@@ -260,7 +281,11 @@ void BuildGameplayScreen(ScreenSet& set)
     auto* gameplay = screen.AddComponent<GameplayInterface>();
     gameplay->SetGroup(&ui::Group(screen, 0.0f, false, false));
 
-    // Top bar: skip on the right. Back is made last, so that it stays in front of the banner.
+    // Top bar: back on the left, skip on the right. Both lie behind the results banner, which
+    // takes every tap and key while it is up, so that no way out of it loses the reward.
+    LayoutRect& back = ui::Box(screen, "BackButton", {0.0f, 1.0f}, {Margin, -TopBarTop},
+                               {300.0f, TopBarHeight}, {0.0f, 1.0f});
+    gameplay->SetBackButton(&BarButton(back, "Icons/UI/back", "Gameplay.Back", true));
     LayoutRect& skip = ui::Box(screen, "SkipButton", {1.0f, 1.0f}, {-Margin, -TopBarTop},
                                {420.0f, TopBarHeight}, {1.0f, 1.0f});
     gameplay->SetSkipButton(&BarButton(skip, "Icons/UI/skip", "Gameplay.Skip", false));
@@ -307,12 +332,10 @@ void BuildGameplayScreen(ScreenSet& set)
     gameplay->SetCenterIcon(&ui::Picture(icon, {}));
     gameplay->SetFillColor(Palette::Night);
 
+    BuildDetails(screen, *gameplay);
+
     BuildResults(screen, set);
     gameplay->SetResults(set.header);
-
-    LayoutRect& back = ui::Box(screen, "BackButton", {0.0f, 1.0f}, {Margin, -TopBarTop},
-                               {300.0f, TopBarHeight}, {0.0f, 1.0f});
-    gameplay->SetBackButton(&BarButton(back, "Icons/UI/back", "Gameplay.Back", true));
 
     set.gameplay = gameplay;
 }
@@ -331,11 +354,9 @@ void LinkGameplayScreen(ScreenSet& set)
     if (set.ads && flow)
         set.ads->Rewarded().SetGameplay(flow);
 
-    engine::SceneObject& screen = gameplay->Object();
-    auto bind = [&screen](const char* path, std::function<void()> handler) {
-        if (engine::SceneObject* object = screen.Find(path))
-            if (auto* button = object->GetComponent<engine::Button>())
-                button->AddClickHandler(std::move(handler));
+    engine::Controls& controls = engine::Controls::Of(gameplay->Object());
+    auto bind = [&controls](const char* path, std::function<void()> handler) {
+        controls.OnClick(path, std::move(handler));
     };
     // Answer A is the top card: its control passes true.
     bind("TopButton", [flow] {

@@ -109,6 +109,15 @@ struct TextStyle
     bool wrap = true;
 };
 
+// The size an image declares: a bitmap's pixels, an SVG's declared size or view box.
+struct ImageSize
+{
+    float width = 0.0f;
+    float height = 0.0f;
+
+    friend bool operator==(const ImageSize&, const ImageSize&) = default;
+};
+
 // How an image fills its rectangle.
 struct ImageStyle
 {

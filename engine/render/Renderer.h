@@ -3,95 +3,101 @@
 #include "engine/render/CanvasTransform.h"
 #include "engine/render/RenderTypes.h"
 
-#include <memory>
-#include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
-struct SDL_Renderer;
-struct SDL_Window;
-
 namespace engine {
 
-// Draws the canvas: rectangles, images and rich text in canvas units (a reference resolution of
-// 1080 × 1920 by default, scaled to fit the output and letterboxed). The same drawing code serves
-// a window and an offscreen surface, so a headless screenshot is the frame a window shows.
+// What a frame is drawn with: filled rectangles, rounded rectangles, images by resource path and
+// rich text, in canvas units (a reference resolution of 1080 × 1920 by default, scaled to fit the
+// output and letterboxed), limited by a stack of clip rectangles. The scene and the screens see
+// only this interface; a backend (SdlRenderer on the desktop and headless, another for a browser)
+// turns the calls into pixels.
 //
-// A frame is BeginFrame, the draw calls in back-to-front order, EndFrame. Text textures, line
-// breaks and images are cached, so a frame that repeats the previous one rasterises nothing;
-// Stats() counts the work for tests and benchmarks.
+// A frame is BeginFrame, the draw calls in back-to-front order, EndFrame. Text is measured and
+// images are sized through the renderer too, since only the backend knows its fonts and pictures.
+//
+// The public calls are fixed here, with their defaults; a backend overrides the private hook of
+// each call, named after it with `Do` in front and taking every argument.
 class Renderer
 {
 public:
-    struct WindowOptions
-    {
-        bool vsync = true;
-        // The software renderer draws exactly the pixels of the offscreen target.
-        bool software = false;
-    };
-
-    // A renderer that draws into a surface in memory (the software renderer). Needs no display:
-    // it works with SDL's dummy video driver or with no video initialised at all. Null (with
-    // the reason logged) when SDL cannot create it.
-    static std::unique_ptr<Renderer> CreateOffscreen(int width, int height);
-    // A renderer for a window; the output size follows the window's size in pixels (which on a
-    // HiDPI display is larger than its size in points).
-    static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window, const WindowOptions& options);
-
+    Renderer() = default;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
-    ~Renderer();
+    virtual ~Renderer() = default;
 
     // The canvas's reference size; the default is the portrait 1080 × 1920.
-    void SetReferenceSize(float width, float height);
-    void SetBarColor(const Rgba& color);
-    // The mapping of the current frame (updated by BeginFrame, for windows that were resized).
-    const CanvasTransform& Transform() const;
-    int OutputWidth() const;
-    int OutputHeight() const;
-    // Gives an offscreen renderer a new size; its caches are dropped with its textures.
-    void ResizeOffscreen(int width, int height);
+    void SetReferenceSize(float width, float height) { DoSetReferenceSize(width, height); }
+    // The colour of the letterbox bars around the canvas.
+    void SetBarColor(const Rgba& color) { DoSetBarColor(color); }
+    // The mapping of the current frame (updated by BeginFrame, for outputs that were resized).
+    const CanvasTransform& Transform() const { return DoTransform(); }
+    int OutputWidth() const { return DoTransform().OutputWidth(); }
+    int OutputHeight() const { return DoTransform().OutputHeight(); }
 
-    // Starts a frame: the bars in the bar colour, the canvas in `background`, clipping reset to
-    // the canvas.
-    void BeginFrame(const Rgba& background);
+    // Starts a frame: the bars in the bar colour, the canvas in `background` (made opaque),
+    // clipping reset to the canvas.
+    void BeginFrame(const Rgba& background) { DoBeginFrame(background); }
     // Finishes the frame's drawing; a window's frame is presented.
-    void EndFrame();
+    void EndFrame() { DoEndFrame(); }
 
     // `alpha` multiplies the colour's own alpha: it is the opacity of the enclosing groups.
-    void FillRect(const CanvasRect& rect, const Rgba& color, float alpha = 1.0f);
+    void FillRect(const CanvasRect& rect, const Rgba& color, float alpha = 1.0f)
+    {
+        DoFillRect(rect, color, alpha);
+    }
     // Corners are quarter circles of `radius` canvas units (at most half the shorter side).
-    void FillRoundedRect(const CanvasRect& rect, float radius, const Rgba& color, float alpha = 1.0f);
+    void FillRoundedRect(const CanvasRect& rect, float radius, const Rgba& color, float alpha = 1.0f)
+    {
+        DoFillRoundedRect(rect, radius, color, alpha);
+    }
     // Draws the image behind a resource path ("Icons/Coin": SVG or PNG) into the rectangle.
     void DrawImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style = {},
-                   float alpha = 1.0f);
-    // Draws rich text into the rectangle: wrapped to its width, aligned in it, not clipped to it.
+                   float alpha = 1.0f)
+    {
+        DoDrawImage(path, rect, style, alpha);
+    }
+    // The size the image behind a resource path declares (a bitmap's pixels, an SVG's declared
+    // size or view box), or nullopt when the path names no image the backend can show.
+    std::optional<ImageSize> NaturalImageSize(std::string_view path) { return DoNaturalImageSize(path); }
+    // Draws rich text into the rectangle: wrapped to its width when the style wraps, aligned in it,
+    // not clipped to it.
     void DrawText(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style,
-                  float alpha = 1.0f);
-    // The size in canvas units that DrawText would give the text, wrapped to `maxWidth` when the
-    // style wraps.
-    CanvasRect MeasureText(const std::vector<TextRun>& runs, float maxWidth, const TextStyle& style);
+                  float alpha = 1.0f)
+    {
+        DoDrawText(runs, rect, style, alpha);
+    }
+    // The size in canvas units that DrawText would give the text (at the origin), wrapped to
+    // `maxWidth` when the style wraps.
+    CanvasRect MeasureText(const std::vector<TextRun>& runs, float maxWidth, const TextStyle& style)
+    {
+        return DoMeasureText(runs, maxWidth, style);
+    }
 
     // Limits drawing to a rectangle (and to every rectangle pushed before it) until PopClip.
-    void PushClip(const CanvasRect& rect);
-    void PopClip();
-
-    // Writes the last drawn frame to a PNG file; false (with the reason logged) on failure.
-    bool SavePng(const std::string& path);
-    // One pixel of the last drawn frame, in output pixels; transparent black outside the output.
-    Pixel ReadPixel(int x, int y);
-
-    const RenderStats& Stats() const;
-    void ResetStats();
-    // Drops every cached texture, layout and font.
-    void ClearCaches();
-
-    SDL_Renderer* Native() const;
+    void PushClip(const CanvasRect& rect) { DoPushClip(rect); }
+    // Undoes the latest PushClip; one without a PushClip left is logged and ignored.
+    void PopClip() { DoPopClip(); }
 
 private:
-    struct Impl;
-    explicit Renderer(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> m_Impl;
+    virtual void DoSetReferenceSize(float width, float height) = 0;
+    virtual void DoSetBarColor(const Rgba& color) = 0;
+    virtual const CanvasTransform& DoTransform() const = 0;
+    virtual void DoBeginFrame(const Rgba& background) = 0;
+    virtual void DoEndFrame() = 0;
+    virtual void DoFillRect(const CanvasRect& rect, const Rgba& color, float alpha) = 0;
+    virtual void DoFillRoundedRect(const CanvasRect& rect, float radius, const Rgba& color, float alpha) = 0;
+    virtual void DoDrawImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style,
+                             float alpha) = 0;
+    virtual std::optional<ImageSize> DoNaturalImageSize(std::string_view path) = 0;
+    virtual void DoDrawText(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style,
+                            float alpha) = 0;
+    virtual CanvasRect DoMeasureText(const std::vector<TextRun>& runs, float maxWidth,
+                                     const TextStyle& style) = 0;
+    virtual void DoPushClip(const CanvasRect& rect) = 0;
+    virtual void DoPopClip() = 0;
 };
 
 } // namespace engine

@@ -25,6 +25,8 @@ bool CatchesTaps(const UiParts& parts)
 struct Probe
 {
     Vector2 point; // canvas units
+    // A wheel also stops at a scroll view's viewport, so the gaps between its rows scroll it too.
+    bool scrollViewsCatch = false;
 };
 
 // Front to back below one object; returns the element that catches the tap, or null.
@@ -43,16 +45,17 @@ SceneObject* HitNode(const Probe& probe, SceneObject& object, const Rect& parent
             if (SceneObject* hit = HitNode(probe, *children[i], rect))
                 return hit;
     }
-    if (parts.rect && CatchesTaps(parts) && rect.Contains(probe.point))
+    if (parts.rect && (CatchesTaps(parts) || (probe.scrollViewsCatch && parts.scrollView)) &&
+        rect.Contains(probe.point))
         return &object;
     return nullptr;
 }
 
-SceneObject* HitCanvas(Canvas& canvas, Vector2 screenPoint)
+SceneObject* HitCanvas(Canvas& canvas, Vector2 screenPoint, bool scrollViewsCatch)
 {
     SceneObject& root = canvas.Object();
     Canvas::Mapping mapping = canvas.CurrentMapping();
-    Probe probe{mapping.ToCanvas(screenPoint)};
+    Probe probe{mapping.ToCanvas(screenPoint), scrollViewsCatch};
     UiParts parts = UiParts::Of(root);
     if (parts.group && !parts.group->BlocksInput())
         return nullptr;
@@ -68,14 +71,14 @@ SceneObject* HitCanvas(Canvas& canvas, Vector2 screenPoint)
     return nullptr;
 }
 
-TapResult Find(Scene& scene, Vector2 screenPoint)
+TapResult Find(Scene& scene, Vector2 screenPoint, bool scrollViewsCatch = false)
 {
     TapResult result;
     auto canvases = UiTree::Canvases(scene);
     for (Canvas* canvas : canvases)
         canvas->Layout();
     for (size_t i = canvases.size(); i-- > 0;) {
-        if (SceneObject* hit = HitCanvas(*canvases[i], screenPoint)) {
+        if (SceneObject* hit = HitCanvas(*canvases[i], screenPoint, scrollViewsCatch)) {
             result.target = hit;
             break;
         }
@@ -119,7 +122,7 @@ TapResult UiInput::Tap(Vector2 screenPoint)
 
 bool UiInput::Scroll(Scene& scene, Vector2 screenPoint, float distance)
 {
-    TapResult result = Find(scene, screenPoint);
+    TapResult result = Find(scene, screenPoint, true);
     for (SceneObject* o = result.target; o; o = o->Parent()) {
         if (ScrollView* view = UiParts::Of(*o).scrollView) {
             view->ScrollBy(distance);

@@ -27,8 +27,10 @@ public:
     static TapResult Tap(Scene& scene, Vector2 screenPoint);
     // Where a tap would go, without pressing anything.
     static TapResult HitTest(Scene& scene, Vector2 screenPoint);
-    // A scroll wheel over the point: scrolls the scroll view that the tap target lies in, by a
-    // distance in canvas units (positive towards the top). Returns whether one scrolled.
+    // A scroll wheel (or a drag) over the point: scrolls the front-most scroll view whose viewport
+    // holds the point, unless something in front of it catches taps there; between its rows as
+    // much as over them. The distance is in canvas units (positive towards the top). Returns
+    // whether one scrolled.
     static bool Scroll(Scene& scene, Vector2 screenPoint, float distance);
 };
 

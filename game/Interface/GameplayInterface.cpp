@@ -7,11 +7,15 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/LayoutRect.h"
 #include "game/Ads/Ads.h"
+#include "game/Common/WordForms.h"
 #include "game/Gameplay/Gameplay.h"
 #include "game/Interface/HeaderPreview.h"
+#include "game/Interface/RoundDetails.h"
 #include "game/Library/Library.h"
+#include "game/Localization/CountText.h"
 #include "game/Localization/LocalizationService.h"
 #include "game/RateApp/RateApp.h"
+#include "game/Settings/Settings.h"
 
 #include <string>
 
@@ -73,11 +77,19 @@ void InsertText(engine::Sequence& seq, engine::Label* label, const Library::Roun
                    engine::Tween::Text(*label, answer ? answer->Text() : std::string(), duration));
 }
 
-std::string StatsText(const char* key, int first, int second)
+// `votes` is the count among the two values; the noun after it takes its form ("1 vote").
+std::string StatsText(const char* key, const std::string& first, const std::string& second, int votes)
 {
     LocalizationService* service = LocalizationService::Instance();
     std::string text = service ? service->GetTextByKey(key) : std::string(key);
-    return LocalizationService::Format(text, {std::to_string(first), std::to_string(second)});
+    return LocalizationService::Format(text,
+                                       {first, second, WordForms::Votes(Settings::Settings::Language(), votes)});
+}
+
+// A vote count as the player's language writes it (12,345 or 12 345).
+std::string Votes(int32_t votes)
+{
+    return CountText::Number(votes, Settings::Settings::Language());
 }
 
 } // namespace
@@ -96,6 +108,9 @@ void GameplayInterface::Show(Library::Library* library, bool continuePackage)
         m_BotText->SetText({});
     if (m_CenterIcon && library)
         m_CenterIcon->SetPicture(library->Icon());
+    // A banner left up by another pack would cover this one's rounds and pay its reward.
+    if (m_Results)
+        m_Results->Close();
     if (m_Gameplay)
         m_Gameplay->PreparePackage(library, continuePackage);
     Ads::Ads::BannerShow();
@@ -107,6 +122,9 @@ void GameplayInterface::Hide()
     if (Ads::Ads::InterstitialSteps() > 4)
         Ads::Ads::SetInterstitialSteps(3);
     Ads::Ads::BannerHide();
+    // The results banner leaves with the screen it covers.
+    if (m_Results && m_Results->Showing())
+        m_Results->HideResults();
     InterfaceBase::Hide();
 }
 
@@ -130,6 +148,8 @@ void GameplayInterface::StartRound(Library::Rounds::Round* round)
     InsertAlpha(seq, 0.0, m_BotText, 1.0f, d);
     InsertAlpha(seq, 0.0, m_BotIndicator, 0.0f, d);
     seq.SetEase(m_DurationEase).Link(*this);
+    if (m_Details)
+        m_Details->ShowRound(m_Gameplay ? m_Gameplay->CurrentLibrary() : nullptr);
 
     StatisticsHide();
 }
@@ -142,11 +162,11 @@ void GameplayInterface::StaticticsShow(Library::Rounds::Round* round)
 
     // B's share is the round's own: it stays in range whatever counts a damaged record holds.
     if (m_LeftStatText)
-        m_LeftStatText->SetText(
-            StatsText("Gameplay.Stats.Left", round->VotesPrecentage_B(), round->Votes_B()));
+        m_LeftStatText->SetText(StatsText("Gameplay.Stats.Left", std::to_string(round->VotesPrecentage_B()),
+                                          Votes(round->Votes_B()), round->Votes_B()));
     if (m_RightStatText)
-        m_RightStatText->SetText(
-            StatsText("Gameplay.Stats.Right", round->Votes_A(), round->VotesPrecentage_A()));
+        m_RightStatText->SetText(StatsText("Gameplay.Stats.Right", Votes(round->Votes_A()),
+                                           std::to_string(round->VotesPrecentage_A()), round->Votes_A()));
 
     // A reveal that interrupts a reversal starts its statistic labels and areas from the closed
     // state, whatever the reversal had reached.
@@ -190,6 +210,8 @@ void GameplayInterface::StaticticsShow(Library::Rounds::Round* round)
     InsertAnchoredX(seq, d, m_LeftStatTextRect, -StatTextSlide, d);
     InsertAlpha(seq, d, m_RightStatText, 1.0f, d);
     InsertAnchoredX(seq, d, m_RightStatTextRect, StatTextSlide, d);
+    if (m_Details)
+        m_Details->Reveal(seq, d);
     // The timeline lasts two phases even when the layout lacks the elements of the second.
     seq.InsertCallback(engine::At(2 * d), [] {});
 }
@@ -219,6 +241,8 @@ void GameplayInterface::StatisticsHide()
     InsertOffsetMinY(seq, d, m_RightStatRect, StatOpen, d);
     InsertAlpha(seq, d, m_TopText, 1.0f, d);
     InsertAlpha(seq, d, m_BotText, 1.0f, d);
+    if (m_Details)
+        m_Details->Conceal(seq, d);
     seq.InsertCallback(engine::At(2 * d), [] {});
 }
 

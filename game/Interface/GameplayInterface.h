@@ -29,6 +29,7 @@ class Gameplay;
 namespace Quillmere::Interface {
 
 class HeaderPreview;
+class RoundDetails;
 
 // The screen on which a pack is played: answer A at the top, answer B at the bottom, each with
 // an indicator of the player's choice; two statistics panels between them that open after an
@@ -77,6 +78,9 @@ public:
     void SetGameplay(Gameplay::Gameplay* gameplay) { m_Gameplay = gameplay; }
     HeaderPreview* Results() const { return m_Results; }
     void SetResults(HeaderPreview* results) { m_Results = results; }
+    // The round counter and the notes around a revealed round; optional.
+    RoundDetails* Details() const { return m_Details; }
+    void SetDetails(RoundDetails* details) { m_Details = details; }
 
     void SetTopText(engine::Label* label) { m_TopText = label; }
     void SetTopIndicator(engine::CanvasGroup* group) { m_TopIndicator = group; }
@@ -132,6 +136,7 @@ private:
 
     Gameplay::Gameplay* m_Gameplay = nullptr;
     HeaderPreview* m_Results = nullptr;
+    RoundDetails* m_Details = nullptr;
     engine::Label* m_TopText = nullptr;
     engine::CanvasGroup* m_TopIndicator = nullptr;
     engine::Label* m_BotText = nullptr;

@@ -25,8 +25,10 @@ void HeaderPreview::ShowResults(Library::Library* library)
     if (!m_Group)
         return;
     engine::CanvasGroup* group = m_Group;
+    m_Showing = true;
     group->SetBlocksInput(true);
-    engine::Tween::Alpha(*group, 1.0f, m_Duration).SetEase(m_Ease).OnComplete([group] {
+    m_Fade.Kill();
+    m_Fade = engine::Tween::Alpha(*group, 1.0f, m_Duration).SetEase(m_Ease).OnComplete([group] {
         group->SetInteractable(true);
     });
 }
@@ -36,10 +38,23 @@ void HeaderPreview::HideResults()
     if (!m_Group)
         return;
     engine::CanvasGroup* group = m_Group;
-    engine::Tween::Alpha(*group, 0.0f, m_Duration).SetEase(m_Ease).OnComplete([group] {
+    m_Showing = false;
+    m_Fade.Kill();
+    m_Fade = engine::Tween::Alpha(*group, 0.0f, m_Duration).SetEase(m_Ease).OnComplete([group] {
         group->SetInteractable(false);
         group->SetBlocksInput(false);
     });
+}
+
+void HeaderPreview::Close()
+{
+    m_Showing = false;
+    m_Fade.Kill();
+    if (!m_Group)
+        return;
+    m_Group->SetAlpha(0.0f);
+    m_Group->SetInteractable(false);
+    m_Group->SetBlocksInput(false);
 }
 
 void HeaderPreview::UpdateVisualInformation(Library::Library* library)

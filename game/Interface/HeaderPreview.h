@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/tween/Ease.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Color.h"
 
 #include <string>
@@ -35,6 +36,11 @@ public:
     // Writes the texts for the pack and fades the banner in.
     void ShowResults(Library::Library* library);
     void HideResults();
+    // Puts the banner away at once (hidden, no fade): the banner belongs to the pack it was shown
+    // for, so the gameplay screen does this before it opens on a pack.
+    void Close();
+    // Shown or fading in: not yet told to hide.
+    bool Showing() const { return m_Showing; }
 
     engine::CanvasGroup* Group() const { return m_Group; }
     void SetGroup(engine::CanvasGroup* group) { m_Group = group; }
@@ -70,6 +76,8 @@ private:
     float m_FontSubSize = 66.15f;
     float m_Duration = 0.5f;
     engine::Ease m_Ease = engine::Ease::InOutSine;
+    engine::Tween m_Fade;
+    bool m_Showing = false;
 };
 
 } // namespace Quillmere::Interface

@@ -56,6 +56,7 @@ void PreviewInterface::UpdateVisualInfo()
     }
 
     SetVisible(m_BuyDialogueGroup, false);
+    SetVisible(m_CoveredByDialogue, true);
     if (m_Desc) {
         m_Desc->Object().SetActive(true);
         m_Desc->SetText(pack.Description());
@@ -116,6 +117,7 @@ void PreviewInterface::BuyDialogue(bool show)
 {
     if (!show) {
         SetVisible(m_BuyDialogueGroup, false);
+        SetVisible(m_CoveredByDialogue, true);
         if (m_Desc)
             m_Desc->Object().SetActive(true);
         return;
@@ -129,6 +131,7 @@ void PreviewInterface::BuyDialogue(bool show)
         m_BuyDialogue->SetText(LocalizationService::Format(
             Text(BuyDialogueKey), {std::to_string(m_Library->Requirements().Coins())}));
     SetVisible(m_BuyDialogueGroup, true);
+    SetVisible(m_CoveredByDialogue, false);
     if (m_Desc)
         m_Desc->Object().SetActive(false);
 }

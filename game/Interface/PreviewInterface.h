@@ -83,6 +83,10 @@ public:
     void SetBuyPrice(engine::Label* label) { m_BuyPrice = label; }
     engine::SceneObject* BuyDialogueGroup() const { return m_BuyDialogueGroup; }
     void SetBuyDialogueGroup(engine::SceneObject* object) { m_BuyDialogueGroup = object; }
+    // What the open purchase dialogue covers (the actions): hidden while it is open, so that no
+    // control shows through the dialogue while the screen fades out after a purchase.
+    engine::SceneObject* CoveredByDialogue() const { return m_CoveredByDialogue; }
+    void SetCoveredByDialogue(engine::SceneObject* object) { m_CoveredByDialogue = object; }
     engine::Label* GetBuyDialogue() const { return m_BuyDialogue; }
     void SetBuyDialogue(engine::Label* label) { m_BuyDialogue = label; }
     const std::vector<engine::Color>& ColSeqHeader() const { return m_ColSeqHeader; }
@@ -119,6 +123,7 @@ private:
     engine::SceneObject* m_BuyCaption = nullptr;
     engine::Label* m_BuyPrice = nullptr;
     engine::SceneObject* m_BuyDialogueGroup = nullptr;
+    engine::SceneObject* m_CoveredByDialogue = nullptr;
     engine::Label* m_BuyDialogue = nullptr;
     std::vector<engine::Color> m_ColSeqHeader;
     std::vector<engine::Color> m_ColSeqTitle;

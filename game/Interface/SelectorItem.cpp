@@ -6,12 +6,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/Common/SoundController.h"
+#include "game/Common/WordForms.h"
 #include "game/Interface/MenuInterface.h"
 #include "game/Library/Library.h"
 #include "game/Localization/LocalizationService.h"
 #include "game/Settings/Settings.h"
-
-#include <string_view>
 
 namespace Quillmere::Interface {
 
@@ -21,29 +20,7 @@ void SetVisible(engine::SceneObject* object, bool visible)
     if (object)
         object->SetActive(visible);
 }
-
-bool EndsWithAny(std::string_view text, std::initializer_list<std::string_view> endings)
-{
-    for (std::string_view ending : endings)
-        if (text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending)
-            return true;
-    return false;
-}
 } // namespace
-
-std::string SelectorItem::RussianDescription(int number)
-{
-    const std::string digits = std::to_string(number);
-    // The first test that matches decides: 11 to 19 take the genitive plural whatever their last
-    // digit, so they are tested before the endings 1 to 4.
-    if (EndsWithAny(digits, {"11", "12", "13", "14", "15", "16", "17", "18"}))
-        return "Вопросов";
-    if (EndsWithAny(digits, {"19", "0", "5", "6", "7", "8", "9"}))
-        return "Вопросов";
-    if (EndsWithAny(digits, {"2", "3", "4"}))
-        return "Вопроса";
-    return "Вопрос";
-}
 
 void SelectorItem::Initialize(Library::Library* library)
 {
@@ -58,10 +35,9 @@ void SelectorItem::Initialize(Library::Library* library)
     std::string text;
     if (LocalizationService* service = LocalizationService::Instance())
         text = service->GetTextByKey(DescriptionKey);
-    if (Settings::Settings::Language() == LanguageId::Russian)
-        text = LocalizationService::Format(text, {std::to_string(total), RussianDescription(total)});
-    else
-        text = LocalizationService::Format(text, {std::to_string(total)});
+    // The count and the noun in the form the count asks for ("1 question", «21 Вопрос»).
+    text = LocalizationService::Format(
+        text, {std::to_string(total), WordForms::Questions(Settings::Settings::Language(), total)});
     if (m_TextDescription)
         m_TextDescription->SetText(text);
 
@@ -94,7 +70,7 @@ void SelectorItem::WireButton()
     if (!button || button == m_WiredButton)
         return;
     auto self = RefAs(this);
-    button->AddClickHandler([self] {
+    m_Click = button->OnClick().Connect([self] {
         if (SelectorItem* item = self.Get())
             item->OnClick();
     });

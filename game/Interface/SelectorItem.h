@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 
 #include <string>
 
@@ -49,8 +50,6 @@ public:
     void AfterClone(const engine::SceneObject& originalRoot, engine::SceneObject& copyRoot) override;
 
 private:
-    // The Russian noun meaning "question" in the form that goes with the number.
-    static std::string RussianDescription(int number);
     // Connects the button of the row's object to OnClick, once.
     void WireButton();
 
@@ -63,6 +62,7 @@ private:
     engine::SceneObject* m_IconAds = nullptr;
     engine::SceneObject* m_IconTick = nullptr;
     engine::Button* m_WiredButton = nullptr;
+    engine::Connection m_Click;
 };
 
 } // namespace Quillmere::Interface

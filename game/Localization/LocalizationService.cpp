@@ -1,6 +1,7 @@
 #include "game/Localization/LocalizationService.h"
 
 #include "engine/core/Log.h"
+#include "game/Localization/CountText.h"
 #include "game/Localization/LanguageLibrary.h"
 #include "game/Localization/MessageFormat.h"
 #include "game/Settings/Settings.h"
@@ -37,11 +38,7 @@ void LocalizationService::SetLocalization(const std::string& name)
 {
     CurrentName() = name;
     localizationLibrary = ParseLocalizeFile();
-    // A copy: a listener may add or remove listeners.
-    auto listeners = m_Listeners;
-    for (auto& [id, listener] : listeners)
-        if (listener)
-            listener();
+    m_OnChangeLocalization.Emit();
 }
 
 std::string LocalizationService::GetLocalization()
@@ -103,20 +100,9 @@ std::string LocalizationService::GetTextByKeyWithLocalize(const std::string& key
     return GetTextByKey(key);
 }
 
-int LocalizationService::AddListener(Listener listener)
+std::string LocalizationService::Format(const std::string& message, const std::vector<std::string>& args)
 {
-    int id = m_NextListener++;
-    m_Listeners.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void LocalizationService::RemoveListener(int id)
-{
-    std::erase_if(m_Listeners, [id](const auto& entry) { return entry.first == id; });
-}
-
-std::string LocalizationService::Format(const std::string& text, const std::vector<std::string>& args)
-{
+    const std::string text = CountText::ChoosePluralForms(message, args);
     MessageFormat::Result result = MessageFormat::Apply(text, args);
     if (result.ok)
         return std::move(result.text);

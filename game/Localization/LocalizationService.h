@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/core/Signal.h"
 #include "game/Common/MonoSingleton.h"
 
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,14 +28,13 @@ public:
     std::unordered_map<std::string, std::string> ParseLocalizeFile() const;
     std::vector<std::string> GetLocalizationKeys() const;
 
-    using Listener = std::function<void()>;
-    // Returns an ID for RemoveListener.
-    int AddListener(Listener listener);
-    void RemoveListener(int id);
-    size_t ListenerCount() const { return m_Listeners.size(); }
+    // Emitted by every SetLocalization, once the new table is in.
+    engine::Signal<>& OnChangeLocalization() { return m_OnChangeLocalization; }
+    size_t ListenerCount() const { return m_OnChangeLocalization.ConnectionCount(); }
 
-    // Formats a message text with plain {0}, {1}, ... placeholders (MessageFormat). Anything else
-    // in braces, or a missing argument, gives the raw text and one warning.
+    // Formats a message text with plain {0}, {1}, ... placeholders (MessageFormat); plural fields
+    // ({1:plural|vote|votes}) first take the word form that goes with their argument (CountText).
+    // Anything else in braces, or a missing argument, gives the raw text and one warning.
     static std::string Format(const std::string& text, const std::vector<std::string>& args);
 
 protected:
@@ -43,6 +42,5 @@ protected:
 
 private:
     std::unordered_map<std::string, std::string> localizationLibrary;
-    std::vector<std::pair<int, Listener>> m_Listeners;
-    int m_NextListener = 1;
+    engine::Signal<> m_OnChangeLocalization;
 };

@@ -193,6 +193,7 @@ void WebController::OnGetRounds(const engine::HttpResponse& response)
 {
     if (response.ConnectionFailed()) {
         engine::Log::Info(LastPiece(GetRoundsLink()) + ": Error: " + response.Error());
+        m_RoundsState = RoundsFetch::Failed;
         return;
     }
     // An error status is not looked at: its body is parsed like any other.
@@ -248,15 +249,23 @@ void WebController::Merge(const ParsedRounds& parsed)
     std::string endpoint = LastPiece(GetRoundsLink());
     if (!parsed.ok) {
         engine::Log::Info(endpoint + ": cannot read the response: " + parsed.error);
+        m_RoundsState = RoundsFetch::Failed;
         return;
     }
     const WorldVotes& votes = *parsed.votes;
     if (size_t count = votes.Problems(); count > 0)
         engine::Log::Info(endpoint + ": left out " + std::to_string(count) +
-                          (count == 1 ? " malformed item (" : " malformed items (first: ") +
-                          votes.FirstProblem() + ")");
+                          (count == 1 ? " malformed item (" : " malformed items (first: ") + votes.FirstProblem() +
+                          ")");
     if (m_Database && votes.Matched() > 0)
         RoundsMerge::Apply(*m_Database, votes.Final());
+    m_RoundsState = RoundsFetch::Fresh;
+}
+
+WebController::RoundsFetch WebController::RoundsState()
+{
+    WebController* instance = Instance();
+    return instance ? instance->m_RoundsState : RoundsFetch::Failed;
 }
 
 void WebController::RequestUpdateRound(const std::string& L_ID, const std::string& R_ID, bool was_Answered_A)

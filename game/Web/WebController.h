@@ -40,6 +40,16 @@ public:
 
     // Starts the fetch of the world votes of all rounds; returns at once.
     static void LoadRounds();
+
+    // How the world votes of this run came: still on their way, merged from the service, or not at
+    // all (the packs then hold the counts saved in earlier runs).
+    enum class RoundsFetch
+    {
+        Waiting,
+        Fresh,
+        Failed
+    };
+    static RoundsFetch RoundsState();
     // Posts one vote; returns at once.
     static void UpdateRound(const std::string& L_ID, const std::string& R_ID, bool was_Answered_A);
     // Publishes the catalogue's pack IDs and names.
@@ -87,6 +97,7 @@ private:
     std::vector<std::unique_ptr<RequestTask>> m_Tasks;
     std::vector<std::future<void>> m_Parsing;
     size_t m_ParsesWaiting = 0;
+    RoundsFetch m_RoundsState = RoundsFetch::Waiting;
 };
 
 } // namespace Quillmere::Web

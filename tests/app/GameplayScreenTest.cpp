@@ -151,14 +151,18 @@ TEST_F(GameplayLayout, TheControlsPlayAPackAndCollectItsReward)
     EXPECT_EQ(scene.set.gameplayFlow->CurrentLibrary(), nullptr);
 }
 
-TEST_F(GameplayLayout, BackStaysInFrontOfTheBannerAndLeavesForThePackList)
+TEST_F(GameplayLayout, BackLeavesForThePackListButLiesBehindTheResultsBanner)
 {
     Quillmere::Library::Library& pack = scene.Pack("L-first");
     scene.set.gameplay->Show(&pack, false);
     scene.run.Advance(2.1);
     EXPECT_TRUE(engine::UiInput::HitTest(scene.run.Scene(), scene.CentreOf("BackButton")).Clicked());
+    // The banner takes every tap while it is up: leaving through Back would drop the reward.
     scene.set.gameplay->ShowResults(&pack);
     scene.run.Advance(0.6);
+    EXPECT_FALSE(Tap("BackButton").Clicked());
+    EXPECT_EQ(scene.set.gameplayFlow->CurrentLibrary(), &pack);
+    scene.set.header->Close();
     ASSERT_TRUE(Tap("BackButton").Clicked());
     EXPECT_EQ(scene.set.gameplayFlow->CurrentLibrary(), nullptr);
 }

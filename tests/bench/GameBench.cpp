@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/sdl/SdlRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutRect.h"
@@ -294,7 +294,7 @@ void BM_GameScreenRender540x960(benchmark::State& state)
         state.SkipWithError("the screen could not be reached");
         return;
     }
-    auto renderer = engine::Renderer::CreateOffscreen(540, 960);
+    auto renderer = engine::SdlRenderer::CreateOffscreen(540, 960);
     if (!renderer) {
         state.SkipWithError("no renderer");
         return;
@@ -370,7 +370,7 @@ void BM_GamePackPlayedFastWhileVotesMerge(benchmark::State& state)
     int mergedInRound = 0;
     for (auto _ : state) {
         // A renderer of its own for every pass: the first frame of each screen draws its texts cold.
-        auto renderer = engine::Renderer::CreateOffscreen(540, 960);
+        auto renderer = engine::SdlRenderer::CreateOffscreen(540, 960);
         if (!renderer) {
             state.SkipWithError("no renderer");
             break;

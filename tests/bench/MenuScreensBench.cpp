@@ -60,18 +60,19 @@ void BM_SelectorShowAndFirstFrame540x960(benchmark::State& state)
     scene.Build();
     scene.menu->ShowSelector();
     scene.Advance(1.2);
-    auto renderer = engine::Renderer::CreateOffscreen(540, 960);
+    auto renderer = engine::SdlRenderer::CreateOffscreen(540, 960);
     if (!renderer) {
         state.SkipWithError("no renderer");
         return;
     }
-    app::SceneRenderer::Draw(scene.run->Scene(), *renderer, nullptr);
+    const engine::SceneDrawer::Style style = app::DrawStyle();
+    engine::SceneDrawer::Draw(scene.run->Scene(), *renderer, style);
     std::vector<double> millis;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         scene.set.selector->Initialize();
         scene.run->Step();
-        app::SceneRenderer::Draw(scene.run->Scene(), *renderer, nullptr);
+        engine::SceneDrawer::Draw(scene.run->Scene(), *renderer, style);
         millis.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }

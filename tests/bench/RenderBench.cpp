@@ -1,5 +1,5 @@
 #include "engine/core/Resources.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/sdl/SdlRenderer.h"
 #include "tests/support/HeadlessEngine.h"
 
 #include <SDL.h>
@@ -118,7 +118,7 @@ struct BenchScene
         previousRoot = Resources::Root();
         WriteIcons(folder);
         Resources::SetRoot(folder.Path());
-        renderer = Renderer::CreateOffscreen(540, 960);
+        renderer = SdlRenderer::CreateOffscreen(540, 960);
     }
     ~BenchScene()
     {
@@ -128,7 +128,7 @@ struct BenchScene
     }
     testing_support::TempFolder folder;
     std::string previousRoot;
-    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<SdlRenderer> renderer;
 };
 
 // The steady frame: what a screen costs once its texts and icons are cached.

@@ -35,6 +35,12 @@ std::vector<PackRound> RoundsOf(const std::string& packFile)
     return rounds;
 }
 
+int PlainReward(const std::string& packFile)
+{
+    std::ifstream in(std::string(DUALMIND_SOURCE_DIR) + "/assets/packs/" + packFile);
+    return nlohmann::json::parse(in)["reward"]["coins"].get<int>();
+}
+
 // Answers every round (A for even, B for odd positions) and collects the plain reward.
 std::string PackPassScript(const std::vector<PackRound>& rounds)
 {
@@ -73,7 +79,7 @@ std::string PackPassScript(const std::vector<PackRound>& rounds)
     s << "expect HeaderPreview alpha 1\n"
          "expect HeaderPreview/TextCompDescription contains \"of "
       << rounds.size()
-      << " rounds\"\n"
+      << "\"\n"
          "tap HeaderPreview/CollectButton\n"
          "settle\n"
          "wait 2\n"
@@ -113,7 +119,7 @@ TEST(PackPass, AWholePackIsPlayedVotedSavedAndPaid)
     }
 
     // What the next run will find: every round answered as played, the merged world counts plus
-    // the player's vote, and the 25 starting coins plus the pack's reward of 30.
+    // the player's vote, and the 25 starting coins plus the pack's plain reward.
     auto store = engine::SaveStore::OpenFile(data.File("save.db"));
     auto pack = nlohmann::json::parse(store->LoadText("Library_L-everyday").value_or("{}"));
     ASSERT_EQ(pack["RoundStatistics"].size(), rounds.size());
@@ -126,7 +132,7 @@ TEST(PackPass, AWholePackIsPlayedVotedSavedAndPaid)
     EXPECT_EQ(pack["RoundStatistics"][0]["Votes_A"], 71);
     EXPECT_EQ(pack["RoundStatistics"][0]["Votes_B"], 30);
     auto settings = nlohmann::json::parse(store->LoadText("Settings").value_or("{}"));
-    EXPECT_EQ(settings["Coins"], 55);
+    EXPECT_EQ(settings["Coins"], 25 + PlainReward("everyday.json"));
 }
 
 } // namespace

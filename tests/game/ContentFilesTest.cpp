@@ -141,7 +141,7 @@ TEST_F(ContentFiles, CatalogueListsEveryPackFileOnceAndEachParses)
     // A pack file the catalogue forgets would silently never ship.
     for (const auto& entry : fs::directory_iterator(AssetsDir() / "packs")) {
         const std::string file = entry.path().filename().string();
-        if (file != "catalogue.json" && entry.path().extension() == ".json") {
+        if (file != "catalogue.json" && file != "retired.json" && entry.path().extension() == ".json") {
             EXPECT_TRUE(listed.contains(file)) << file << " is not listed in catalogue.json";
         }
     }
@@ -283,6 +283,16 @@ TEST_F(ContentFiles, IconsExistAndUseOnlyWhatTheSvgLoaderDraws)
         const std::string svg = ReadText(icon);
         SCOPED_TRACE(icon.string());
         EXPECT_NE(svg.find("viewBox=\"0 0 256 256\""), std::string::npos);
+        // A pack's tile is one of the bright palette colours: the list rows and cards are Dusk
+        // and a darker tile would vanish on them.
+        if (icon.parent_path().filename() == "Packs") {
+            const std::regex tile(
+                R"re(<rect x="8" y="8" width="240" height="240" rx="56" fill="(#[0-9A-F]{6})"/>)re");
+            std::smatch match;
+            ASSERT_TRUE(std::regex_search(svg, match, tile)) << "no 240 x 240 tile";
+            const std::set<std::string> bright = {"#FF6B5E", "#2EC4B6", "#FFC53D", "#9D8CF2"};
+            EXPECT_TRUE(bright.contains(match[1].str())) << "tile colour " << match[1].str();
+        }
         for (const char* banned :
              {"<text", "<style", "style=", "<filter", "filter=", "<image", "<use", "class="}) {
             EXPECT_EQ(svg.find(banned), std::string::npos) << "uses " << banned;
@@ -332,12 +342,12 @@ TEST_F(ContentFiles, EconomyLetsANewPlayerReachAFirstPurchase)
             continue;
         }
         if (pack.coins <= 0) {
-            EXPECT_TRUE(pack.ads)
-                << "a locked pack with neither a price nor an advertisement can never be opened";
+            // A player who never watches an advertisement could never open it.
+            ADD_FAILURE() << "a locked pack needs a coin price";
             ++adsOnly;
             continue;
         }
-        EXPECT_GE(pack.coins, 50);
+        EXPECT_GE(pack.coins, 30);
         EXPECT_LE(pack.coins, 200);
         coinsAndAds += pack.ads ? 1 : 0;
         cheapest = cheapest == 0 ? pack.coins : std::min(cheapest, pack.coins);
@@ -352,7 +362,7 @@ TEST_F(ContentFiles, EconomyLetsANewPlayerReachAFirstPurchase)
         }
     }
     EXPECT_EQ(freePacks, 2);
-    EXPECT_EQ(adsOnly, 1);
+    EXPECT_EQ(adsOnly, 0);
     EXPECT_GE(coinsAndAds, 1);
     ASSERT_GT(cheapest, 0);
 

@@ -75,11 +75,17 @@ TEST(ContentTool, ReportsEveryBrokenTableEntryWithItsFileAndKey)
         library + "Keys: error: the key 'Preview.Buy.Dialogue' is missing",
         english + "Messages: error: no message for the key 'Welcome.Exit' (Keys[10])",
         russian + "Messages[11]: error: extra message 'Лишнее' with no key",
-        english + "Messages[0] (Gameplay.Stats.Left): error: uses {2}, but the code supplies only {0}",
+        english + "Messages[0] (Gameplay.Stats.Left): error: uses {3}, but the code supplies only {0}",
         english + "Messages[0] (Gameplay.Stats.Left): error: does not use {1} (the votes for B)",
-        english + "Messages[6] (Selection.Description): error: uses {1}, but the code supplies only {0}",
+        english + "Messages[0] (Gameplay.Stats.Left): error: does not use {2} (the noun for that many votes",
+        english + "Messages[1] (Gameplay.Stats.Right): error: does not use {2}",
+        english + "Messages[6] (Selection.Description): error: uses {2}, but the code supplies only {0}",
+        english + "Messages[6] (Selection.Description): error: does not use {1} (the noun for that number",
         russian + "Messages[6] (Selection.Description): error: does not use {1}",
+        russian + "Messages[0] (Gameplay.Stats.Left): error: does not use {2} (the noun for that many votes: "
+                  "голос, голоса or голосов)",
         russian + "Messages[1] (Gameplay.Stats.Right): error: does not use {0}",
+        russian + "Messages[1] (Gameplay.Stats.Right): error: does not use {2}",
         english +
             "Messages[5] (Gameplay.Results.Against): error: '{' at character 1 opens a placeholder that is "
             "never closed",
@@ -150,4 +156,54 @@ TEST(ContentTool, ABadCommandLineShowsTheUsage)
         EXPECT_NE(run.output.find("usage: dualmind-content check"), std::string::npos);
     }
     EXPECT_EQ(RunTool({"--help"}).status, 0);
+}
+
+TEST(ContentTool, ReportsPathsDuplicateKeysControlCharactersSeedsRetiredIdsAndRepeats)
+{
+    const std::string packs = Fixture("flawed/packs");
+    const std::string paths = packs + "/paths.json: ";
+    const std::string rounds = packs + "/rounds.json: ";
+    const std::vector<std::string> expected = {
+        paths + "icon: error: the icon path '../../secret' leaves the resource folder",
+        paths + "rounds[0].answers.en[1].image: error: the picture path '/etc/passwd' is absolute",
+        paths + "rounds[1].answers.en[0].sound: error: no sound 'Sounds/NoSuchBell' under " +
+            fs::path(Fixture("flawed/Resources")).lexically_normal().string(),
+        paths +
+            "rounds[1].answers.en[1].image: error: the picture path 'Pictures/../../../outside' leaves the "
+            "resource folder",
+        rounds + "reward.coins (line 6, column 44): error: the key 'coins' is given twice in this object",
+        rounds +
+            "aliases[0].description (line 7, column 68): error: the text holds the control character U+0007",
+        rounds + "rounds[2].answers.en[1] (line 11, column 63): error: the text holds the control character "
+                 "U+202E",
+        rounds + "rounds[0].votes: warning: the seeded split 80 : 20 gives one answer 80%; keep seeds within "
+                 "70/30",
+        rounds + "rounds[2].id: error: 'R-rounds-003' is retired (" + packs + "/retired.json: rounds[1])",
+        rounds +
+            "rounds[1].answers.en: warning: the answer 'Live in an old lighthouse by the sea' shares most of "
+            "its content words with 'Live in a lighthouse by the sea' (R-rounds-001, rounds[0])",
+    };
+    ToolRun run = RunTool({"check", packs});
+    EXPECT_EQ(run.status, 1);
+    for (const auto& line : expected)
+        EXPECT_TRUE(run.HasLineStartingWith(line)) << "missing: " << line << "\nin:\n" << run.output;
+    EXPECT_EQ(run.Problems(), expected.size()) << "only the flaws are reported:\n" << run.output;
+    // The picture that exists is found without its extension, a split of exactly 70/30 is fine,
+    // and two rounds that only share their grammar are no repeat.
+    EXPECT_FALSE(run.HasLineStartingWith(paths + "rounds[0].answers.en[0]")) << run.output;
+    EXPECT_FALSE(run.HasLineStartingWith(rounds + "rounds[1].votes")) << run.output;
+    EXPECT_FALSE(run.HasLineStartingWith(rounds + "rounds[4]")) << run.output;
+}
+
+TEST(ContentTool, AnAssetsFolderIsCheckedLikeItsPacksFolder)
+{
+    ToolRun packs = RunTool({"check", Fixture("flawed/packs")});
+    ToolRun assets = RunTool({"check", Fixture("flawed")});
+    EXPECT_EQ(assets.status, packs.status);
+    EXPECT_EQ(assets.output, packs.output);
+
+    ToolRun shipped = RunTool({"check", ShippedTables().parent_path().parent_path().string()});
+    EXPECT_EQ(shipped.status, 0) << shipped.output;
+    EXPECT_EQ(shipped.Problems(), 0u) << shipped.output;
+    EXPECT_NE(shipped.output.find("2 tables (English, Russian)"), std::string::npos) << shipped.output;
 }

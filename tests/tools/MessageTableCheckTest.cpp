@@ -63,15 +63,23 @@ TEST(MessageTableCheck, JudgesPlaceholdersAgainstTheValuesTheCodeSupplies)
     }
 }
 
-TEST(MessageTableCheck, OnlyRussianGetsTheNounFormInTheDescription)
+TEST(MessageTableCheck, EveryLanguageGetsTheNounFormInTheDescriptionAndTheVoteCounts)
 {
-    const content::CodeKey* description = nullptr;
-    for (const auto& key : MessageTableCheck::CodeKeys())
-        if (key.key == "Selection.Description")
-            description = &key;
-    ASSERT_NE(description, nullptr);
-    EXPECT_EQ(description->ValuesFor("Russian").size(), 2u);
-    EXPECT_EQ(description->ValuesFor("English").size(), 1u);
-    EXPECT_EQ(description->ValuesFor("German").size(), 1u);
+    // English chooses between two forms and Russian among three, so each is told its own.
+    for (const char* name : {"Selection.Description", "Gameplay.Stats.Left", "Gameplay.Stats.Right"}) {
+        const content::CodeKey* key = nullptr;
+        for (const auto& code : MessageTableCheck::CodeKeys())
+            if (code.key == name)
+                key = &code;
+        ASSERT_NE(key, nullptr) << name;
+        const auto& russian = key->ValuesFor("Russian");
+        const auto& english = key->ValuesFor("English");
+        ASSERT_EQ(russian.size(), english.size()) << name;
+        EXPECT_EQ(key->ValuesFor("German"), english) << name;
+        const bool russianForms = russian.back().find("голос") != std::string::npos ||
+                                  russian.back().find("Вопрос") != std::string::npos;
+        EXPECT_TRUE(russianForms) << name << ": " << russian.back();
+        EXPECT_EQ(english.back().find("Вопрос"), std::string::npos) << name;
+    }
     EXPECT_EQ(MessageTableCheck::CodeKeys().size(), 9u);
 }

@@ -3,6 +3,7 @@
 #include "engine/core/LanguageId.h"
 #include "engine/core/Resources.h"
 #include "engine/json/Mapper.h"
+#include "game/Localization/CountText.h"
 #include "game/Localization/MessageFormat.h"
 
 #include <algorithm>
@@ -29,8 +30,14 @@ const std::vector<CodeKey>& MessageTableCheck::CodeKeys()
     // The screens pass their numbers in these orders; the two statistics keys take theirs in
     // opposite orders on purpose, so each side's text reads share-then-count in its own way.
     static const std::vector<CodeKey> keys = {
-        {"Gameplay.Stats.Left", {"answer B's share in percent", "the votes for B"}, {}},
-        {"Gameplay.Stats.Right", {"the votes for A", "answer A's share in percent"}, {}},
+        {"Gameplay.Stats.Left",
+         {"answer B's share in percent", "the votes for B", "the noun for that many votes: vote or votes"},
+         {"answer B's share in percent", "the votes for B",
+          "the noun for that many votes: голос, голоса or голосов"}},
+        {"Gameplay.Stats.Right",
+         {"the votes for A", "answer A's share in percent", "the noun for that many votes: vote or votes"},
+         {"the votes for A", "answer A's share in percent",
+          "the noun for that many votes: голос, голоса or голосов"}},
         {"Gameplay.Preview.Package", {}, {}},
         {"Gameplay.Preview.Complete", {}, {}},
         {"Gameplay.Results.Together",
@@ -40,7 +47,7 @@ const std::vector<CodeKey>& MessageTableCheck::CodeKeys()
          {"the rounds answered against the majority", "the rounds in the pack"},
          {}},
         {"Selection.Description",
-         {"the rounds in the pack"},
+         {"the rounds in the pack", "the noun for that number: question or questions"},
          {"the rounds in the pack", "the noun form for that number: Вопрос, Вопроса or Вопросов"}},
         {"Preview.Ads.Cancelled", {}, {}},
         {"Preview.Buy.Dialogue", {"the pack's price in coins"}, {}},
@@ -392,10 +399,11 @@ std::vector<std::string> MessageTableCheck::PlaceholderProblems(const std::strin
             problems.push_back("does not use {" + std::to_string(index) + "} (" + values[index] + ")");
     if (!problems.empty())
         return problems;
-    // The scan accepts any format spec; the game's formatter takes plain placeholders only, and
-    // shows any other text as written.
-    MessageFormat::Result formatted =
-        MessageFormat::Apply(text, std::vector<std::string>(values.size(), "12"));
+    // The scan accepts any format spec; the game's formatter takes plain placeholders only, once
+    // the plural fields have chosen their forms, and shows any other text as written.
+    MessageFormat::Result formatted = MessageFormat::Apply(
+        CountText::ChoosePluralForms(text, std::vector<std::string>(values.size(), "12")),
+        std::vector<std::string>(values.size(), "12"));
     if (!formatted.ok)
         problems.push_back("cannot be formatted: " + formatted.error);
     return problems;

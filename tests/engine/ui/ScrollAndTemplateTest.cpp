@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CloneRedirect.h"
 #include "engine/ui/ScrollBar.h"
 #include "engine/ui/ScrollView.h"
@@ -17,11 +18,12 @@ public:
     engine::Button* button = nullptr;
     engine::Label* outside = nullptr; // something that is not part of the template
     int clicks = 0;
+    engine::Connection click;
 
     void Wire()
     {
         if (button)
-            button->AddClickHandler([this] { ++clicks; });
+            click = button->OnClick().Connect([this] { ++clicks; });
     }
     std::unique_ptr<engine::Component> Clone() const override
     {
@@ -160,6 +162,53 @@ TEST_F(ListTest, rows_scrolled_out_of_the_viewport_cannot_be_tapped)
     // A row inside the viewport is in front of the background.
     engine::UiInput::Tap(run.Scene(), Get<engine::LayoutRect>(rows[4]->Object()).ScreenRect().Center());
     EXPECT_EQ(rows[4]->clicks, 1);
+}
+
+TEST_F(ListTest, the_wheel_scrolls_the_list_wherever_it_is_over_the_viewport)
+{
+    content.Object().GetComponent<engine::VerticalLayout>()->SetSpacing(60.0f);
+    auto rows = Fill(10);
+    scroll.SetValue(1.0f);
+    canvas.Layout();
+    const engine::Rect first = Get<engine::LayoutRect>(rows[0]->Object()).ScreenRect();
+    const engine::Rect second = Get<engine::LayoutRect>(rows[1]->Object()).ScreenRect();
+    struct Case
+    {
+        const char* where;
+        engine::Vector2 point;
+    };
+    const Case cases[] = {
+        {"over a row", first.Center()},
+        {"over the gap between two rows", {first.Center().x, (first.Bottom() + second.Top()) / 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        scroll.SetValue(1.0f);
+        EXPECT_TRUE(engine::UiInput::Scroll(run.Scene(), c.point, -300.0f));
+        EXPECT_LT(scroll.Value(), 1.0f);
+    }
+}
+
+TEST_F(ListTest, the_wheel_leaves_a_list_alone_when_something_covers_it_or_it_is_elsewhere)
+{
+    content.Object().GetComponent<engine::VerticalLayout>()->SetSpacing(60.0f);
+    auto rows = Fill(10);
+    scroll.SetValue(1.0f);
+    canvas.Layout();
+    const engine::Rect first = Get<engine::LayoutRect>(rows[0]->Object()).ScreenRect();
+    const engine::Rect second = Get<engine::LayoutRect>(rows[1]->Object()).ScreenRect();
+    const engine::Vector2 gap{first.Center().x, (first.Bottom() + second.Top()) / 2};
+    EXPECT_FALSE(
+        engine::UiInput::Scroll(run.Scene(), {viewport.ScreenRect().Max().x + 100.0f, gap.y}, -300.0f))
+        << "outside the viewport";
+
+    // A dialogue in front of the list catches the wheel, gap or not.
+    auto& cover = Placed(canvas.Object(), "Cover", {0.5f, 0.5f}, {1080.0f, 1920.0f});
+    cover.Object().AddComponent<engine::CanvasGroup>()->SetBlocksInput(true);
+    canvas.Layout();
+    EXPECT_FALSE(engine::UiInput::Scroll(run.Scene(), gap, -300.0f));
+    EXPECT_FALSE(engine::UiInput::Scroll(run.Scene(), first.Center(), -300.0f));
+    EXPECT_FLOAT_EQ(scroll.Value(), 1.0f);
 }
 
 TEST_F(ListTest, content_shorter_than_the_viewport_stays_at_the_top)

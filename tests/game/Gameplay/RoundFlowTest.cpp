@@ -168,7 +168,7 @@ TEST_F(RoundFlow, APackWithoutRoundsShowsItsResultsAtOnce)
     screen->Show(&pack, false);
     EXPECT_EQ(flow->CurrentRound(), nullptr);
     EXPECT_TRUE(resultsGroup->BlocksInput());
-    EXPECT_EQ(description->Text(), "You sided with the world in 0 of 0 rounds");
+    EXPECT_EQ(description->Text(), "Questions where you sided with the majority: 0 of 0");
 }
 
 // The pass the player makes: from the pack list into the pack, every round answered by tapping,
@@ -193,7 +193,7 @@ TEST_F(RoundFlow, AWholePackIsPlayedFromThePackListToTheRewardAndBack)
     }
     EXPECT_EQ(flow->CurrentRound(), R(pack, 3)) << "the last round stays beneath the banner";
     EXPECT_TRUE(resultsGroup->BlocksInput());
-    EXPECT_EQ(description->Text(), "You sided with the world in 2 of 3 rounds");
+    EXPECT_EQ(description->Text(), "Questions where you sided with the majority: 2 of 3");
     EXPECT_NE(Tap(top).outcome, engine::TapResult::Outcome::Clicked) << "the banner covers the answers";
     Seconds(0.5);
 

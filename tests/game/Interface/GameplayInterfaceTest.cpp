@@ -183,11 +183,11 @@ TEST_F(GameplayScreen, TheResultsSentenceReportsAgreementFromHalfTheRoundsRounde
         const char* sentence;
     };
     const Case cases[] = {
-        {10, 4, "You went against the world in 6 of 10 rounds"},
-        {10, 5, "You sided with the world in 5 of 10 rounds"},
-        {7, 3, "You sided with the world in 3 of 7 rounds"},
-        {7, 2, "You went against the world in 5 of 7 rounds"},
-        {1, 0, "You sided with the world in 0 of 1 rounds"},
+        {10, 4, "Questions where you went against the majority: 6 of 10"},
+        {10, 5, "Questions where you sided with the majority: 5 of 10"},
+        {7, 3, "Questions where you sided with the majority: 3 of 7"},
+        {7, 2, "Questions where you went against the majority: 5 of 7"},
+        {1, 0, "Questions where you sided with the majority: 0 of 1"},
     };
     for (const Case& c : cases) {
         Library& pack = Keep(MakePack("L-" + std::to_string(c.total) + "-" + std::to_string(c.agree),

@@ -149,6 +149,26 @@ TEST(Selector, RussianDescriptionsTakeTheNounFormOfTheNumber)
     EXPECT_EQ(scene.Rows()[0]->TextTitle()->Text(), "Имя N1");
 }
 
+TEST(Selector, EnglishDescriptionsSayQuestionForOneAndQuestionsOtherwise)
+{
+    const std::vector<std::pair<int, std::string>> cases = {
+        {0, "0 questions"}, {1, "1 question"}, {2, "2 questions"}, {21, "21 questions"}};
+    MenuScene scene(LanguageId::English);
+    std::vector<PackPlan> plans;
+    for (const auto& [rounds, text] : cases)
+        plans.push_back({"N" + std::to_string(rounds), true, 0, false, rounds, 0});
+    scene.Start(plans);
+    scene.selector->Show();
+    size_t checked = 0;
+    for (SelectorItem* row : scene.Rows())
+        for (const auto& [rounds, text] : cases)
+            if (row->GetLibrary()->ID() == "N" + std::to_string(rounds)) {
+                EXPECT_EQ(row->TextDescription()->Text(), text) << rounds;
+                ++checked;
+            }
+    EXPECT_EQ(checked, cases.size());
+}
+
 TEST(Selector, ATappedRowOpensThePreviewOfItsPackAndPlaysAButtonSound)
 {
     MenuScene scene;

@@ -165,8 +165,8 @@ TEST_F(StatisticsReveal, TheVoteCountsDecideTheBoundaryAndTheLabelsTakeShareAndC
     };
     const Case cases[] = {
         {"a tie widens panel A", 3, 2, false, "50%\n3 votes", "50%\n3 votes", -40.0f},
-        {"12.5 rounds to 12", 1, 6, false, "88%\n7 votes", "12%\n1 votes", +40.0f},
-        {"the first vote ever", 0, 0, true, "0%\n0 votes", "100%\n1 votes", -40.0f},
+        {"12.5 rounds to 12", 1, 6, false, "88%\n7 votes", "12%\n1 vote", +40.0f},
+        {"the first vote ever", 0, 0, true, "0%\n0 votes", "100%\n1 vote", -40.0f},
         {"chose B, A leads", 4, 2, false, "43%\n3 votes", "57%\n4 votes", -40.0f},
         {"10 : 10 answered A", 10, 10, true, "48%\n10 votes", "52%\n11 votes", -40.0f},
         // Counts no service sends, as a damaged record might hold them: the shares come out of

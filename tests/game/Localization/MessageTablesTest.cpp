@@ -27,22 +27,33 @@ struct Formatted
     std::vector<std::string> values;
     const char* english;
     const char* russian;
+    // The values the Russian text receives, where they differ (the noun forms).
+    std::vector<std::string> russianValues = {};
 };
 
 // Sample values in the order the screens pass them.
 const std::vector<Formatted> kCodeKeys = {
-    {"Gameplay.Stats.Left", {"48", "12"}, "48%\n12 votes", "48%\nголосов: 12"},
-    {"Gameplay.Stats.Right", {"13", "52"}, "52%\n13 votes", "52%\nголосов: 13"},
+    {"Gameplay.Stats.Left",
+     {"48", "12", "votes"},
+     "48%\n12 votes",
+     "48%\n12 голосов",
+     {"48", "12", "голосов"}},
+    {"Gameplay.Stats.Right",
+     {"13", "52", "votes"},
+     "52%\n13 votes",
+     "52%\n13 голосов",
+     {"13", "52", "голосов"}},
+    {"Gameplay.Stats.Left", {"99", "1", "vote"}, "99%\n1 vote", "99%\n1 голос", {"99", "1", "голос"}},
     {"Gameplay.Preview.Package", {}, "Pack", "Набор"},
     {"Gameplay.Preview.Complete", {}, "complete", "пройден"},
     {"Gameplay.Results.Together",
      {"12", "17"},
-     "You sided with the world in 12 of 17 rounds",
-     "Твой выбор совпал с большинством: 12 из 17"},
+     "Questions where you sided with the majority: 12 of 17",
+     "Твой выбор совпал с мнением большинства: 12 из 17"},
     {"Gameplay.Results.Against",
      {"9", "16"},
-     "You went against the world in 9 of 16 rounds",
-     "Твой выбор разошёлся с большинством: 9 из 16"},
+     "Questions where you went against the majority: 9 of 16",
+     "Твой выбор разошёлся с мнением большинства: 9 из 16"},
     {"Preview.Ads.Cancelled", {}, nullptr, nullptr},
     {"Preview.Buy.Dialogue", {"150"}, "Unlock this pack for 150 coins?", nullptr},
 };
@@ -80,12 +91,13 @@ TEST(MessageTables, EveryCodeKeyFormatsItsValuesInBothLanguages)
         service->SetLocalization(language);
         bool russian = std::string(language) == "Russian";
         for (const auto& c : kCodeKeys) {
-            std::string text = LocalizationService::Format(service->GetTextByKey(c.key), c.values);
+            const auto& values = russian && !c.russianValues.empty() ? c.russianValues : c.values;
+            std::string text = LocalizationService::Format(service->GetTextByKey(c.key), values);
             const char* expected = russian ? c.russian : c.english;
             if (expected) {
                 EXPECT_EQ(text, expected) << language << " " << c.key;
             }
-            for (const auto& value : c.values)
+            for (const auto& value : values)
                 EXPECT_NE(text.find(value), std::string::npos)
                     << language << " " << c.key << " drops " << value;
             EXPECT_EQ(text.find('{'), std::string::npos) << language << " " << c.key;
@@ -97,7 +109,10 @@ TEST(MessageTables, EveryCodeKeyFormatsItsValuesInBothLanguages)
     EXPECT_NE(LocalizationService::Format(service->GetTextByKey("Preview.Buy.Dialogue"), {"150"}).find("150"),
               std::string::npos);
     service->SetLocalization("English");
-    EXPECT_EQ(LocalizationService::Format(service->GetTextByKey("Selection.Description"), {"17"}),
-              "17 questions");
+    EXPECT_EQ(
+        LocalizationService::Format(service->GetTextByKey("Selection.Description"), {"17", "questions"}),
+        "17 questions");
+    EXPECT_EQ(LocalizationService::Format(service->GetTextByKey("Selection.Description"), {"1", "question"}),
+              "1 question");
     EXPECT_TRUE(run.Log().Texts(LogLevel::Warning).empty()) << "every text formats with its values";
 }

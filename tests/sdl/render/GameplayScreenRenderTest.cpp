@@ -1,9 +1,9 @@
 // The gameplay screen drawn as the player sees it: a revealed round and the results banner, each
 // written to a PNG in the build folder for a look, with a few pixels checked where the layout
 // puts its colours.
+#include "app/DrawStyle.h"
 #include "app/Palette.h"
-#include "app/SceneRenderer.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/sdl/SdlRenderer.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
 #include "tests/app/GameplaySceneFixture.h"
@@ -44,19 +44,19 @@ class GameplayScreenRender : public ::testing::Test
 protected:
     void SetUp() override
     {
-        renderer = engine::Renderer::CreateOffscreen(540, 960);
+        renderer = engine::SdlRenderer::CreateOffscreen(540, 960);
         ASSERT_NE(renderer, nullptr);
     }
     void Draw(const std::string& file)
     {
-        app::SceneRenderer::Draw(scene.run.Scene(), *renderer, nullptr);
+        engine::SceneDrawer::Draw(scene.run.Scene(), *renderer, app::DrawStyle());
         EXPECT_TRUE(renderer->SavePng(std::string(DUALMIND_BINARY_DIR) + "/" + file));
     }
     engine::Pixel At(Probe p) { return renderer->ReadPixel(p.x, p.y); }
 
     testing_support::LoopbackServer server;
     GameplayScene scene{server.BaseUrl()};
-    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<engine::SdlRenderer> renderer;
 };
 
 TEST_F(GameplayScreenRender, ARevealedRoundShowsTheSplitTheChosenTabAndThePackIcon)

@@ -1,5 +1,5 @@
-#include "engine/render/ImageLibrary.h"
 #include "engine/render/SvgSizing.h"
+#include "engine/render/sdl/ImageLibrary.h"
 #include "tests/sdl/render/RenderFixture.h"
 
 #include <fstream>
@@ -85,7 +85,7 @@ TEST_F(ImageTest, TintAndAlphaMultiplyTheImage)
 TEST_F(ImageTest, APngIsScaledToItsRectangle)
 {
     // Make the picture with the renderer itself: left half red, right half blue, 64 × 32.
-    auto painter = Renderer::CreateOffscreen(64, 32);
+    auto painter = SdlRenderer::CreateOffscreen(64, 32);
     ASSERT_NE(painter, nullptr);
     painter->SetReferenceSize(64, 32);
     painter->BeginFrame(Red);

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/sdl/SdlRenderer.h"
 #include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ protected:
     {
         m_PreviousRoot = engine::Resources::Root();
         engine::Resources::SetRoot(m_Resources.Path());
-        m_Renderer = engine::Renderer::CreateOffscreen(540, 960);
+        m_Renderer = engine::SdlRenderer::CreateOffscreen(540, 960);
         ASSERT_NE(m_Renderer, nullptr);
     }
     void TearDown() override
@@ -51,7 +51,7 @@ protected:
         engine::Resources::SetRoot(m_PreviousRoot);
     }
 
-    engine::Renderer& R() { return *m_Renderer; }
+    engine::SdlRenderer& R() { return *m_Renderer; }
     engine::Pixel At(int x, int y) { return m_Renderer->ReadPixel(x, y); }
     // Counts the output pixels inside a rectangle that satisfy a test.
     template <class Test> int Count(const engine::PixelRect& area, Test test)
@@ -67,7 +67,7 @@ protected:
     engine::LogCapture m_Log;
     testing_support::TempFolder m_Resources;
     std::string m_PreviousRoot;
-    std::unique_ptr<engine::Renderer> m_Renderer;
+    std::unique_ptr<engine::SdlRenderer> m_Renderer;
 };
 
 } // namespace render_tests

@@ -1,4 +1,4 @@
-#include "engine/render/FontLibrary.h"
+#include "engine/render/sdl/FontLibrary.h"
 #include "tests/sdl/render/RenderFixture.h"
 
 using namespace engine;

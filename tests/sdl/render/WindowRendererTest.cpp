@@ -30,10 +30,10 @@ TEST_F(RenderTest, AWindowDrawnInSoftwareShowsExactlyTheOffscreenFrame)
     SDL_Window* window = SDL_CreateWindow("test", 0, 0, 540, 960, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
-        Renderer::WindowOptions options;
+        SdlRenderer::WindowOptions options;
         options.vsync = false;
         options.software = true;
-        auto windowed = Renderer::CreateForWindow(window, options);
+        auto windowed = SdlRenderer::CreateForWindow(window, options);
         ASSERT_NE(windowed, nullptr);
         EXPECT_EQ(windowed->OutputWidth(), 540);
         EXPECT_EQ(windowed->OutputHeight(), 960);

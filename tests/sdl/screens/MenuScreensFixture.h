@@ -3,8 +3,8 @@
 // The menu screens as the scene layout builds them, on a headless engine with a fixture
 // catalogue, drawn offscreen at the default window size (540 × 960, half the canvas).
 #include "BuildSettings.h"
+#include "app/DrawStyle.h"
 #include "app/Palette.h"
-#include "app/SceneRenderer.h"
 #include "app/Screens/CoinsScreen.h"
 #include "app/Screens/PreviewScreen.h"
 #include "app/Screens/RateScreen.h"
@@ -16,7 +16,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/sdl/SdlRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -244,9 +244,9 @@ public:
     void Render(const std::string& name)
     {
         if (!renderer)
-            renderer = engine::Renderer::CreateOffscreen(540, 960);
+            renderer = engine::SdlRenderer::CreateOffscreen(540, 960);
         ASSERT_NE(renderer, nullptr);
-        app::SceneRenderer::Draw(run->Scene(), *renderer, nullptr);
+        engine::SceneDrawer::Draw(run->Scene(), *renderer, app::DrawStyle());
         std::filesystem::create_directories(std::string(DUALMIND_BINARY_DIR) + "/screens");
         EXPECT_TRUE(renderer->SavePng(std::string(DUALMIND_BINARY_DIR) + "/screens/" + name + ".png"));
     }
@@ -280,7 +280,7 @@ public:
     Quillmere::Gameplay::Gameplay* flow = nullptr;
     SoundController* sound = nullptr;
     std::vector<std::string> opened;
-    std::unique_ptr<engine::Renderer> renderer;
+    std::unique_ptr<engine::SdlRenderer> renderer;
 };
 
 class MenuScreensTest : public ::testing::Test, public MenuScreens

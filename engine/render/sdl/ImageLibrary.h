@@ -2,8 +2,8 @@
 
 #include "engine/render/LruCache.h"
 #include "engine/render/RenderTypes.h"
-#include "engine/render/SdlHandles.h"
 #include "engine/render/SvgSizing.h"
+#include "engine/render/sdl/SdlHandles.h"
 
 #include <optional>
 #include <string>

@@ -1,11 +1,11 @@
-#include "engine/render/Renderer.h"
+#include "engine/render/sdl/SdlRenderer.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/FontLibrary.h"
-#include "engine/render/ImageLibrary.h"
 #include "engine/render/LruCache.h"
-#include "engine/render/SdlHandles.h"
 #include "engine/render/TextLayout.h"
+#include "engine/render/sdl/FontLibrary.h"
+#include "engine/render/sdl/ImageLibrary.h"
+#include "engine/render/sdl/SdlHandles.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -67,7 +67,7 @@ private:
 
 } // namespace
 
-struct Renderer::Impl
+struct SdlRenderer::Impl
 {
     SDL_Renderer* renderer = nullptr;
     SDL_Window* window = nullptr;
@@ -298,7 +298,7 @@ struct Renderer::Impl
     }
 };
 
-Renderer::Renderer(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl))
+SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl))
 {
     SDL_RendererInfo info{};
     m_Impl->software = m_Impl->surface || (SDL_GetRendererInfo(m_Impl->renderer, &info) == 0 &&
@@ -308,9 +308,9 @@ Renderer::Renderer(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl))
     m_Impl->ApplyClip();
 }
 
-Renderer::~Renderer() = default;
+SdlRenderer::~SdlRenderer() = default;
 
-std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height)
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height)
 {
     auto impl = std::make_unique<Impl>();
     impl->surface.reset(SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32,
@@ -321,10 +321,10 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(int width, int height)
         Log::Error(std::string("The offscreen renderer cannot be created: ") + SDL_GetError());
         return nullptr;
     }
-    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
 }
 
-std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, const WindowOptions& options)
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateForWindow(SDL_Window* window, const WindowOptions& options)
 {
     if (!window)
         return nullptr;
@@ -342,10 +342,10 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, const Wi
         Log::Error(std::string("The window renderer cannot be created: ") + SDL_GetError());
         return nullptr;
     }
-    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(impl)));
 }
 
-void Renderer::SetReferenceSize(float width, float height)
+void SdlRenderer::DoSetReferenceSize(float width, float height)
 {
     m_Impl->referenceWidth = width;
     m_Impl->referenceHeight = height;
@@ -353,27 +353,17 @@ void Renderer::SetReferenceSize(float width, float height)
     m_Impl->ApplyClip();
 }
 
-void Renderer::SetBarColor(const Rgba& color)
+void SdlRenderer::DoSetBarColor(const Rgba& color)
 {
     m_Impl->barColor = color;
 }
 
-const CanvasTransform& Renderer::Transform() const
+const CanvasTransform& SdlRenderer::DoTransform() const
 {
     return m_Impl->transform;
 }
 
-int Renderer::OutputWidth() const
-{
-    return m_Impl->transform.OutputWidth();
-}
-
-int Renderer::OutputHeight() const
-{
-    return m_Impl->transform.OutputHeight();
-}
-
-void Renderer::ResizeOffscreen(int width, int height)
+void SdlRenderer::ResizeOffscreen(int width, int height)
 {
     if (!m_Impl->surface)
         return;
@@ -394,7 +384,7 @@ void Renderer::ResizeOffscreen(int width, int height)
     m_Impl->ApplyClip();
 }
 
-void Renderer::BeginFrame(const Rgba& background)
+void SdlRenderer::DoBeginFrame(const Rgba& background)
 {
     Impl& d = *m_Impl;
     d.UpdateTransform();
@@ -419,7 +409,7 @@ void Renderer::BeginFrame(const Rgba& background)
     d.Fill(canvas, opaque, 1.0f);
 }
 
-void Renderer::EndFrame()
+void SdlRenderer::DoEndFrame()
 {
     if (m_Impl->surface)
         SDL_RenderFlush(m_Impl->renderer);
@@ -427,12 +417,12 @@ void Renderer::EndFrame()
         SDL_RenderPresent(m_Impl->renderer);
 }
 
-void Renderer::FillRect(const CanvasRect& rect, const Rgba& color, float alpha)
+void SdlRenderer::DoFillRect(const CanvasRect& rect, const Rgba& color, float alpha)
 {
     m_Impl->Fill(m_Impl->transform.ToPixels(rect), color, alpha);
 }
 
-void Renderer::FillRoundedRect(const CanvasRect& rect, float radius, const Rgba& color, float alpha)
+void SdlRenderer::DoFillRoundedRect(const CanvasRect& rect, float radius, const Rgba& color, float alpha)
 {
     Impl& d = *m_Impl;
     PixelRect px = d.transform.ToPixels(rect);
@@ -464,7 +454,8 @@ void Renderer::FillRoundedRect(const CanvasRect& rect, float radius, const Rgba&
         d.Copy(disc->texture.get(), &sources[i], dests[i], color.a * alpha);
 }
 
-void Renderer::DrawImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style, float alpha)
+void SdlRenderer::DoDrawImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style,
+                              float alpha)
 {
     Impl& d = *m_Impl;
     if (ToByte(style.tint.a * alpha) == 0 || d.clip.Empty() || rect.w <= 0.0f || rect.h <= 0.0f)
@@ -489,8 +480,16 @@ void Renderer::DrawImage(std::string_view path, const CanvasRect& rect, const Im
     d.Copy(texture->texture.get(), nullptr, SDL_Rect{px.x, px.y, px.w, px.h}, style.tint, alpha);
 }
 
-void Renderer::DrawText(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style,
-                        float alpha)
+std::optional<ImageSize> SdlRenderer::DoNaturalImageSize(std::string_view path)
+{
+    std::optional<SvgSizing::Size> natural = m_Impl->images->NaturalSize(path);
+    if (!natural)
+        return std::nullopt;
+    return ImageSize{natural->width, natural->height};
+}
+
+void SdlRenderer::DoDrawText(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style,
+                             float alpha)
 {
     Impl& d = *m_Impl;
     if (runs.empty() || ToByte(style.color.a * alpha) == 0 || d.clip.Empty())
@@ -530,7 +529,8 @@ void Renderer::DrawText(const std::vector<TextRun>& runs, const CanvasRect& rect
     }
 }
 
-CanvasRect Renderer::MeasureText(const std::vector<TextRun>& runs, float maxWidth, const TextStyle& style)
+CanvasRect SdlRenderer::DoMeasureText(const std::vector<TextRun>& runs, float maxWidth,
+                                      const TextStyle& style)
 {
     Impl& d = *m_Impl;
     int maxPixels = std::max(static_cast<int>(std::lround(maxWidth * d.transform.Scale())), 1);
@@ -540,7 +540,7 @@ CanvasRect Renderer::MeasureText(const std::vector<TextRun>& runs, float maxWidt
                       static_cast<float>(layout.Height()) / scale};
 }
 
-void Renderer::PushClip(const CanvasRect& rect)
+void SdlRenderer::DoPushClip(const CanvasRect& rect)
 {
     Impl& d = *m_Impl;
     PixelRect next = d.transform.ToPixels(rect).Intersect(d.clip);
@@ -548,7 +548,7 @@ void Renderer::PushClip(const CanvasRect& rect)
     d.ApplyClip();
 }
 
-void Renderer::PopClip()
+void SdlRenderer::DoPopClip()
 {
     Impl& d = *m_Impl;
     if (d.clips.empty()) {
@@ -623,7 +623,7 @@ std::string WriteWhole(const std::string& path, const std::string& bytes)
 
 } // namespace
 
-bool Renderer::SavePng(const std::string& path)
+bool SdlRenderer::SavePng(const std::string& path)
 {
     Impl& d = *m_Impl;
     SDL_RenderFlush(d.renderer);
@@ -653,7 +653,7 @@ bool Renderer::SavePng(const std::string& path)
     return true;
 }
 
-Pixel Renderer::ReadPixel(int x, int y)
+Pixel SdlRenderer::ReadPixel(int x, int y)
 {
     Impl& d = *m_Impl;
     if (x < 0 || y < 0 || x >= d.transform.OutputWidth() || y >= d.transform.OutputHeight())
@@ -674,17 +674,17 @@ Pixel Renderer::ReadPixel(int x, int y)
                  static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 24)};
 }
 
-const RenderStats& Renderer::Stats() const
+const RenderStats& SdlRenderer::Stats() const
 {
     return m_Impl->stats;
 }
 
-void Renderer::ResetStats()
+void SdlRenderer::ResetStats()
 {
     m_Impl->stats = RenderStats{};
 }
 
-void Renderer::ClearCaches()
+void SdlRenderer::ClearCaches()
 {
     Impl& d = *m_Impl;
     SDL_RenderFlush(d.renderer);
@@ -696,7 +696,7 @@ void Renderer::ClearCaches()
         d.images->Clear();
 }
 
-SDL_Renderer* Renderer::Native() const
+SDL_Renderer* SdlRenderer::Native() const
 {
     return m_Impl->renderer;
 }

@@ -1,4 +1,4 @@
-#include "engine/render/ImageLibrary.h"
+#include "engine/render/sdl/ImageLibrary.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"

@@ -1,0 +1,140 @@
+#include "engine/render/SceneDrawer.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RoundedCorners.h"
+#include "engine/ui/UiTree.h"
+
+namespace engine {
+
+namespace {
+
+Rgba ToRgba(Color c)
+{
+    return {c.r, c.g, c.b, c.a};
+}
+
+void Align(TextAlignment alignment, TextStyle& style)
+{
+    switch (alignment) {
+    case TextAlignment::TopLeft:
+        style.horizontal = HorizontalAlignment::Left, style.vertical = VerticalAlignment::Top;
+        break;
+    case TextAlignment::Top:
+        style.horizontal = HorizontalAlignment::Center, style.vertical = VerticalAlignment::Top;
+        break;
+    case TextAlignment::TopRight:
+        style.horizontal = HorizontalAlignment::Right, style.vertical = VerticalAlignment::Top;
+        break;
+    case TextAlignment::Left:
+        style.horizontal = HorizontalAlignment::Left, style.vertical = VerticalAlignment::Middle;
+        break;
+    case TextAlignment::Center:
+        style.horizontal = HorizontalAlignment::Center, style.vertical = VerticalAlignment::Middle;
+        break;
+    case TextAlignment::Right:
+        style.horizontal = HorizontalAlignment::Right, style.vertical = VerticalAlignment::Middle;
+        break;
+    case TextAlignment::BottomLeft:
+        style.horizontal = HorizontalAlignment::Left, style.vertical = VerticalAlignment::Bottom;
+        break;
+    case TextAlignment::Bottom:
+        style.horizontal = HorizontalAlignment::Center, style.vertical = VerticalAlignment::Bottom;
+        break;
+    case TextAlignment::BottomRight:
+        style.horizontal = HorizontalAlignment::Right, style.vertical = VerticalAlignment::Bottom;
+        break;
+    }
+}
+
+// The UI counts from the canvas's lower-left corner upwards; the renderer from its top-left down.
+CanvasRect Flip(const Rect& r, float canvasHeight)
+{
+    return {r.x, canvasHeight - (r.y + r.height), r.width, r.height};
+}
+
+void DrawImage(const UiTree::Node& node, const Image& image, const CanvasRect& rect, Renderer& renderer)
+{
+    if (image.Picture().empty()) {
+        auto* rounded = node.object->GetComponent<RoundedCorners>();
+        if (rounded && rounded->Radius() > 0.0f)
+            renderer.FillRoundedRect(rect, rounded->Radius(), ToRgba(image.Tint()), node.alpha);
+        else
+            renderer.FillRect(rect, ToRgba(image.Tint()), node.alpha);
+        return;
+    }
+    ImageStyle style;
+    style.tint = ToRgba(image.Tint());
+    style.preserveAspect = image.PreserveAspect();
+    renderer.DrawImage(image.Picture(), rect, style, node.alpha);
+}
+
+void DrawLabel(const Label& label, const CanvasRect& rect, float alpha, Renderer& renderer)
+{
+    std::vector<TextRun> runs;
+    runs.reserve(label.Runs().size());
+    for (const auto& run : label.Runs()) {
+        TextRun out;
+        out.text = run.text;
+        if (run.color)
+            out.color = ToRgba(*run.color);
+        out.sizePercent = run.size * 100.0f;
+        out.font = run.font;
+        runs.push_back(std::move(out));
+    }
+    TextStyle style;
+    style.fontSize = label.FontSize();
+    style.color = ToRgba(label.TextColor());
+    style.font = label.FontName();
+    style.wrap = label.Wrapping();
+    Align(label.Alignment(), style);
+    renderer.DrawText(runs, rect, style, alpha);
+}
+
+} // namespace
+
+void SceneDrawer::DrawCanvas(Canvas& canvas, Renderer& renderer)
+{
+    UiTree::Layout(canvas);
+    Canvas::Mapping mapping = canvas.CurrentMapping();
+    float height = mapping.size.y;
+    UiTree::Walk(canvas, [&](const UiTree::Node& node) {
+        if (node.alpha <= 0.001f)
+            return;
+        const UiParts& parts = node.parts;
+        if (!parts.image && !parts.label)
+            return;
+        bool clipped = node.clipped;
+        if (clipped) {
+            Vector2 min = mapping.ToCanvas(node.clipRect.Min());
+            Vector2 max = mapping.ToCanvas(node.clipRect.Max());
+            renderer.PushClip(Flip(Rect::FromCorners(min, max), height));
+        }
+        CanvasRect rect = Flip(node.canvasRect, height);
+        if (parts.image && parts.image->Enabled())
+            DrawImage(node, *parts.image, rect, renderer);
+        if (parts.label && parts.label->Enabled() && !parts.label->Text().empty())
+            DrawLabel(*parts.label, rect, node.alpha, renderer);
+        if (clipped)
+            renderer.PopClip();
+    });
+}
+
+void SceneDrawer::Draw(Scene& scene, Renderer& renderer, const Style& style, const AdOverlay& overlay)
+{
+    Camera* camera = Camera::Main(scene);
+    Rgba background = camera ? ToRgba(camera->BackgroundColor()) : style.background;
+    renderer.SetBarColor(background);
+    renderer.BeginFrame(background);
+    for (Canvas* canvas : UiTree::Canvases(scene))
+        DrawCanvas(*canvas, renderer);
+    AdOverlayDrawer::Draw(overlay, renderer, style.ads);
+    renderer.EndFrame();
+}
+
+} // namespace engine

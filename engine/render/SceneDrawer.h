@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/ads/AdOverlay.h"
+#include "engine/render/AdOverlayDrawer.h"
+#include "engine/render/RenderTypes.h"
+
+namespace engine {
+
+class Canvas;
+class Renderer;
+class Scene;
+
+// Draws a scene's frame through a renderer: the main camera's background, every canvas back to
+// front (each laid out first) with its elements in tree order, each faded by the canvas groups
+// above it, then the ad overlay over everything. It knows UI trees, not the game: colours come
+// from the elements themselves and from the style.
+class SceneDrawer
+{
+public:
+    struct Style
+    {
+        // The background (and bars) of a scene with no main camera.
+        Rgba background{0.0f, 0.0f, 0.0f, 1.0f};
+        AdOverlayDrawer::Style ads;
+    };
+
+    // One whole frame, BeginFrame to EndFrame.
+    static void Draw(Scene& scene, Renderer& renderer, const Style& style, const AdOverlay& overlay = {});
+    // The elements of one canvas, inside a frame that is already begun.
+    static void DrawCanvas(Canvas& canvas, Renderer& renderer);
+};
+
+} // namespace engine
