@@ -58,9 +58,17 @@ LayoutRect& Band(engine::SceneObject& parent, const std::string& name, float top
     return ui::Stretch(parent, name, {0.0f, 1.0f}, {1.0f, 1.0f}, {Margin, -(top + height)}, {-Margin, -top});
 }
 
-// A pill of the top bar: an icon and a key-bound caption, the icon before or after the caption.
-engine::Button& BarButton(LayoutRect& rect, const std::string& icon, const std::string& key, bool iconFirst)
+// Where a bar button's icon sits beside its caption.
+enum class IconSide
 {
+    BeforeCaption,
+    AfterCaption,
+};
+
+// A pill of the top bar: an icon and a key-bound caption, the icon before or after the caption.
+engine::Button& BarButton(LayoutRect& rect, const std::string& icon, const std::string& key, IconSide side)
+{
+    const bool iconFirst = side == IconSide::BeforeCaption;
     engine::Button& button =
         ui::ButtonOn(rect, Palette::DuskLight, {}, Palette::ButtonSize, Palette::Cream, TopBarHeight / 2);
     const float iconSize = 52.0f;
@@ -90,9 +98,17 @@ struct AnswerCard
     engine::CanvasGroup* indicator = nullptr;
 };
 
-AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefix, float top, Color fill,
-                           const char* letterKey, bool tabBelow)
+// Where the statistics panels lie, seen from an answer card.
+enum class PanelsLie
 {
+    Below, // answer A's card, above the panels
+    Above, // answer B's card, below them
+};
+
+AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefix, float top, Color fill,
+                           const char* letterKey, PanelsLie panels)
+{
+    const bool tabBelow = panels == PanelsLie::Below;
     AnswerCard card;
     LayoutRect& rect = Band(screen, prefix + "Button", top, CardHeight);
     // A card in the answer's colour with a dark face: the colour stays as a frame.
@@ -121,7 +137,7 @@ AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefi
     const float edge = tabBelow ? top + CardHeight : top;
     LayoutRect& tab =
         ui::Box(screen, prefix + "Indicator", {0.5f, 1.0f}, {0.0f, -edge}, {372.0f, 84.0f}, {0.5f, 0.5f});
-    card.indicator = &ui::Group(tab.Object(), 0.0f, false, false);
+    card.indicator = &ui::Group(tab.Object(), 0.0f, ui::GroupInput::PassThrough);
     ui::Fill(tab, Palette::Cream, 42.0f);
     LayoutRect& tick =
         ui::Box(tab.Object(), "Tick", {0.0f, 0.5f}, {12.0f, 0.0f}, {60.0f, 60.0f}, {0.0f, 0.5f});
@@ -134,7 +150,7 @@ AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefi
     return card;
 }
 
-// One statistics panel, half of the panels' row. `left` is answer B's panel, the other is
+// One statistics panel, half of the panels' row. The left one is answer B's panel, the right one
 // answer A's. The inner corners are square so that the two panels meet in one straight boundary.
 struct Panel
 {
@@ -147,8 +163,15 @@ struct Panel
     engine::Label* statText = nullptr;
 };
 
-Panel BuildPanel(engine::SceneObject& screen, bool left, Color fill, const char* baseKey)
+enum class PanelSide
 {
+    Left,
+    Right,
+};
+
+Panel BuildPanel(engine::SceneObject& screen, PanelSide panelSide, Color fill, const char* baseKey)
+{
+    const bool left = panelSide == PanelSide::Left;
     const std::string side = left ? "Left" : "Right";
     Panel panel;
     const Vector2 bottom{left ? Margin : 0.0f, -(PanelsTop + PanelsHeight)};
@@ -185,7 +208,7 @@ Panel BuildPanel(engine::SceneObject& screen, bool left, Color fill, const char*
     const float slide = left ? GameplayInterface::StatTextSlide : -GameplayInterface::StatTextSlide;
     LayoutRect& group = ui::Stretch(stat.Object(), side + "StatGroup", {0.0f, 0.0f}, {1.0f, 1.0f},
                                     textMin + Vector2{slide, 0.0f}, textMax + Vector2{slide, 0.0f});
-    panel.statGroup = &ui::Group(group.Object(), 0.0f, false, false);
+    panel.statGroup = &ui::Group(group.Object(), 0.0f, ui::GroupInput::PassThrough);
     LayoutRect& textRect = ui::Fill(group.Object(), side + "StatTextRect");
     panel.statTextRect = &textRect;
     LayoutRect& text = ui::Fill(textRect.Object(), side + "StatText");
@@ -218,7 +241,7 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
     engine::SceneObject& banner = root.Object();
     auto* header = banner.AddComponent<HeaderPreview>();
     // Hidden at start: nothing hides the banner until it first shows.
-    header->SetGroup(&ui::Group(banner, 0.0f, false, false));
+    header->SetGroup(&ui::Group(banner, 0.0f, ui::GroupInput::PassThrough));
     ui::Fill(root, Palette::Shade);
 
     // Positions below are from the centre of the canvas; the card spans BannerTop..BannerBottom.
@@ -267,7 +290,7 @@ void BuildDetails(engine::SceneObject& screen, GameplayInterface& gameplay)
 
     LayoutRect& note = Band(screen, "OfflineNote", TopBarTop + TopBarHeight + 4.0f,
                             CardATop - TopBarTop - TopBarHeight - 8.0f);
-    details->SetOfflineNote(&ui::Group(note.Object(), 0.0f, false, false));
+    details->SetOfflineNote(&ui::Group(note.Object(), 0.0f, ui::GroupInput::PassThrough));
     ui::Text(note, 32.0f, Palette::Mist, TextAlignment::Center, "Gameplay.Stats.Offline").SetWrapping(false);
     gameplay.SetDetails(details);
 }
@@ -279,28 +302,30 @@ void BuildGameplayScreen(ScreenSet& set)
     LayoutRect& root = ui::Fill(*set.canvasRoot, "GameplayInterface");
     engine::SceneObject& screen = root.Object();
     auto* gameplay = screen.AddComponent<GameplayInterface>();
-    gameplay->SetGroup(&ui::Group(screen, 0.0f, false, false));
+    gameplay->SetGroup(&ui::Group(screen, 0.0f, ui::GroupInput::PassThrough));
 
     // Top bar: back on the left, skip on the right. Both lie behind the results banner, which
     // takes every tap and key while it is up, so that no way out of it loses the reward.
     LayoutRect& back = ui::Box(screen, "BackButton", {0.0f, 1.0f}, {Margin, -TopBarTop},
                                {300.0f, TopBarHeight}, {0.0f, 1.0f});
-    gameplay->SetBackButton(&BarButton(back, "Icons/UI/back", "Gameplay.Back", true));
+    gameplay->SetBackButton(&BarButton(back, "Icons/UI/back", "Gameplay.Back", IconSide::BeforeCaption));
     LayoutRect& skip = ui::Box(screen, "SkipButton", {1.0f, 1.0f}, {-Margin, -TopBarTop},
                                {420.0f, TopBarHeight}, {1.0f, 1.0f});
-    gameplay->SetSkipButton(&BarButton(skip, "Icons/UI/skip", "Gameplay.Skip", false));
+    gameplay->SetSkipButton(&BarButton(skip, "Icons/UI/skip", "Gameplay.Skip", IconSide::AfterCaption));
 
-    AnswerCard a = BuildAnswerCard(screen, "Top", CardATop, Palette::Coral, "Gameplay.Base.Right", true);
+    AnswerCard a =
+        BuildAnswerCard(screen, "Top", CardATop, Palette::Coral, "Gameplay.Base.Right", PanelsLie::Below);
     gameplay->SetTopButton(a.button);
     gameplay->SetTopText(a.text);
     gameplay->SetTopIndicator(a.indicator);
 
-    AnswerCard b = BuildAnswerCard(screen, "Bot", CardBTop, Palette::Teal, "Gameplay.Base.Left", false);
+    AnswerCard b =
+        BuildAnswerCard(screen, "Bot", CardBTop, Palette::Teal, "Gameplay.Base.Left", PanelsLie::Above);
     gameplay->SetBotButton(b.button);
     gameplay->SetBotText(b.text);
     gameplay->SetBotIndicator(b.indicator);
 
-    Panel left = BuildPanel(screen, true, Palette::Teal, "Gameplay.Base.Left");
+    Panel left = BuildPanel(screen, PanelSide::Left, Palette::Teal, "Gameplay.Base.Left");
     gameplay->SetLeftRect(left.rect);
     gameplay->SetLeftBaseRect(left.baseRect);
     gameplay->SetLeftBaseText(left.baseText);
@@ -308,7 +333,7 @@ void BuildGameplayScreen(ScreenSet& set)
     gameplay->SetLeftStatGroup(left.statGroup);
     gameplay->SetLeftStatTextRect(left.statTextRect);
     gameplay->SetLeftStatText(left.statText);
-    Panel right = BuildPanel(screen, false, Palette::Coral, "Gameplay.Base.Right");
+    Panel right = BuildPanel(screen, PanelSide::Right, Palette::Coral, "Gameplay.Base.Right");
     gameplay->SetRightRect(right.rect);
     gameplay->SetRightBaseRect(right.baseRect);
     gameplay->SetRightBaseText(right.baseText);
