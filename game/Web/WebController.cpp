@@ -70,6 +70,9 @@ WebController::ParsedRounds ParseBody(std::string_view body, std::unique_ptr<Wor
         return parsed;
     }
     parsed.ok = JsonHelper::FromJson<WebStatObj>(body, *votes, parsed.error);
+    // The records the merge takes are made here too, off the main thread for a large body.
+    if (parsed.ok)
+        parsed.records = votes->Final();
     parsed.votes = std::move(votes);
     return parsed;
 }
@@ -238,8 +241,8 @@ void WebController::Merge(const ParsedRounds& parsed)
         engine::Log::Info(endpoint + ": left out " + std::to_string(count) +
                           (count == 1 ? " malformed item (" : " malformed items (first: ") +
                           votes.FirstProblem() + ")");
-    if (m_Database && votes.Matched() > 0)
-        RoundsMerge::Apply(*m_Database, votes.Final());
+    if (m_Database && !parsed.records.empty())
+        RoundsMerge::Apply(*m_Database, parsed.records);
     m_RoundsState = RoundsFetch::Fresh;
 }
 

@@ -78,6 +78,8 @@ public:
         bool ok = false;
         std::string error;
         std::unique_ptr<WorldVotes> votes;
+        // One record per round that got one, with its last counts (WorldVotes::Final).
+        std::vector<WebStatObj> records;
     };
 
 private:
