@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR = build/$(PRESET)
 ARGS ?=
 
-.PHONY: all deps configure build test test-release test-asan test-fuzz run bench fuzz format clean
+.PHONY: all deps configure build test test-release test-asan test-fuzz test-web web run run-web bench fuzz format clean
 
 all: build
 
@@ -21,6 +21,7 @@ build: configure
 # gets a short smoke run. (`make test-release` runs the suite on the optimised build too.)
 test: deps
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory test-fuzz
 
 test-release:
@@ -37,6 +38,25 @@ test-asan:
 FUZZ_SMOKE_SECONDS ?= 20
 test-fuzz:
 	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)
+
+# The page (WebAssembly) in build/web/, and the test page with the automation hook in build/web-test/.
+web: deps
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
+
+# The page in a real headless Chromium as a phone, against the statistics service of the
+# sanitizer build (test-asan builds it first when run from `make test`).
+test-web: web
+	@cmake --preset asan-ubsan >/dev/null
+	@cmake --build --preset asan-ubsan -j $(JOBS) --target dualmind-stats
+	@/usr/bin/python3 tests/web/browser_test.py --site build/web-test --stats build/asan-ubsan/server/dualmind-stats \
+		--screenshot build/web-test/revealed-round.png
+
+# Builds the page and the service, serves both on one free loopback port and prints the address.
+run-web: web
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS) --target dualmind-stats
+	@bash scripts/run-web.sh build/release/server/dualmind-stats
 
 run: build
 	@bash scripts/run.sh $(BUILD_DIR) $(ARGS)

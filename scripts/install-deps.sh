@@ -13,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-dev lld
   fonts-dejavu-core fonts-unifont
   python3
+  emscripten chromium chromium-driver python3-selenium
 )
 
 missing=()
