@@ -82,8 +82,8 @@ std::string StatsText(const char* key, const std::string& first, const std::stri
 {
     LocalizationService* service = LocalizationService::Instance();
     std::string text = service ? service->GetTextByKey(key) : std::string(key);
-    return LocalizationService::Format(text,
-                                       {first, second, WordForms::Votes(Settings::Settings::Language(), votes)});
+    return LocalizationService::Format(
+        text, {first, second, WordForms::Votes(Settings::Settings::Language(), votes)});
 }
 
 // A vote count as the player's language writes it (12,345 or 12 345).

@@ -112,7 +112,8 @@ CanvasRect CanvasRenderer::ToPixels(const CanvasRect& rect) const
     // Edges snapped to whole device pixels, as the desktop's renderer does: neighbouring shapes
     // meet with neither a seam nor an overlap, and every edge is sharp.
     PixelRect p = m_Transform.ToPixels(rect);
-    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.w), static_cast<float>(p.h)};
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.w),
+            static_cast<float>(p.h)};
 }
 
 void CanvasRenderer::DoBeginFrame(const Rgba& background)
