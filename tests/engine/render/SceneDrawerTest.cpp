@@ -118,6 +118,26 @@ TEST_F(SceneDrawerTest, groupsFadeWhatLiesBelowThemAndHideItAtZero)
     EXPECT_TRUE(Body().empty());
 }
 
+TEST_F(SceneDrawerTest, whatAnOpaquePanelCoversIsNotPaintedButItsTextIs)
+{
+    engine::SceneObject& card = Box(canvas.Object(), "Card").Object();
+    card.AddComponent<engine::Image>()->SetTint(Brick);
+    card.AddComponent<engine::Label>()->SetText("Hidden");
+    engine::SceneObject& panel = Stretched(canvas.Object(), "Panel").Object();
+    auto* tint = panel.AddComponent<engine::Image>();
+    tint->SetTint(engine::Color::White());
+
+    std::vector<std::string> calls = Body();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rfind("text 100,1320 300x400", 0), 0u) << "a text may reach outside its box";
+    EXPECT_EQ(calls[1], "fill 0,0 1080x1920 rgba(1,1,1,1) alpha 1");
+
+    tint->SetTint({1.0f, 1.0f, 1.0f, 0.9f});
+    calls = Body();
+    ASSERT_EQ(calls.size(), 3u) << "a translucent panel hides nothing";
+    EXPECT_EQ(calls[0], "fill 100,1320 300x400 rgba(0.5,0.25,0,1) alpha 1");
+}
+
 TEST_F(SceneDrawerTest, aLabelIsDrawnAsItsRunsInItsStyle)
 {
     auto* label = Box(canvas.Object(), "Text").Object().AddComponent<engine::Label>();
@@ -209,10 +229,13 @@ TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameWhereTheNetworkPutsIt)
     overlay.FullScreen = ad;
     half.calls.clear();
     SceneDrawer::Draw(run.Scene(), half, style, overlay);
-    ASSERT_EQ(half.calls.size(), 10u);
-    EXPECT_EQ(half.calls[6], "fill 0,0 1080x1920 rgba(0,0,0,1) alpha 1") << "the veil comes after the banner";
-    EXPECT_EQ(half.calls[7].rfind("rounded 90,576 900x614.4 r48 ", 0), 0u) << half.calls[7];
-    EXPECT_NE(half.calls[8].find("[Test interstitial|"), std::string::npos) << half.calls[8];
+    // The opaque veil covers the game's box and the banner's fills, which are left out; the
+    // banner's text is still drawn, under the veil.
+    ASSERT_EQ(half.calls.size(), 7u);
+    EXPECT_EQ(half.calls[2].rfind("text 0,1752 1080x168 ", 0), 0u) << half.calls[2];
+    EXPECT_EQ(half.calls[3], "fill 0,0 1080x1920 rgba(0,0,0,1) alpha 1") << "the veil comes after the banner";
+    EXPECT_EQ(half.calls[4].rfind("rounded 90,576 900x614.4 r48 ", 0), 0u) << half.calls[4];
+    EXPECT_NE(half.calls[5].find("[Test interstitial|"), std::string::npos) << half.calls[5];
 
     ad.CountdownText = "Reward in 5 s";
     ad.CloseVisible = true;
@@ -220,10 +243,10 @@ TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameWhereTheNetworkPutsIt)
     overlay.FullScreen = ad;
     half.calls.clear();
     SceneDrawer::Draw(run.Scene(), half, style, overlay);
-    ASSERT_EQ(half.calls.size(), 13u);
-    EXPECT_NE(half.calls[9].find("[Reward in 5 s|"), std::string::npos) << half.calls[9];
-    EXPECT_EQ(half.calls[10].rfind("rounded 960,40 80x80 r40 ", 0), 0u) << half.calls[10];
-    EXPECT_EQ(half.calls[11].rfind("text 960,40 80x80 size 40 ", 0), 0u) << half.calls[11];
+    ASSERT_EQ(half.calls.size(), 10u);
+    EXPECT_NE(half.calls[6].find("[Reward in 5 s|"), std::string::npos) << half.calls[6];
+    EXPECT_EQ(half.calls[7].rfind("rounded 960,40 80x80 r40 ", 0), 0u) << half.calls[7];
+    EXPECT_EQ(half.calls[8].rfind("text 960,40 80x80 size 40 ", 0), 0u) << half.calls[8];
 }
 
 } // namespace
