@@ -21,11 +21,12 @@ class Engine;
 //
 // What goes on the wire is only what the request says: the client adds no headers of its own
 // (curl's "Accept" and "Expect" are suppressed; Host, Content-Length and the form's Content-Type
-// are what HTTP needs), no authentication, no cookies, no compression, no redirects followed and
-// no time limit on a transfer that moves, however slowly (libcurl's built-in connect timeout stays
-// as it is). A transfer that moves no byte at all for kStallSeconds of the engine's clock is
-// aborted and completes once as a connection failure, so that a peer that stops answering cannot
-// hold a socket for the whole run. Only http:// and
+// are what HTTP needs) but one: a GET sends "Accept-Encoding: gzip", and a gzip body is decoded
+// before the caller sees it. No authentication, no cookies, no redirects followed and no time
+// limit on a transfer that moves, however slowly (libcurl's built-in connect timeout stays as it
+// is). A transfer that moves no byte at all for kStallSeconds of the engine's clock is aborted and
+// completes once as a connection failure, so that a peer that stops answering cannot hold a socket
+// for the whole run. Only http:// and
 // https:// are accepted. TLS peer and host verification are always on. Plain http:// to a host
 // that is not loopback (127.0.0.0/8, ::1, localhost) is allowed, and the first such request to
 // each host in a run logs one warning.
