@@ -4,6 +4,11 @@
 #include "engine/core/SceneObject.h"
 #include "engine/http/HttpForm.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -332,24 +337,58 @@ TEST_F(HttpLifetimeTest, ATransferWithNoProgressForAMinuteFailsOnceAndIsNotSentA
     }
 }
 
+// The peer is a plain socket of the test's own, so that each piece of the answer goes out exactly
+// when the test says: between pieces the engine's clock moves 50 s, three times in all.
 TEST_F(HttpLifetimeTest, ASlowButLivelyTransferOutlastsTheStallLimit)
 {
-    std::string body;
-    for (int i = 0; i < 100; ++i)
-        body += std::to_string(i) + ",";
-    m_Server.Handle("/slow", LoopbackReply::Trickle(200, body, 3, std::chrono::milliseconds(20)));
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/slow";
+
     Outcome outcome;
-    HttpTransfer transfer = Client().Send(HttpRequest::Get(m_Server.Url("/slow")), Record(outcome));
     const double sent = Engine().Time();
-    // Ten seconds of the engine's clock per frame, and between frames a wait that ends when bytes
-    // arrive: every frame but a few sees some progress, never six in a row none.
-    for (int i = 0; i < 2000 && outcome.calls == 0; ++i) {
-        Client().WaitForActivity(10000);
-        m_Run.Step(10.0);
+    HttpTransfer transfer = Client().Send(HttpRequest::Get(url), Record(outcome));
+    m_Run.Step();
+    int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    for (int i = 0; i < 1000 && peer < 0; ++i) {
+        Client().WaitForActivity(10);
+        m_Run.Step(0.0);
+        peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     }
+    ASSERT_GE(peer, 0);
+    std::string request;
+    for (int i = 0; i < 1000 && request.find("\r\n\r\n") == std::string::npos; ++i) {
+        Client().WaitForActivity(10);
+        m_Run.Step(0.0);
+        char buffer[4096];
+        ssize_t got = ::read(peer, buffer, sizeof buffer);
+        if (got > 0)
+            request.append(buffer, static_cast<size_t>(got));
+    }
+    ASSERT_NE(request.find("\r\n\r\n"), std::string::npos);
+
+    const std::vector<std::string> pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", "def", "ghi"};
+    for (const std::string& piece : pieces) {
+        ASSERT_EQ(::write(peer, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+        // The bytes are in the socket before the wait begins: it returns as they can be read.
+        Client().WaitForActivity(10000);
+        m_Run.Step(0.0);
+        EXPECT_EQ(outcome.calls, piece == pieces.back() ? 1 : 0);
+        if (piece != pieces.back())
+            m_Run.Step(50.0);
+    }
+    ::close(peer);
+    ::close(listener);
     ASSERT_EQ(outcome.calls, 1);
     ASSERT_FALSE(outcome.response->Failed()) << outcome.response->Error();
-    EXPECT_EQ(outcome.response->Body(), body);
+    EXPECT_EQ(outcome.response->Body(), "abcdefghi");
     EXPECT_GT(Engine().Time() - sent, engine::HttpClient::kStallSeconds)
         << "the transfer outlasted the limit";
 }
