@@ -36,6 +36,7 @@ void BindKeys(KeyBindings& keys)
     for (const char* key : {"Down", "2"})
         keys.Bind(key, "GameplayInterface/BotButton");
     keys.Bind("Space", "GameplayInterface/SkipButton");
+    keys.Bind("D", "WelcomeInterface/Play/DailyButton");
 
     for (const char* path :
          {"RateAppInterface/Card/Later", "PreviewInterface/BuyDialogueGroup/Cancel",

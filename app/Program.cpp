@@ -72,6 +72,8 @@ const char* KeyName(SDL_Keycode key)
         return "Enter";
     case SDLK_F12:
         return "F12";
+    case SDLK_d:
+        return "D";
     default:
         return nullptr;
     }

@@ -52,7 +52,8 @@ bool ParseSeconds(const std::string& text, double& out)
 
 const std::vector<std::string>& ScriptKeyNames()
 {
-    static const std::vector<std::string> names{"Up", "Down", "1", "2", "Space", "Escape", "Enter", "F12"};
+    static const std::vector<std::string> names{"Up",     "Down",  "1",   "2", "Space",
+                                                "Escape", "Enter", "F12", "D"};
     return names;
 }
 

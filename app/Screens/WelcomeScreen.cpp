@@ -10,6 +10,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LayoutRect.h"
+#include "game/Gameplay/DailyDilemma.h"
+#include "game/Gameplay/Gameplay.h"
 #include "game/Interface/MenuInterface.h"
 #include "game/Interface/WelcomeInterface.h"
 
@@ -91,6 +93,26 @@ void BuildWelcomeScreen(ScreenSet& set)
     });
     engine::Button& exitButton = MenuButton(play.Object(), "ExitButton", 380.0f, P::Dusk, "Welcome.Exit");
     controls.OnClick(exitButton, [welcome] { welcome->Toggle(); });
+
+    // The round of the day: a small entry under the menu, with the streak beneath its caption.
+    engine::LayoutRect& daily =
+        ui::Box(play.Object(), "DailyButton", {0.5f, 0.0f}, {0.0f, 200.0f}, {720.0f, 150.0f});
+    engine::Button& dailyButton = ui::ButtonOn(daily, P::Teal, {}, P::ButtonSize, P::Night, 75.0f);
+    engine::LayoutRect& dailyCaption =
+        ui::Box(daily.Object(), "Caption", {0.5f, 1.0f}, {0.0f, -52.0f}, {640.0f, 64.0f});
+    ui::Text(dailyCaption, 46.0f, P::Night, engine::TextAlignment::Center, "Welcome.Daily", {}, P::BoldFont);
+    engine::LayoutRect& dailyStreak =
+        ui::Box(daily.Object(), "DailyStreak", {0.5f, 0.0f}, {0.0f, 42.0f}, {640.0f, 52.0f});
+    welcome->SetDailyStreak(&ui::Text(dailyStreak, 36.0f, P::Night, engine::TextAlignment::Center));
+    welcome->SetGameplay(set.gameplayFlow);
+    controls.OnClick(dailyButton, [database = set.database, flow = set.gameplayFlow] {
+        auto* menu = Quillmere::Interface::MenuInterface::Instance();
+        if (!menu || !database || !flow)
+            return;
+        const auto pick = Quillmere::Gameplay::DailyDilemma::RoundOfDay(*database, flow->Today());
+        if (pick.round)
+            menu->ShowDaily(pick.library, pick.round);
+    });
 
     Quillmere::Interface::InterfaceBase& exit = Panel(root.Object(), "Exit");
     welcome->SetExit(&exit);

@@ -2,6 +2,7 @@
 
 #include "engine/save/SaveData.h"
 #include "game/Ads/Ads.h"
+#include "game/Gameplay/DailyDilemma.h"
 #include "game/Interface/GameplayInterface.h"
 #include "game/Interface/MenuInterface.h"
 #include "game/Library/Library.h"
@@ -16,6 +17,7 @@ namespace Quillmere::Gameplay {
 
 void Gameplay::PreparePackage(Library::Library* library, bool continuePackage)
 {
+    EndDaily();
     m_Library = library;
     if (!m_Library)
         return;
@@ -50,7 +52,10 @@ void Gameplay::GiveAnswer(bool wasAnsweredA)
     if (!m_Round || !m_Library)
         return;
     if (m_Round->IsAnswered()) {
-        StartRound();
+        if (m_Daily)
+            LeaveDaily();
+        else
+            StartRound();
         return;
     }
     // A player's vote counts once: a round voted on before (in an earlier pass of a replayed pack)
@@ -74,7 +79,62 @@ void Gameplay::GiveAnswer(bool wasAnsweredA)
         m_Voted.Add(engine::SaveData::Store(), m_Library->ID(), m_Round->ID());
         Web::WebController::UpdateRound(m_Library->ID(), m_Round->ID(), wasAnsweredA);
     }
+    if (m_Daily) {
+        Streak();
+        m_Streak.Played(engine::SaveData::Store(), Today());
+    }
     ShowStatistics();
+}
+
+void Gameplay::PrepareDaily(Library::Library* library, Library::Rounds::Round* round)
+{
+    EndDaily();
+    m_RoundsPool = {};
+    if (!library || !round) {
+        m_Library = nullptr;
+        return;
+    }
+    m_Library = library;
+    m_Round = round;
+    m_Daily = true;
+    m_DailyWasAnswered = round->IsAnswered();
+    m_DailyWasAnsweredA = round->WasAnsweredA();
+    // Asked afresh even when answered in its pack; the pack gets its state back if the player
+    // leaves without answering.
+    round->SetIsAnswered(false);
+    if (m_Interface)
+        m_Interface->StartRound(round);
+}
+
+void Gameplay::EndDaily()
+{
+    if (m_Daily && m_Round && !m_Round->IsAnswered()) {
+        m_Round->SetIsAnswered(m_DailyWasAnswered);
+        m_Round->SetWasAnsweredA(m_DailyWasAnsweredA);
+    }
+    m_Daily = false;
+}
+
+void Gameplay::LeaveDaily()
+{
+    EndDaily();
+    m_Library = nullptr;
+    if (m_MenuInterface)
+        m_MenuInterface->ShowWelcome();
+}
+
+const DailyStreak& Gameplay::Streak()
+{
+    if (!m_StreakLoaded) {
+        m_Streak.Load(engine::SaveData::Store());
+        m_StreakLoaded = true;
+    }
+    return m_Streak;
+}
+
+int64_t Gameplay::Today() const
+{
+    return m_Today ? m_Today() : DailyDilemma::Today();
 }
 
 const VotedRounds& Gameplay::Voted()
@@ -94,7 +154,10 @@ void Gameplay::ShowStatistics()
 
 void Gameplay::SkipRound()
 {
-    if (m_Library)
+    // The round of the day stands alone: skipping it leaves it, rather than running into its pack.
+    if (m_Daily)
+        LeaveDaily();
+    else if (m_Library)
         StartRound();
 }
 
@@ -148,6 +211,7 @@ void Gameplay::HidePackage()
 
 void Gameplay::NullLibrary()
 {
+    EndDaily();
     m_Library = nullptr;
 }
 

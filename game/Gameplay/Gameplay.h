@@ -1,7 +1,11 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "game/Gameplay/DailyStreak.h"
 #include "game/Gameplay/VotedRounds.h"
+
+#include <cstdint>
+#include <functional>
 
 #include <queue>
 
@@ -25,6 +29,10 @@ class Gameplay : public engine::Component
 {
 public:
     void PreparePackage(Library::Library* library, bool continuePackage);
+    // Plays the round of the day on its own: its vote counts once like any other, the day joins
+    // the streak, and the tap after the reveal goes back to the title.
+    void PrepareDaily(Library::Library* library, Library::Rounds::Round* round);
+    bool IsDaily() const { return m_Daily; }
     // Records an answer on the current round (A when true); on a round already answered, moves on.
     void GiveAnswer(bool wasAnsweredA);
     void ShowStatistics();
@@ -40,6 +48,11 @@ public:
     const std::queue<Library::Rounds::Round*>& RoundsPool() const { return m_RoundsPool; }
     // The rounds this player has voted on, read from the save at first use.
     const VotedRounds& Voted();
+    // Consecutive days the round of the day was played, read from the save at first use.
+    const DailyStreak& Streak();
+    // Today's day number (UTC by the system clock, unless a test or a script fixes the date).
+    int64_t Today() const;
+    void SetToday(std::function<int64_t()> today) { m_Today = std::move(today); }
 
     void SetInterface(Interface::GameplayInterface* screen) { m_Interface = screen; }
     void SetMenuInterface(Interface::MenuInterface* menu) { m_MenuInterface = menu; }
@@ -48,6 +61,9 @@ private:
     void StartRound();
     void HideAfterReward();
     void PayReward(int coins);
+    // Leaves the round of the day; unanswered, the round takes back its state in its pack.
+    void EndDaily();
+    void LeaveDaily();
 
     Interface::GameplayInterface* m_Interface = nullptr;
     Interface::MenuInterface* m_MenuInterface = nullptr;
@@ -56,6 +72,12 @@ private:
     Library::Rounds::Round* m_Round = nullptr;
     VotedRounds m_Voted;
     bool m_VotedLoaded = false;
+    DailyStreak m_Streak;
+    bool m_StreakLoaded = false;
+    std::function<int64_t()> m_Today;
+    bool m_Daily = false;
+    bool m_DailyWasAnswered = false;
+    bool m_DailyWasAnsweredA = false;
 };
 
 } // namespace Quillmere::Gameplay

@@ -100,6 +100,18 @@ GameplayInterface::GameplayInterface()
     m_Ease = engine::Ease::InOutSine;
 }
 
+void GameplayInterface::ShowDaily(Library::Library* library, Library::Rounds::Round* round)
+{
+    if (m_CenterIcon && library)
+        m_CenterIcon->SetPicture(library->Icon());
+    if (m_Results)
+        m_Results->Close();
+    if (m_Gameplay)
+        m_Gameplay->PrepareDaily(library, round);
+    Ads::Ads::BannerShow();
+    InterfaceBase::Show();
+}
+
 void GameplayInterface::Show(Library::Library* library, bool continuePackage)
 {
     if (m_TopText)

@@ -54,6 +54,8 @@ public:
     // Opens the screen on a pack, which the round flow then plays; the first round's animations
     // start while the screen is still fading in.
     void Show(Library::Library* library, bool continuePackage);
+    // Opens the screen on the round of the day alone.
+    void ShowDaily(Library::Library* library, Library::Rounds::Round* round);
     // Leaving the screen pulls a nearly due interstitial back a few rounds, so that it does not
     // greet the player at the first round of the next pack; then the banner goes and the screen
     // fades out.

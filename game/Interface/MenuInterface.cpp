@@ -99,6 +99,22 @@ void MenuInterface::ShowGameplay(Library::Library* library, bool continuePackage
         });
 }
 
+void MenuInterface::ShowDaily(Library::Library* library, Library::Rounds::Round* round)
+{
+    Navigate(
+        [this] {
+            HideScreen(m_Selector);
+            HideScreen(m_Settings);
+            HideScreen(m_Welcome);
+        },
+        [this, library, round] {
+            if (m_Gameplay)
+                m_Gameplay->ShowDaily(library, round);
+            if (m_Camera)
+                m_Camera->ColorGameplay();
+        });
+}
+
 void MenuInterface::ShowPreview(Library::Library* library)
 {
     if (m_Preview)

@@ -4,7 +4,10 @@
 
 namespace Quillmere::Library {
 class Library;
+namespace Rounds {
+class Round;
 }
+} // namespace Quillmere::Library
 
 namespace Quillmere::Interface {
 
@@ -29,6 +32,8 @@ public:
     void ShowGameplay(Library::Library* library, bool continuePackage);
     // Opens the preview over the current screen, at once.
     void ShowPreview(Library::Library* library);
+    // Opens the gameplay screen on the round of the day.
+    void ShowDaily(Library::Library* library, Library::Rounds::Round* round);
 
     void SetGameplay(GameplayInterface* gameplay) { m_Gameplay = gameplay; }
     void SetSelector(SelectorInterface* selector) { m_Selector = selector; }

@@ -1,13 +1,35 @@
 #include "game/Interface/WelcomeInterface.h"
 
 #include "engine/core/Application.h"
+#include "engine/ui/Label.h"
+#include "game/Gameplay/Gameplay.h"
+#include "game/Localization/CountText.h"
+#include "game/Localization/LocalizationService.h"
+#include "game/Settings/Settings.h"
 
 namespace Quillmere::Interface {
 
 void WelcomeInterface::Show()
 {
+    UpdateDaily();
     ShowPlay();
     InterfaceBase::Show();
+}
+
+void WelcomeInterface::UpdateDaily()
+{
+    if (!m_DailyStreak || !m_Gameplay)
+        return;
+    LocalizationService* service = LocalizationService::Instance();
+    if (!service)
+        return;
+    const int32_t streak = m_Gameplay->Streak().Current(m_Gameplay->Today());
+    if (streak <= 0) {
+        m_DailyStreak->SetText(service->GetTextByKey(DailyNoStreakKey));
+        return;
+    }
+    m_DailyStreak->SetText(LocalizationService::Format(
+        service->GetTextByKey(DailyStreakKey), {CountText::Number(streak, Settings::Settings::Language())}));
 }
 
 void WelcomeInterface::Hide()

@@ -386,3 +386,77 @@ TEST_F(RoundFlow, WithoutAReadyAdvertisementTheBannerStaysAndNothingIsPaid)
 }
 
 } // namespace
+
+// The round of the day on the gameplay screen: played alone, voted once, counted in the streak.
+class DailyRoundFlow : public RoundFlow
+{
+protected:
+    DailyRoundFlow()
+    {
+        flow->SetToday([this] { return today; });
+    }
+    int64_t today = 20811;
+};
+
+TEST_F(DailyRoundFlow, TheRoundOfTheDayIsPlayedAloneVotedOnceAndLeadsBackToTheTitle)
+{
+    Library& pack =
+        Keep(MakePack("L-day", {{"Tea", "Coffee", 10, 10}, {"Sea", "Mountains", 3, 4, true, true}}));
+    screen->ShowDaily(&pack, R(pack, 2));
+    EXPECT_TRUE(flow->IsDaily());
+    EXPECT_EQ(flow->CurrentRound(), R(pack, 2));
+    EXPECT_FALSE(R(pack, 2)->IsAnswered()) << "asked afresh although answered in its pack";
+    EXPECT_EQ(flow->Streak().Current(today), 0);
+
+    Seconds(2.0 + Frame);
+    flow->GiveAnswer(false);
+    EXPECT_EQ(R(pack, 2)->Votes_B(), 5) << "its vote counts like any other";
+    EXPECT_TRUE(R(pack, 2)->IsAnswered());
+    EXPECT_FALSE(R(pack, 2)->WasAnsweredA());
+    EXPECT_EQ(Votes().size(), 1u);
+    EXPECT_EQ(flow->Streak().Current(today), 1);
+    EXPECT_FALSE(R(pack, 1)->IsAnswered()) << "the rest of the pack is left alone";
+
+    Seconds(2.0 + Frame);
+    flow->GiveAnswer(false);
+    EXPECT_FALSE(flow->IsDaily());
+    EXPECT_EQ(flow->CurrentLibrary(), nullptr) << "the next tap leaves, it does not run into the pack";
+
+    // Played again the same day: the reveal runs, nothing is counted, the streak stays.
+    screen->ShowDaily(&pack, R(pack, 2));
+    Seconds(2.0 + Frame);
+    flow->GiveAnswer(true);
+    EXPECT_EQ(R(pack, 2)->Votes_A(), 3);
+    EXPECT_EQ(R(pack, 2)->Votes_B(), 5);
+    EXPECT_EQ(Votes().size(), 1u) << "and once";
+    EXPECT_EQ(flow->Streak().Current(today), 1);
+
+    // The next day's play, with the same round for the test's sake, makes it two.
+    today += 1;
+    screen->ShowDaily(&pack, R(pack, 1));
+    Seconds(2.0 + Frame);
+    flow->GiveAnswer(true);
+    EXPECT_EQ(flow->Streak().Current(today), 2);
+}
+
+TEST_F(DailyRoundFlow, LeavingTheRoundOfTheDayUnansweredGivesItsPackItsStateBack)
+{
+    Library& pack = Keep(MakePack("L-leave", {{"Tea", "Coffee", 10, 10, true, true}, {"Sea", "Mountains"}}));
+    for (bool skipIt : {true, false}) {
+        SCOPED_TRACE(skipIt ? "skipped" : "left for the pack list");
+        screen->ShowDaily(&pack, R(pack, 1));
+        Seconds(2.0 + Frame);
+        if (skipIt)
+            flow->SkipRound();
+        else
+            menu->ShowSelector();
+        EXPECT_FALSE(flow->IsDaily());
+        EXPECT_EQ(flow->CurrentLibrary(), nullptr);
+        EXPECT_TRUE(R(pack, 1)->IsAnswered());
+        EXPECT_TRUE(R(pack, 1)->WasAnsweredA());
+        EXPECT_FALSE(R(pack, 2)->IsAnswered()) << "skipping does not run into the pack";
+        EXPECT_EQ(flow->Streak().Current(today), 0) << "only an answer counts as a play";
+        Seconds(2.0);
+    }
+    EXPECT_TRUE(Votes().empty());
+}
