@@ -214,8 +214,19 @@ TEST(ProxyCluster, ThreeInstancesBehindNginxCountEveryVoteAndSurviveAKilledInsta
         ASSERT_GT(instances.back()->Port(), 0) << ReadFile(log);
         ports.push_back(instances.back()->Port());
     }
-    std::string prefix = folder.File("nginx");
-    std::filesystem::create_directories(prefix);
+    // A folder of its own: the test's folder may be closed to the unprivileged user nginx runs as.
+    char prefixName[] = "/tmp/dualmind-nginx-XXXXXX";
+    ASSERT_NE(::mkdtemp(prefixName), nullptr);
+    std::string prefix = prefixName;
+    struct RemoveFolder
+    {
+        std::string path;
+        ~RemoveFolder()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } removePrefix{prefix};
     int port = FreePort();
     Nginx nginx(prefix, port, ports);
     ASSERT_TRUE(nginx.Running()) << nginx.Log();
