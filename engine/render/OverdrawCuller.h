@@ -28,6 +28,8 @@ public:
     {
         int fills = 0;
         int culled = 0;
+        // Drawn around a covered hole rather than whole.
+        int trimmed = 0;
     };
     Counts LastFrame() const { return m_Counts; }
 
@@ -60,6 +62,9 @@ private:
         float alpha = 1.0f;
         float radius = 0.0f;
         Edges visible{};
+        // A covered part left out, when `holed`.
+        Edges hole{};
+        bool holed = false;
         std::string path;
         ImageStyle image;
         std::vector<TextRun> runs;
@@ -68,6 +73,7 @@ private:
 
     Op& Add(Kind kind, const CanvasRect& rect);
     void Flush();
+    void DrawFill(const Op& op);
 
     void DoSetReferenceSize(float width, float height) override;
     void DoSetBarColor(const Rgba& color) override;
