@@ -28,8 +28,8 @@ void WelcomeInterface::UpdateDaily()
         m_DailyStreak->SetText(service->GetTextByKey(DailyNoStreakKey));
         return;
     }
-    m_DailyStreak->SetText(LocalizationService::Format(
-        service->GetTextByKey(DailyStreakKey), {CountText::Number(streak, Settings::Settings::Language())}));
+    m_DailyStreak->SetText(service->GetTextByKey(DailyStreakKey) + " " +
+                           CountText::Number(streak, Settings::Settings::Language()));
 }
 
 void WelcomeInterface::Hide()
