@@ -1,6 +1,7 @@
 #include "game/Gameplay/Gameplay.h"
 
 #include "game/Ads/Ads.h"
+#include "game/Common/SoundController.h"
 #include "game/Interface/GameplayInterface.h"
 #include "game/Interface/MenuInterface.h"
 #include "game/Library/Library.h"
@@ -91,6 +92,7 @@ void Gameplay::PayReward(int coins)
                                   std::numeric_limits<int32_t>::max());
     Settings::Settings::SetCoins(static_cast<int32_t>(balance));
     Settings::Settings::Save();
+    SoundController::RewardSound();
     HideAfterReward();
 }
 
