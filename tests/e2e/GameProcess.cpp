@@ -45,8 +45,18 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> envStore;
+    // An added variable replaces the test's own of the same name.
+    auto replaced = [&](const std::string& entry) {
+        for (const std::string& extra : extraEnv) {
+            const size_t eq = extra.find('=');
+            if (eq != std::string::npos && entry.compare(0, eq + 1, extra, 0, eq + 1) == 0)
+                return true;
+        }
+        return false;
+    };
     for (char** e = environ; *e; ++e)
-        envStore.emplace_back(*e);
+        if (!replaced(*e))
+            envStore.emplace_back(*e);
     envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
     std::vector<char*> envp;
     for (auto& e : envStore)
