@@ -82,8 +82,8 @@ std::string StatsText(const char* key, const std::string& first, const std::stri
 {
     LocalizationService* service = LocalizationService::Instance();
     std::string text = service ? service->GetTextByKey(key) : std::string(key);
-    return LocalizationService::Format(text,
-                                       {first, second, WordForms::Votes(Settings::Settings::Language(), votes)});
+    return LocalizationService::Format(
+        text, {first, second, WordForms::Votes(Settings::Settings::Language(), votes)});
 }
 
 // A vote count as the player's language writes it (12,345 or 12 345).
@@ -211,7 +211,7 @@ void GameplayInterface::StaticticsShow(Library::Rounds::Round* round)
     InsertAlpha(seq, d, m_RightStatText, 1.0f, d);
     InsertAnchoredX(seq, d, m_RightStatTextRect, StatTextSlide, d);
     if (m_Details)
-        m_Details->Reveal(seq, d);
+        m_Details->Reveal(seq, *round, d);
     // The timeline lasts two phases even when the layout lacks the elements of the second.
     seq.InsertCallback(engine::At(2 * d), [] {});
 }
