@@ -76,6 +76,12 @@ public:
         return DoMeasureText(runs, maxWidth, style);
     }
 
+    // Until EndWindowLayer, coordinates are output pixels from the output's top-left corner and
+    // drawing may cover the whole output, the letterbox bars included: for what belongs to the
+    // window rather than to the canvas, such as an advertisement along the window's edge. Clips
+    // pushed before are set aside meanwhile.
+    void BeginWindowLayer() { DoBeginWindowLayer(); }
+    void EndWindowLayer() { DoEndWindowLayer(); }
     // Limits drawing to a rectangle (and to every rectangle pushed before it) until PopClip.
     void PushClip(const CanvasRect& rect) { DoPushClip(rect); }
     // Undoes the latest PushClip; one without a PushClip left is logged and ignored.
@@ -96,6 +102,8 @@ private:
                             float alpha) = 0;
     virtual CanvasRect DoMeasureText(const std::vector<TextRun>& runs, float maxWidth,
                                      const TextStyle& style) = 0;
+    virtual void DoBeginWindowLayer() = 0;
+    virtual void DoEndWindowLayer() = 0;
     virtual void DoPushClip(const CanvasRect& rect) = 0;
     virtual void DoPopClip() = 0;
 };
