@@ -17,6 +17,7 @@
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/LayoutRect.h"
 #include "game/Ads/Ads.h"
 #include "game/Ads/AdsBannerOffset.h"
@@ -79,13 +80,14 @@ void BuildSound(ScreenSet& set)
 // sounds (the pack rows play theirs themselves).
 void AddClickSounds(engine::SceneObject& root)
 {
-    root.Walk([](engine::SceneObject& object) {
+    engine::Controls& controls = engine::Controls::Of(root);
+    root.Walk([&controls](engine::SceneObject& object) {
         auto* button = object.GetComponent<engine::Button>();
         if (!button || object.Name().rfind("Pack_", 0) == 0 || object.Name() == "ItemPrefab")
             return;
         bool answer = object.Name() == "TopButton" || object.Name() == "BotButton";
-        button->AddClickHandler(answer ? &SoundController::RandomAnswerSound
-                                       : &SoundController::RandomButtonSound);
+        controls.OnClick(*button,
+                         answer ? &SoundController::RandomAnswerSound : &SoundController::RandomButtonSound);
     });
 }
 

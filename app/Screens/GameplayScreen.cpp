@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LayoutRect.h"
@@ -406,11 +407,9 @@ void LinkGameplayScreen(ScreenSet& set)
     if (set.ads && flow)
         set.ads->Rewarded().SetGameplay(flow);
 
-    engine::SceneObject& screen = gameplay->Object();
-    auto bind = [&screen](const char* path, std::function<void()> handler) {
-        if (engine::SceneObject* object = screen.Find(path))
-            if (auto* button = object->GetComponent<engine::Button>())
-                button->AddClickHandler(std::move(handler));
+    engine::Controls& controls = engine::Controls::Of(gameplay->Object());
+    auto bind = [&controls](const char* path, std::function<void()> handler) {
+        controls.OnClick(path, std::move(handler));
     };
     // Answer A is the top card: its control passes true.
     bind("TopButton", [flow] {

@@ -122,10 +122,5 @@ void Veil(engine::SceneObject& screen)
     ui::Fill(rect, Palette::Shade).SetCatchesTaps(true);
 }
 
-void OnPress(engine::Button& button, std::function<void()> handler)
-{
-    button.AddClickHandler(std::move(handler));
-}
-
 } // namespace menu
 } // namespace app

@@ -4,7 +4,6 @@
 #include "engine/ui/Color.h"
 #include "engine/ui/Vector2.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,8 +82,6 @@ engine::Button& StackButton(engine::SceneObject& stack, const std::string& name,
 void Veil(engine::SceneObject& screen);
 // Makes the element bob gently for ever, by `amplitude` canvas units either way over `period`.
 void Float(engine::LayoutRect& rect, float amplitude, float period);
-// Runs `handler` when the button is pressed.
-void OnPress(engine::Button& button, std::function<void()> handler);
 
 // Geometry of the top bar, in canvas units from the top edge.
 inline constexpr float TopBarCentre = -110.0f;

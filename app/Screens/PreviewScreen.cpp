@@ -6,6 +6,7 @@
 #include "app/UiKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/VerticalLayout.h"
@@ -16,11 +17,6 @@ namespace app {
 namespace {
 
 constexpr float ActionHeight = 136.0f;
-
-engine::Button& ButtonAt(engine::SceneObject& parent, const char* path)
-{
-    return *parent.Find(path)->GetComponent<engine::Button>();
-}
 
 } // namespace
 
@@ -163,16 +159,16 @@ void LinkPreviewScreen(ScreenSet& set)
         return;
     Quillmere::Interface::PreviewInterface* preview = set.preview;
     preview->SetCoins(set.coins);
-    engine::SceneObject& card = *preview->Object().Child("Card");
-    menu::OnPress(ButtonAt(card, "Actions/Buy"), [preview] { preview->BuyDialogue(true); });
-    menu::OnPress(ButtonAt(card, "Actions/Ads"), [preview] { preview->TryAds(); });
+    engine::Controls& controls = engine::Controls::Of(preview->Object());
+    controls.OnClick("Card/Actions/Buy", [preview] { preview->BuyDialogue(true); });
+    controls.OnClick("Card/Actions/Ads", [preview] { preview->TryAds(); });
     // A new or finished pack: starting plays it from its first round either way.
-    menu::OnPress(ButtonAt(card, "Actions/Start"), [preview] { preview->Restart(); });
-    menu::OnPress(ButtonAt(card, "Actions/Continue"), [preview] { preview->Continue(); });
-    menu::OnPress(ButtonAt(card, "Actions/Restart"), [preview] { preview->Restart(); });
-    menu::OnPress(ButtonAt(card, "Actions/Close"), [preview] { preview->Hide(); });
-    menu::OnPress(ButtonAt(card, "BuyDialogueGroup/Confirm"), [preview] { preview->Buy(); });
-    menu::OnPress(ButtonAt(card, "BuyDialogueGroup/Cancel"), [preview] { preview->BuyDialogue(false); });
+    controls.OnClick("Card/Actions/Start", [preview] { preview->Restart(); });
+    controls.OnClick("Card/Actions/Continue", [preview] { preview->Continue(); });
+    controls.OnClick("Card/Actions/Restart", [preview] { preview->Restart(); });
+    controls.OnClick("Card/Actions/Close", [preview] { preview->Hide(); });
+    controls.OnClick("Card/BuyDialogueGroup/Confirm", [preview] { preview->Buy(); });
+    controls.OnClick("Card/BuyDialogueGroup/Cancel", [preview] { preview->BuyDialogue(false); });
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "app/Screens/ScreenSet.h"
 #include "app/UiKit.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/Interface/RateAppInterface.h"
@@ -52,12 +53,12 @@ void LinkRateScreen(ScreenSet& set)
     Quillmere::RateApp::RateApp* manager = set.rateApp;
     if (manager)
         manager->SetInterface(rate);
-    engine::SceneObject& card = *rate->Object().Child("Card");
-    card.Child("Rate")->GetComponent<engine::Button>()->AddClickHandler([manager] {
+    engine::Controls& controls = engine::Controls::Of(rate->Object());
+    controls.OnClick("Card/Rate", [manager] {
         if (manager)
             manager->Rate();
     });
-    card.Child("Later")->GetComponent<engine::Button>()->AddClickHandler([rate] { rate->Hide(); });
+    controls.OnClick("Card/Later", [rate] { rate->Hide(); });
 }
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/Screens/SettingsScreen.h"
 #include "app/UiKit.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/ScrollBar.h"
@@ -142,21 +143,19 @@ void LinkSelectorScreen(ScreenSet& set)
     engine::SceneObject& screen = set.selector->Object();
     set.selector->SetCoins(set.coins);
     Quillmere::Interface::MenuInterface* menu = set.menu;
-    if (auto* back = screen.Child("Back")->GetComponent<engine::Button>())
-        menu::OnPress(*back, [menu] {
-            if (menu)
-                menu->ShowWelcome();
-        });
-    if (auto* settings = screen.Child("Settings")->GetComponent<engine::Button>()) {
-        SettingsReturn* back = set.settings ? set.settings->Object().GetComponent<SettingsReturn>() : nullptr;
-        menu::OnPress(*settings, [menu, back] {
-            if (!menu)
-                return;
-            if (back)
-                back->SetToSelector(true);
-            menu->ShowSettings();
-        });
-    }
+    engine::Controls& controls = engine::Controls::Of(screen);
+    controls.OnClick("Back", [menu] {
+        if (menu)
+            menu->ShowWelcome();
+    });
+    SettingsReturn* back = set.settings ? set.settings->Object().GetComponent<SettingsReturn>() : nullptr;
+    controls.OnClick("Settings", [menu, back] {
+        if (!menu)
+            return;
+        if (back)
+            back->SetToSelector(true);
+        menu->ShowSettings();
+    });
 }
 
 } // namespace app

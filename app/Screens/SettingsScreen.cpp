@@ -5,6 +5,7 @@
 #include "app/Screens/ScreenSet.h"
 #include "app/UiKit.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/VerticalLayout.h"
@@ -107,16 +108,14 @@ void LinkSettingsScreen(ScreenSet& set)
         return;
     Quillmere::Interface::SettingsInterface* settings = set.settings;
     engine::SceneObject& screen = settings->Object();
-    engine::SceneObject& rows = *screen.Child("Rows");
-    menu::OnPress(*rows.Child("Language")->GetComponent<engine::Button>(),
-                  [settings] { settings->ToggleLanguage(); });
-    menu::OnPress(*rows.Child("Sound")->GetComponent<engine::Button>(),
-                  [settings] { settings->ToggleAudio(); });
-    menu::OnPress(*rows.Child("Ads")->GetComponent<engine::Button>(), [settings] { settings->ToggleAds(); });
+    engine::Controls& controls = engine::Controls::Of(screen);
+    controls.OnClick("Rows/Language", [settings] { settings->ToggleLanguage(); });
+    controls.OnClick("Rows/Sound", [settings] { settings->ToggleAudio(); });
+    controls.OnClick("Rows/Ads", [settings] { settings->ToggleAds(); });
 
     Quillmere::Interface::MenuInterface* menu = set.menu;
     SettingsReturn* back = screen.GetComponent<SettingsReturn>();
-    menu::OnPress(*screen.Child("Back")->GetComponent<engine::Button>(), [menu, back] {
+    controls.OnClick("Back", [menu, back] {
         if (!menu)
             return;
         const bool toSelector = back && back->ToSelector();

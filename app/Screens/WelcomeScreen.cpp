@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Controls.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LayoutRect.h"
@@ -50,6 +51,7 @@ void BuildWelcomeScreen(ScreenSet& set)
     auto* welcome = root.Object().AddComponent<WelcomeInterface>();
     welcome->SetGroup(&ui::Group(root.Object(), 0.0f, false, false));
     set.welcome = welcome;
+    engine::Controls& controls = engine::Controls::Of(root.Object());
 
     // The mark: two halves of one circle, the two sides of every question.
     engine::LayoutRect& mark =
@@ -77,18 +79,18 @@ void BuildWelcomeScreen(ScreenSet& set)
     Quillmere::Interface::InterfaceBase& play = Panel(root.Object(), "Play");
     welcome->SetPlay(&play);
     engine::Button& playButton = MenuButton(play.Object(), "PlayButton", 760.0f, P::Lavender, "Welcome.Play");
-    playButton.AddClickHandler([] {
+    controls.OnClick(playButton, [] {
         if (auto* menu = Quillmere::Interface::MenuInterface::Instance())
             menu->ShowSelector();
     });
     engine::Button& settingsButton = MenuButton(play.Object(), "SettingsButton", 570.0f, P::DuskLight,
                                                 "Welcome.Settings", "Icons/UI/settings");
-    settingsButton.AddClickHandler([] {
+    controls.OnClick(settingsButton, [] {
         if (auto* menu = Quillmere::Interface::MenuInterface::Instance())
             menu->ShowSettings();
     });
     engine::Button& exitButton = MenuButton(play.Object(), "ExitButton", 380.0f, P::Dusk, "Welcome.Exit");
-    exitButton.AddClickHandler([welcome] { welcome->Toggle(); });
+    controls.OnClick(exitButton, [welcome] { welcome->Toggle(); });
 
     Quillmere::Interface::InterfaceBase& exit = Panel(root.Object(), "Exit");
     welcome->SetExit(&exit);
@@ -100,10 +102,10 @@ void BuildWelcomeScreen(ScreenSet& set)
              P::BoldFont);
     engine::Button& confirm =
         MenuButton(card.Object(), "ConfirmButton", 300.0f, P::Coral, "Welcome.Exit.Confirm");
-    confirm.AddClickHandler([welcome] { welcome->Exit(); });
+    controls.OnClick(confirm, [welcome] { welcome->Exit(); });
     engine::Button& cancel =
         MenuButton(card.Object(), "CancelButton", 120.0f, P::DuskLight, "Welcome.Exit.Cancel");
-    cancel.AddClickHandler([welcome] { welcome->ShowPlay(); });
+    controls.OnClick(cancel, [welcome] { welcome->ShowPlay(); });
 }
 
 void LinkWelcomeScreen(ScreenSet& set)

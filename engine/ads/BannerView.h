@@ -47,11 +47,8 @@ protected:
     }
 
     // Implementations raise their events through these, from the main thread.
-    void RaiseAdLoaded() { m_OnAdLoaded.Raise(*this, AdEventArgs{}, m_Lifetime.Watch()); }
-    void RaiseAdFailedToLoad(const AdError& error)
-    {
-        m_OnAdFailedToLoad.Raise(*this, error, m_Lifetime.Watch());
-    }
+    void RaiseAdLoaded() { m_OnAdLoaded.Raise(*this, AdEventArgs{}); }
+    void RaiseAdFailedToLoad(const AdError& error) { m_OnAdFailedToLoad.Raise(*this, error); }
     // Expires when the object goes; deliveries scheduled for it hold this.
     std::weak_ptr<void> LifetimeWatch() const { return m_Lifetime.Watch(); }
 

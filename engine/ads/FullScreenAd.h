@@ -43,12 +43,9 @@ protected:
     explicit FullScreenAd(std::string unitId) : m_UnitId(std::move(unitId)) {}
 
     // Implementations raise their events through these, from the main thread.
-    void RaiseAdLoaded() { m_OnAdLoaded.Raise(*this, AdEventArgs{}, m_Lifetime.Watch()); }
-    void RaiseAdFailedToLoad(const AdError& error)
-    {
-        m_OnAdFailedToLoad.Raise(*this, error, m_Lifetime.Watch());
-    }
-    void RaiseAdClosed() { m_OnAdClosed.Raise(*this, AdEventArgs{}, m_Lifetime.Watch()); }
+    void RaiseAdLoaded() { m_OnAdLoaded.Raise(*this, AdEventArgs{}); }
+    void RaiseAdFailedToLoad(const AdError& error) { m_OnAdFailedToLoad.Raise(*this, error); }
+    void RaiseAdClosed() { m_OnAdClosed.Raise(*this, AdEventArgs{}); }
     // Expires when the object goes; deliveries scheduled for it hold this.
     std::weak_ptr<void> LifetimeWatch() const { return m_Lifetime.Watch(); }
 

@@ -15,10 +15,7 @@ public:
 protected:
     using FullScreenAd::FullScreenAd;
 
-    void RaiseUserEarnedReward(const AdReward& reward)
-    {
-        m_OnUserEarnedReward.Raise(*this, reward, LifetimeWatch());
-    }
+    void RaiseUserEarnedReward(const AdReward& reward) { m_OnUserEarnedReward.Raise(*this, reward); }
 
 private:
     AdEvent<RewardedAd, AdReward> m_OnUserEarnedReward;

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "engine/core/Signal.h"
 #include "engine/ui/UiComponent.h"
 
-#include <functional>
+#include <cstddef>
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace engine {
 
@@ -15,36 +14,30 @@ namespace engine {
 // component enabled, its object active, and every canvas group above it interactable. A button
 // that does not react still swallows the tap.
 //
-// Handlers are plain functions run in the order they were added. A copy of a button (a row made
-// from a template) starts with no handlers: the functions hold pointers into the original, so
-// whoever wires the template wires each copy again.
+// Its clicks are a signal: handlers run in the order they were connected, each for as long as
+// its connection is held. A copy of a button (a row made from a template) starts with no
+// handlers: they hold pointers into the original, so whoever wires the template wires each copy
+// again.
 class Button : public UiComponent
 {
 public:
-    using Handler = std::function<void()>;
-
     Kind UiKind() const override { return Kind::Button; }
 
     bool Interactable() const { return m_Interactable; }
     void SetInteractable(bool interactable) { m_Interactable = interactable; }
     bool IsInteractableInHierarchy() const;
 
-    // Returns an id for RemoveClickHandler.
-    int AddClickHandler(Handler handler);
-    void RemoveClickHandler(int id);
-    void ClearClickHandlers() { m_Handlers.clear(); }
-    size_t ClickHandlerCount() const { return m_Handlers.size(); }
+    Signal<>& OnClick() { return m_OnClick; }
+    size_t ClickHandlerCount() const { return m_OnClick.ConnectionCount(); }
 
-    // Presses the button as a tap would: runs the handlers if it reacts now. Returns whether it
-    // did. Handlers added or removed by a handler take effect from the next press.
+    // Presses the button as a tap would: emits OnClick if it reacts now. Returns whether it did.
     bool Press();
 
     std::unique_ptr<Component> Clone() const override;
 
 private:
     bool m_Interactable = true;
-    int m_NextHandlerId = 1;
-    std::vector<std::pair<int, Handler>> m_Handlers;
+    Signal<> m_OnClick;
 };
 
 } // namespace engine

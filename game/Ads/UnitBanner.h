@@ -25,6 +25,7 @@ private:
     void HandleOnAdLoaded(engine::BannerView& sender, const engine::AdEventArgs& args);
 
     std::unique_ptr<engine::BannerView> m_Banner;
+    engine::Connection m_Loaded;
     AdsBannerOffset* m_Offset = nullptr;
 };
 

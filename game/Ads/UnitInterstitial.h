@@ -21,6 +21,7 @@ private:
     void HandleOnAdClosed(engine::FullScreenAd& sender, const engine::AdEventArgs& args);
 
     std::unique_ptr<engine::InterstitialAd> m_Interstitial;
+    engine::Connection m_Closed;
 };
 
 } // namespace Quillmere::Ads

@@ -35,6 +35,8 @@ private:
     Gameplay::Gameplay* m_Gameplay = nullptr;
     Interface::PreviewInterface* m_Preview = nullptr;
     std::unique_ptr<engine::RewardedAd> m_Rewarded;
+    engine::Connection m_EarnedReward;
+    engine::Connection m_Closed;
 };
 
 } // namespace Quillmere::Ads

@@ -35,9 +35,10 @@ void UnitBanner::Request()
     m_Banner = network->CreateBannerView(
         adUnitBannerId, engine::AdSize::CurrentOrientationAnchoredAdaptive(engine::AdSize::FullWidth),
         engine::AdPosition::Bottom);
-    m_Banner->OnAdLoaded().Connect([this](engine::BannerView& sender, const engine::AdEventArgs& args) {
-        HandleOnAdLoaded(sender, args);
-    });
+    m_Loaded =
+        m_Banner->OnAdLoaded().Connect([this](engine::BannerView& sender, const engine::AdEventArgs& args) {
+            HandleOnAdLoaded(sender, args);
+        });
     m_Banner->LoadAd(BuildRequest());
 }
 
@@ -71,7 +72,7 @@ void UnitInterstitial::Request()
     if (!network)
         return;
     m_Interstitial = network->CreateInterstitialAd(adUnitInterstitialId);
-    m_Interstitial->OnAdClosed().Connect(
+    m_Closed = m_Interstitial->OnAdClosed().Connect(
         [this](engine::FullScreenAd& sender, const engine::AdEventArgs& args) {
             HandleOnAdClosed(sender, args);
         });
@@ -98,13 +99,14 @@ void UnitRewarded::Request()
     if (!network)
         return;
     m_Rewarded = network->CreateRewardedAd(adUnitRewardedId);
-    m_Rewarded->OnUserEarnedReward().Connect(
+    m_EarnedReward = m_Rewarded->OnUserEarnedReward().Connect(
         [this](engine::RewardedAd& sender, const engine::AdReward& reward) {
             HandleUserEarnedReward(sender, reward);
         });
-    m_Rewarded->OnAdClosed().Connect([this](engine::FullScreenAd& sender, const engine::AdEventArgs& args) {
-        HandleRewardedAdClosed(sender, args);
-    });
+    m_Closed = m_Rewarded->OnAdClosed().Connect(
+        [this](engine::FullScreenAd& sender, const engine::AdEventArgs& args) {
+            HandleRewardedAdClosed(sender, args);
+        });
     m_Rewarded->LoadAd(BuildRequest());
 }
 

@@ -74,7 +74,7 @@ void SelectorItem::WireButton()
     if (!button || button == m_WiredButton)
         return;
     auto self = RefAs(this);
-    button->AddClickHandler([self] {
+    m_Click = button->OnClick().Connect([self] {
         if (SelectorItem* item = self.Get())
             item->OnClick();
     });

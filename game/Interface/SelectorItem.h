@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 
 #include <string>
 
@@ -65,6 +66,7 @@ private:
     engine::SceneObject* m_IconTick = nullptr;
     engine::Label* m_TextPrice = nullptr;
     engine::Button* m_WiredButton = nullptr;
+    engine::Connection m_Click;
 };
 
 } // namespace Quillmere::Interface

@@ -38,11 +38,7 @@ void LocalizationService::SetLocalization(const std::string& name)
 {
     CurrentName() = name;
     localizationLibrary = ParseLocalizeFile();
-    // A copy: a listener may add or remove listeners.
-    auto listeners = m_Listeners;
-    for (auto& [id, listener] : listeners)
-        if (listener)
-            listener();
+    m_OnChangeLocalization.Emit();
 }
 
 std::string LocalizationService::GetLocalization()
@@ -102,18 +98,6 @@ std::string LocalizationService::GetTextByKeyWithLocalize(const std::string& key
     if (localize.empty())
         return "[EMPTY]";
     return GetTextByKey(key);
-}
-
-int LocalizationService::AddListener(Listener listener)
-{
-    int id = m_NextListener++;
-    m_Listeners.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void LocalizationService::RemoveListener(int id)
-{
-    std::erase_if(m_Listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
 std::string LocalizationService::Format(const std::string& message, const std::vector<std::string>& args)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/core/Signal.h"
 #include "game/Common/MonoSingleton.h"
 
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,11 +28,9 @@ public:
     std::unordered_map<std::string, std::string> ParseLocalizeFile() const;
     std::vector<std::string> GetLocalizationKeys() const;
 
-    using Listener = std::function<void()>;
-    // Returns an ID for RemoveListener.
-    int AddListener(Listener listener);
-    void RemoveListener(int id);
-    size_t ListenerCount() const { return m_Listeners.size(); }
+    // Emitted by every SetLocalization, once the new table is in.
+    engine::Signal<>& OnChangeLocalization() { return m_OnChangeLocalization; }
+    size_t ListenerCount() const { return m_OnChangeLocalization.ConnectionCount(); }
 
     // Formats a message text with plain {0}, {1}, ... placeholders (MessageFormat); plural fields
     // ({1:plural|vote|votes}) first take the word form that goes with their argument (CountText).
@@ -44,6 +42,5 @@ protected:
 
 private:
     std::unordered_map<std::string, std::string> localizationLibrary;
-    std::vector<std::pair<int, Listener>> m_Listeners;
-    int m_NextListener = 1;
+    engine::Signal<> m_OnChangeLocalization;
 };

@@ -14,7 +14,7 @@ void UILocalization::OnStarted()
 {
     if (LocalizationService* service = LocalizationService::Instance()) {
         auto ref = RefAs(this);
-        m_Listener = service->AddListener([ref] {
+        m_Listener = service->OnChangeLocalization().Connect([ref] {
             if (UILocalization* self = ref.Get())
                 self->Localize();
         });
@@ -24,11 +24,7 @@ void UILocalization::OnStarted()
 
 void UILocalization::OnDestroyed()
 {
-    if (m_Listener == 0)
-        return;
-    if (LocalizationService* service = LocalizationService::Instance())
-        service->RemoveListener(m_Listener);
-    m_Listener = 0;
+    m_Listener.Disconnect();
 }
 
 void UILocalization::SetKey(std::string key)
@@ -41,9 +37,10 @@ void UILocalization::Localize()
 {
     LocalizationService* service = LocalizationService::Instance();
     if (!service) {
-        engine::Log::Warning("Tried to load localized message with new Key: " + _key +
-                             "\nBut LocalizationService is dead right now. \nNew Key has been saved and will load "
-                             "localized message once LocalizedService is up (e.g. Play mode)");
+        engine::Log::Warning(
+            "Tried to load localized message with new Key: " + _key +
+            "\nBut LocalizationService is dead right now. \nNew Key has been saved and will load "
+            "localized message once LocalizedService is up (e.g. Play mode)");
         return;
     }
     SetTextValue(service->GetTextByKey(_key));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Connection.h"
 
 #include <string>
 
@@ -34,5 +35,5 @@ private:
     engine::Label* UiText() const;
 
     std::string _key;
-    int m_Listener = 0;
+    engine::Connection m_Listener;
 };

@@ -1,4 +1,5 @@
 #include "engine/ads/TestAdsNetwork.h"
+#include "engine/core/ConnectionList.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -43,6 +44,8 @@ protected:
     engine::LogCapture log;
     engine::Engine engine;
     TestAdsNetwork& network = TestAdsNetwork::Install(engine);
+    // Keeps the tests' handlers connected for the whole test.
+    engine::ConnectionList connections;
 
     // One frame that does not move the clock: it drains the queue, so what earlier frames reported arrives.
     void DrainFrame() { engine.Step(0.0); }
@@ -135,19 +138,20 @@ TEST(TestAdsNetworkModes, TheModeDecidesWhetherInitialisationAndLoadsComplete)
 
         int initialized = 0, loaded = 0, failed = 0;
         std::vector<engine::AdError> errors;
+        engine::ConnectionList connections;
         network.Initialize([&](const auto&) { ++initialized; });
         auto banner = network.CreateBannerView("banner", Adaptive, AdPosition::Bottom);
         auto interstitial = network.CreateInterstitialAd("interstitial");
         auto rewarded = network.CreateRewardedAd("rewarded");
-        banner->OnAdLoaded().Connect([&](auto&, const auto&) { ++loaded; });
-        banner->OnAdFailedToLoad().Connect([&](auto&, const engine::AdError& e) {
+        connections += banner->OnAdLoaded().Connect([&](auto&, const auto&) { ++loaded; });
+        connections += banner->OnAdFailedToLoad().Connect([&](auto&, const engine::AdError& e) {
             ++failed;
             errors.push_back(e);
         });
         for (engine::FullScreenAd* ad : {static_cast<engine::FullScreenAd*>(interstitial.get()),
                                          static_cast<engine::FullScreenAd*>(rewarded.get())}) {
-            ad->OnAdLoaded().Connect([&](auto&, const auto&) { ++loaded; });
-            ad->OnAdFailedToLoad().Connect([&](auto&, const engine::AdError& e) {
+            connections += ad->OnAdLoaded().Connect([&](auto&, const auto&) { ++loaded; });
+            connections += ad->OnAdFailedToLoad().Connect([&](auto&, const engine::AdError& e) {
                 ++failed;
                 errors.push_back(e);
             });
@@ -226,8 +230,8 @@ TEST_F(TestAdsNetworkTest, EventsAreReportedFromTheWorkerAndHandledOnTheMainThre
     auto banner = network.CreateBannerView("banner", Adaptive, AdPosition::Bottom);
     auto interstitial = network.CreateInterstitialAd("interstitial");
     Calls calls;
-    banner->OnAdLoaded().Connect([&](auto&, const auto&) { calls.Hit(); });
-    interstitial->OnAdLoaded().Connect([&](auto&, const auto&) { calls.Hit(); });
+    connections += banner->OnAdLoaded().Connect([&](auto&, const auto&) { calls.Hit(); });
+    connections += interstitial->OnAdLoaded().Connect([&](auto&, const auto&) { calls.Hit(); });
     banner->LoadAd(AdRequest::Builder().Build());
     interstitial->LoadAd(AdRequest::Builder().Build());
     EXPECT_EQ(calls.count, 0);
@@ -287,7 +291,7 @@ TEST_F(TestAdsNetworkTest, ABannerKnowsItsPixelSizeWhenItsLoadedHandlerRunsAndSi
     EXPECT_EQ(banner->WidthInPixels(), 0.0f);
     EXPECT_EQ(banner->HeightInPixels(), 0.0f);
     std::vector<std::pair<float, float>> seen;
-    banner->OnAdLoaded().Connect([&](engine::BannerView& sender, const auto&) {
+    connections += banner->OnAdLoaded().Connect([&](engine::BannerView& sender, const auto&) {
         seen.emplace_back(sender.WidthInPixels(), sender.HeightInPixels());
     });
 
@@ -349,7 +353,7 @@ TEST_F(TestAdsNetworkTest, AnInterstitialCanBeClosedOnlyAfterTwoSecondsAndReport
     CompleteInitialization();
     auto ad = network.CreateInterstitialAd("unit/interstitial");
     Calls closed;
-    ad->OnAdClosed().Connect([&](auto&, const auto&) { closed.Hit(); });
+    connections += ad->OnAdClosed().Connect([&](auto&, const auto&) { closed.Hit(); });
     EXPECT_FALSE(ad->IsLoaded());
     EXPECT_FALSE(ad->Show()) << "nothing is loaded";
     EXPECT_TRUE(network.Overlay().Empty());
@@ -406,10 +410,10 @@ TEST_F(TestAdsNetworkTest, ARewardedAdvertisementCountsDownFiveSecondsThenReward
     CompleteInitialization();
     auto ad = network.CreateRewardedAd("unit/rewarded");
     std::vector<std::string> events;
-    ad->OnUserEarnedReward().Connect([&](engine::RewardedAd&, const engine::AdReward& reward) {
+    connections += ad->OnUserEarnedReward().Connect([&](engine::RewardedAd&, const engine::AdReward& reward) {
         events.push_back("reward " + reward.Type + " " + std::to_string(static_cast<int>(reward.Amount)));
     });
-    ad->OnAdClosed().Connect([&](auto&, const auto&) { events.push_back("closed"); });
+    connections += ad->OnAdClosed().Connect([&](auto&, const auto&) { events.push_back("closed"); });
     Load(*ad);
     ASSERT_TRUE(ad->Show());
 
@@ -485,9 +489,9 @@ TEST_F(TestAdsNetworkTest, DestroyingOrDroppingAnAdvertisementWhileItLoadsSilenc
         auto banner = network.CreateBannerView("b", Adaptive, AdPosition::Bottom);
         auto interstitial = network.CreateInterstitialAd("i");
         auto rewarded = network.CreateRewardedAd("r");
-        banner->OnAdLoaded().Connect([&](auto&, const auto&) { ++events; });
-        interstitial->OnAdLoaded().Connect([&](auto&, const auto&) { ++events; });
-        rewarded->OnAdLoaded().Connect([&](auto&, const auto&) { ++events; });
+        connections += banner->OnAdLoaded().Connect([&](auto&, const auto&) { ++events; });
+        connections += interstitial->OnAdLoaded().Connect([&](auto&, const auto&) { ++events; });
+        connections += rewarded->OnAdLoaded().Connect([&](auto&, const auto&) { ++events; });
         banner->LoadAd(AdRequest::Builder().Build());
         interstitial->LoadAd(AdRequest::Builder().Build());
         rewarded->LoadAd(AdRequest::Builder().Build());
@@ -512,8 +516,8 @@ TEST_F(TestAdsNetworkTest, DestroyingAFullScreenAdvertisementOnScreenRemovesItWi
     CompleteInitialization();
     auto ad = network.CreateRewardedAd("r");
     int events = 0;
-    ad->OnUserEarnedReward().Connect([&](auto&, const auto&) { ++events; });
-    ad->OnAdClosed().Connect([&](auto&, const auto&) { ++events; });
+    connections += ad->OnUserEarnedReward().Connect([&](auto&, const auto&) { ++events; });
+    connections += ad->OnAdClosed().Connect([&](auto&, const auto&) { ++events; });
     Load(*ad);
     ASSERT_TRUE(ad->Show());
     engine.Advance(5.0); // the reward is reported but not yet delivered
@@ -536,12 +540,12 @@ TEST_F(TestAdsNetworkTest, AClosedHandlerMayDestroyAndReplaceItsOwnSender)
     int loaded = 0, laterHandlers = 0;
     std::function<void()> request = [&] {
         held = network.CreateInterstitialAd("i");
-        held->OnAdLoaded().Connect([&](auto&, const auto&) { ++loaded; });
-        held->OnAdClosed().Connect([&](engine::FullScreenAd& sender, const auto&) {
+        connections += held->OnAdLoaded().Connect([&](auto&, const auto&) { ++loaded; });
+        connections += held->OnAdClosed().Connect([&](engine::FullScreenAd& sender, const auto&) {
             sender.Destroy();
             request(); // replaces `held`: the sender is gone when this returns
         });
-        held->OnAdClosed().Connect([&](auto&, const auto&) { ++laterHandlers; });
+        connections += held->OnAdClosed().Connect([&](auto&, const auto&) { ++laterHandlers; });
         held->LoadAd(AdRequest::Builder().Build());
     };
     request();
@@ -564,19 +568,19 @@ TEST_F(TestAdsNetworkTest, HandlersRunInOrderAndCanBeDisconnected)
     CompleteInitialization();
     auto banner = network.CreateBannerView("b", Adaptive, AdPosition::Bottom);
     std::vector<int> ran;
-    int second = 0;
-    const int first = banner->OnAdLoaded().Connect([&](auto&, const auto&) {
+    engine::Connection second;
+    engine::Connection first = banner->OnAdLoaded().Connect([&](auto&, const auto&) {
         ran.push_back(1);
-        banner->OnAdLoaded().Disconnect(second);
+        second.Disconnect();
     });
     second = banner->OnAdLoaded().Connect([&](auto&, const auto&) { ran.push_back(2); });
-    banner->OnAdLoaded().Connect([&](auto&, const auto&) { ran.push_back(3); });
-    EXPECT_EQ(banner->OnAdLoaded().Connect(nullptr), 0);
+    engine::Connection third = banner->OnAdLoaded().Connect([&](auto&, const auto&) { ran.push_back(3); });
+    EXPECT_FALSE(banner->OnAdLoaded().Connect(nullptr).Connected());
     EXPECT_EQ(banner->OnAdLoaded().HandlerCount(), 3u);
     Load(*banner);
     EXPECT_EQ(ran, (std::vector<int>{1, 3})) << "disconnected during the event, before its turn";
 
-    banner->OnAdLoaded().Disconnect(first);
+    first.Disconnect();
     Load(*banner);
     EXPECT_EQ(ran, (std::vector<int>{1, 3, 3}));
 }
@@ -587,6 +591,7 @@ TEST(TestAdsNetworkLifetime, DestroyingTheNetworkWithWorkInFlightIsClean)
     engine::Engine engine;
     auto network = std::make_unique<TestAdsNetwork>(engine);
     int events = 0;
+    engine::ConnectionList connections;
     network->Initialize([&](const auto&) { ++events; });
     engine.Advance(0.5);
     engine.Step(0.0);
@@ -595,10 +600,10 @@ TEST(TestAdsNetworkLifetime, DestroyingTheNetworkWithWorkInFlightIsClean)
     auto banner = network->CreateBannerView("b", Adaptive, AdPosition::Bottom);
     auto rewarded = network->CreateRewardedAd("r");
     auto interstitial = network->CreateInterstitialAd("i");
-    banner->OnAdLoaded().Connect([&](auto&, const auto&) { ++events; });
-    rewarded->OnAdLoaded().Connect([&](auto&, const auto&) { ++events; });
-    rewarded->OnUserEarnedReward().Connect([&](auto&, const auto&) { ++events; });
-    interstitial->OnAdLoaded().Connect([&](auto&, const auto&) { ++events; });
+    connections += banner->OnAdLoaded().Connect([&](auto&, const auto&) { ++events; });
+    connections += rewarded->OnAdLoaded().Connect([&](auto&, const auto&) { ++events; });
+    connections += rewarded->OnUserEarnedReward().Connect([&](auto&, const auto&) { ++events; });
+    connections += interstitial->OnAdLoaded().Connect([&](auto&, const auto&) { ++events; });
     rewarded->LoadAd(AdRequest::Builder().Build());
     engine.Advance(1.0);
     engine.Step(0.0);

@@ -18,11 +18,12 @@ public:
     engine::Button* button = nullptr;
     engine::Label* outside = nullptr; // something that is not part of the template
     int clicks = 0;
+    engine::Connection click;
 
     void Wire()
     {
         if (button)
-            button->AddClickHandler([this] { ++clicks; });
+            click = button->OnClick().Connect([this] { ++clicks; });
     }
     std::unique_ptr<engine::Component> Clone() const override
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ConnectionList.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -35,6 +36,8 @@ class UiTest : public ::testing::Test
 protected:
     testing_support::HeadlessRun run;
     engine::Canvas& canvas = engine::Canvas::Create(run.Scene(), "Canvas");
+    // The handlers of the test's buttons, connected for the whole test.
+    engine::ConnectionList connections;
 
     // A child stretched over its parent, inset by the given edge offsets.
     static engine::LayoutRect& Stretched(engine::SceneObject& parent, std::string name,
@@ -71,7 +74,7 @@ protected:
     {
         auto& rect = Placed(parent, std::move(name), anchor, {200.0f, 100.0f});
         auto* button = rect.Object().AddComponent<engine::Button>();
-        button->AddClickHandler([&clicks] { ++clicks; });
+        connections += button->OnClick().Connect([&clicks] { ++clicks; });
         return *button;
     }
     engine::Vector2 CentreOf(const engine::Component& c)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ConnectionList.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -76,7 +77,7 @@ public:
         auto& rect = engine::LayoutRect::Create(screen.Object(), "Button");
         rect.SetSizeDelta({400.0f, 200.0f});
         auto* button = rect.Object().AddComponent<engine::Button>();
-        button->AddClickHandler([&clicks] { ++clicks; });
+        m_Connections += button->OnClick().Connect([&clicks] { ++clicks; });
         return *button;
     }
 
@@ -144,6 +145,7 @@ private:
     }
 
     double m_Zero = 0.0;
+    engine::ConnectionList m_Connections;
     std::vector<std::pair<std::string, engine::CanvasGroup*>> m_Groups;
     std::vector<std::pair<std::string, std::function<engine::Color()>>> m_Colors;
     std::map<std::string, std::vector<Sample>> m_Samples;

@@ -7,6 +7,7 @@
 // timeline land exactly where a test says.
 #include "BuildSettings.h"
 #include "engine/ads/TestAdsNetwork.h"
+#include "engine/core/ConnectionList.h"
 #include "engine/core/Resources.h"
 #include "engine/http/HttpClient.h"
 #include "engine/ui/Button.h"
@@ -155,6 +156,8 @@ protected:
     testing_support::HeadlessRun run;
     engine::Canvas& canvas = engine::Canvas::Create(run.Scene(), "Canvas");
     std::vector<std::unique_ptr<Library>> packs;
+    // The buttons' handlers, connected for the whole test.
+    engine::ConnectionList connections;
 
     Quillmere::Interface::GameplayInterface* screen = nullptr;
     Quillmere::Interface::HeaderPreview* results = nullptr;
@@ -320,11 +323,11 @@ private:
         screen->SetGameplay(flow);
         flow->SetInterface(screen);
 
-        top->AddClickHandler([this] { flow->GiveAnswer(true); });
-        bot->AddClickHandler([this] { flow->GiveAnswer(false); });
-        skip->AddClickHandler([this] { flow->SkipRound(); });
-        collect->AddClickHandler([this] { flow->GiveReward(); });
-        collectAds->AddClickHandler([this] { flow->TryRewardWithAds(); });
+        connections += top->OnClick().Connect([this] { flow->GiveAnswer(true); });
+        connections += bot->OnClick().Connect([this] { flow->GiveAnswer(false); });
+        connections += skip->OnClick().Connect([this] { flow->SkipRound(); });
+        connections += collect->OnClick().Connect([this] { flow->GiveReward(); });
+        connections += collectAds->OnClick().Connect([this] { flow->TryRewardWithAds(); });
     }
 
     void BuildNavigation()
@@ -340,7 +343,7 @@ private:
         menu->SetGameplay(screen);
         menu->SetSelector(selector);
         flow->SetMenuInterface(menu);
-        back->AddClickHandler([this] { menu->ShowSelector(); });
+        connections += back->OnClick().Connect([this] { menu->ShowSelector(); });
     }
 };
 

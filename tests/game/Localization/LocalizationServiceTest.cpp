@@ -41,11 +41,13 @@ TEST(LocalizationService, SwitchingCallsEveryListenerOnceAfterTheNewTableIsIn)
     HeadlessRun run(LanguageId::English);
     LocalizationService* service = LocalizationService::Instance();
     std::vector<std::string> seen;
-    service->AddListener([&] { seen.push_back("1:" + service->GetTextByKey("Hello")); });
-    int second = service->AddListener([&] { seen.push_back("2:" + service->GetTextByKey("Hello")); });
+    engine::Connection first = service->OnChangeLocalization().Connect(
+        [&] { seen.push_back("1:" + service->GetTextByKey("Hello")); });
+    engine::Connection second = service->OnChangeLocalization().Connect(
+        [&] { seen.push_back("2:" + service->GetTextByKey("Hello")); });
     service->SetLocalization("Russian");
     EXPECT_EQ(seen, (std::vector<std::string>{"1:Привет", "2:Привет"}));
-    service->RemoveListener(second);
+    second.Disconnect();
     service->SetLocalization("English");
     EXPECT_EQ(seen.back(), "1:Hello");
     EXPECT_EQ(seen.size(), 3u);
