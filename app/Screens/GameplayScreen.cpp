@@ -150,6 +150,7 @@ AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefi
     LayoutRect& choice = ui::Stretch(tab.Object(), "Choice", {0.0f, 0.0f}, {1.0f, 1.0f},
                                      {124.0f + TabCaptionWidth, 6.0f}, {-TabHeight / 2, -6.0f});
     card.choice = &ui::Text(choice, 32.0f, Palette::Night, TextAlignment::Left);
+    card.choice->SetShrinkToFit(true);
     return card;
 }
 
@@ -272,8 +273,10 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
 
     LayoutRect& headerRect = ui::Box(banner, "TextCompHeader", {0.5f, 0.5f}, {0.0f, BannerTop - 250.0f},
                                      {BannerWidth - 40.0f, 300.0f});
-    header->SetTextCompHeader(
-        &ui::Text(headerRect, 62.0f, Palette::Cream, TextAlignment::Center, {}, {}, Palette::BoldFont));
+    engine::Label& headerText =
+        ui::Text(headerRect, 62.0f, Palette::Cream, TextAlignment::Center, {}, {}, Palette::BoldFont);
+    headerText.SetShrinkToFit(true);
+    header->SetTextCompHeader(&headerText);
 
     LayoutRect& rule = ui::Box(banner, "Rule", {0.5f, 0.5f}, {0.0f, BannerTop - 430.0f}, {520.0f, 4.0f});
     ui::Fill(rule, Palette::DuskLight);

@@ -54,8 +54,11 @@ void BuildPreviewScreen(ScreenSet& set)
 
     engine::LayoutRect& title =
         ui::Stretch(card.Object(), "Title", {0.0f, 1.0f}, {1.0f, 1.0f}, {48.0f, -700.0f}, {-48.0f, -440.0f});
-    preview.SetTitle(
-        &ui::Text(title, 84.0f, Palette::Cream, engine::TextAlignment::Center, {}, {}, Palette::BoldFont));
+    // A long name shrinks the header rather than break inside a word or spill over the lock.
+    engine::Label& titleText =
+        ui::Text(title, 84.0f, Palette::Cream, engine::TextAlignment::Center, {}, {}, Palette::BoldFont);
+    titleText.SetShrinkToFit(true);
+    preview.SetTitle(&titleText);
 
     engine::LayoutRect& desc =
         ui::Stretch(card.Object(), "Desc", {0.0f, 1.0f}, {1.0f, 1.0f}, {84.0f, -1000.0f}, {-84.0f, -730.0f});

@@ -46,6 +46,7 @@ SelectorItem& BuildRow(engine::SceneObject& screen)
                                             {IconCentre * 2.0f + 12.0f, 2.0f}, {-140.0f, -14.0f});
     engine::Label& titleText =
         ui::Text(title, 50.0f, Palette::Cream, engine::TextAlignment::BottomLeft, {}, {}, Palette::BoldFont);
+    titleText.SetShrinkToFit(true);
     item->SetTextTitle(&titleText);
 
     engine::LayoutRect& description =

@@ -2,6 +2,7 @@
 
 #include "engine/render/CanvasTransform.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/TextFit.h"
 
 #include <optional>
 #include <string_view>
@@ -64,10 +65,17 @@ public:
     std::optional<ImageSize> NaturalImageSize(std::string_view path) { return DoNaturalImageSize(path); }
     // Draws rich text into the rectangle: wrapped to its width when the style wraps, aligned in it,
     // not clipped to it.
+    // A shrink-to-fit style is drawn at the size TextFit finds.
     void DrawText(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style,
                   float alpha = 1.0f)
     {
-        DoDrawText(runs, rect, style, alpha);
+        if (!style.shrinkToFit) {
+            DoDrawText(runs, rect, style, alpha);
+            return;
+        }
+        TextStyle fitted = style;
+        fitted.fontSize = TextFit::FontSize(*this, runs, rect, style);
+        DoDrawText(runs, rect, fitted, alpha);
     }
     // The size in canvas units that DrawText would give the text (at the origin), wrapped to
     // `maxWidth` when the style wraps.
