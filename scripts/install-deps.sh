@@ -9,8 +9,9 @@ PACKAGES=(
   libcurl4-openssl-dev libsqlite3-dev sqlite3
   nlohmann-json3-dev libfmt-dev libcpp-httplib-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev wrk
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
   fonts-dejavu-core fonts-unifont
+  python3
 )
 
 missing=()

@@ -6,12 +6,17 @@ AdReportThread::AdReportThread(Sink sink) : m_Sink(std::move(sink)), m_Thread([t
 
 AdReportThread::~AdReportThread()
 {
+    Stop();
+    m_Thread.join();
+}
+
+void AdReportThread::Stop()
+{
     {
         std::lock_guard lock(m_Mutex);
         m_Stop = true;
     }
     m_Work.notify_all();
-    m_Thread.join();
 }
 
 bool AdReportThread::Report(std::vector<Delivery> deliveries, std::chrono::milliseconds timeout)

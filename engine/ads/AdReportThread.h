@@ -34,6 +34,11 @@ public:
     // time; false when that ran out (the deliveries still follow, later).
     bool Report(std::vector<Delivery> deliveries, std::chrono::milliseconds timeout);
 
+    // Tells the worker to stop once it has handed on the delivery in progress, if any; the
+    // deliveries still queued, and any reported later, are dropped. Returns at once: the
+    // destructor, which stops the worker the same way, joins it.
+    void Stop();
+
     std::thread::id Id() const { return m_Thread.get_id(); }
 
 private:

@@ -1,11 +1,16 @@
 #include "engine/core/MainThreadQueue.h"
 
+#include <chrono>
+
 namespace engine {
 
 void MainThreadQueue::Post(std::function<void()> work)
 {
-    std::lock_guard lock(m_Mutex);
-    m_Items.push_back(std::move(work));
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Items.push_back(std::move(work));
+    }
+    m_Changed.notify_all();
 }
 
 int MainThreadQueue::Drain()
@@ -41,15 +46,25 @@ void MainThreadQueue::BeginWork()
 
 void MainThreadQueue::EndWork()
 {
-    std::lock_guard lock(m_Mutex);
-    if (m_OutstandingWork > 0)
-        --m_OutstandingWork;
+    {
+        std::lock_guard lock(m_Mutex);
+        if (m_OutstandingWork > 0)
+            --m_OutstandingWork;
+    }
+    m_Changed.notify_all();
 }
 
 bool MainThreadQueue::Idle() const
 {
     std::lock_guard lock(m_Mutex);
     return m_Items.empty() && m_OutstandingWork == 0;
+}
+
+bool MainThreadQueue::WaitUntilReady(int milliseconds) const
+{
+    std::unique_lock lock(m_Mutex);
+    return m_Changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                              [this] { return !m_Items.empty() || m_OutstandingWork == 0; });
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -23,9 +24,14 @@ public:
     void BeginWork();
     void EndWork();
     bool Idle() const;
+    // Blocks for at most `milliseconds` of wall-clock time until something waits to be drained or
+    // no outside work is outstanding; true when that is so. For drivers and tests that wait for a
+    // worker between frames instead of sleeping or spinning.
+    bool WaitUntilReady(int milliseconds) const;
 
 private:
     mutable std::mutex m_Mutex;
+    mutable std::condition_variable m_Changed;
     std::deque<std::function<void()>> m_Items;
     int m_OutstandingWork = 0;
 };

@@ -10,7 +10,8 @@
 struct LanguageLibrary
 {
     std::vector<std::string> Keys;
-    std::vector<LocalizedMessages> LocalizedMessagesList;
+    // Qualified: inside the struct the plain name is this member.
+    std::vector<::LocalizedMessages> LocalizedMessages;
 
     // Loads the library from a resource path; the keys are empty when it cannot be read (with one
     // error naming the path).
@@ -20,9 +21,5 @@ struct LanguageLibrary
     // The messages of the first table whose name equals the language name exactly, or none.
     const std::vector<std::string>* GetLanguageByName(const std::string& languageName) const;
 
-    template <class V>
-    void MapFields(V& v)
-    {
-        v.Field("Keys", Keys);
-    }
+    template <class V> void MapFields(V& v) { v.Field("Keys", Keys); }
 };

@@ -1,15 +1,13 @@
 #include "game/Web/RoundsMerge.h"
 
+#include "engine/core/Jobs.h"
 #include "engine/json/Mapper.h"
 #include "engine/save/SaveData.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,35 +44,25 @@ void SetCounts(Round& round, const WebStatObj& record)
     round.SetVotes_B(RoundsMerge::VotesB(record));
 }
 
-// The record text of each pack, as Save() would write it at commit. Many rounds' worth is shared
-// among a few threads; that is only for packs that nothing changes meanwhile, as the caller waits
-// here for all of them.
+// The record text of each pack, as Save() would write it. Many rounds' worth is shared among a
+// few threads of the engine's jobs; that is only for packs that nothing changes meanwhile, as the
+// caller waits here for all of them.
 std::vector<std::string> SerialiseSideBySide(const std::vector<Pack*>& packs)
 {
     std::vector<std::string> texts(packs.size());
     size_t rounds = 0;
     for (const Pack* pack : packs)
         rounds += pack->Rounds().size();
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < packs.size(); i = next++)
-            texts[i] = engine::json::ToJson(packs[i]->SavedInformation());
-    };
-    // A thread pays for its start-up from about this many rounds on.
+    auto work = [&](size_t i) { texts[i] = engine::json::ToJson(packs[i]->SavedInformation()); };
+    // Another thread pays for handing work over from about this many rounds on.
     constexpr size_t roundsPerThread = 2000;
-    size_t threads = std::min<size_t>(
-        {std::max(1u, std::thread::hardware_concurrency()), 8, packs.size(), 1 + rounds / roundsPerThread});
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < threads; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // No more threads to be had: this one does the rest.
-        }
+    size_t threads = 1 + rounds / roundsPerThread;
+    if (engine::Jobs* jobs = engine::Jobs::Current()) {
+        jobs->ForEach(packs.size(), threads, work);
+    } else {
+        for (size_t i = 0; i < packs.size(); ++i)
+            work(i);
     }
-    work();
-    for (auto& helper : helpers)
-        helper.join();
     return texts;
 }
 

@@ -13,8 +13,8 @@ namespace Quillmere::Web {
 // response order within each pack, which is all that one pack's state depends on). A pack saved
 // many times over ends with the text of its final state, so each pack touched is serialised once,
 // at the end, and all of them are written in one transaction of the store: what lands on disk is
-// exactly what record-by-record saving would leave. Runs on the main thread; while it waits,
-// helper threads may serialise the packs it touched.
+// exactly what record-by-record saving would leave. Runs on the main thread; while it waits, the
+// engine's jobs may serialise the packs it touched on other threads.
 class RoundsMerge
 {
 public:

@@ -1,6 +1,7 @@
 #include "game/Web/WebController.h"
 
 #include "BuildSettings.h"
+#include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpForm.h"
@@ -11,8 +12,8 @@
 #include "game/Web/LibraryObj.h"
 #include "game/Web/RoundsMerge.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <system_error>
 
 namespace Quillmere::Web {
 
@@ -27,32 +28,6 @@ std::optional<std::string>& BaseOverride()
 {
     static std::optional<std::string> value;
     return value;
-}
-
-struct Links
-{
-    unsigned run = 0;
-    std::string base, getRounds, updateRound, updateLibraries;
-};
-
-const Links& CurrentLinks()
-{
-    static Links links;
-    if (links.run != engine::Engine::RunId() || links.base.empty()) {
-        links.run = engine::Engine::RunId();
-        std::string base = BuildSettings::ServiceUrl;
-        if (const char* env = std::getenv("DUALMIND_SERVICE_URL"); env && *env)
-            base = env;
-        if (BaseOverride())
-            base = *BaseOverride();
-        while (!base.empty() && base.back() == '/')
-            base.pop_back();
-        links.base = base;
-        links.getRounds = base + WebController::GetRoundsPath;
-        links.updateRound = base + WebController::UpdateRoundPath;
-        links.updateLibraries = base + WebController::UpdateLibrariesPath;
-    }
-    return links;
 }
 
 // "get_rounds.php": the last piece of the address.
@@ -89,19 +64,37 @@ WebController::ParsedRounds ParseBody(const std::string& body)
 
 WebController::WebController() = default;
 
-WebController::~WebController()
+// Tasks abort their requests as they go, and parses are dropped: no merge of theirs runs.
+WebController::~WebController() = default;
+
+std::string WebController::m_ServiceBaseLink;
+std::string WebController::m_GetRoundsLink;
+std::string WebController::m_UpdateRoundLink;
+std::string WebController::m_UpdateLibrariesLink;
+unsigned WebController::m_LinksRun = 0;
+
+void WebController::FixLinks()
 {
-    // Tasks abort their requests as they go; parses in flight finish, and their merges find the
-    // controller gone.
-    m_Tasks.clear();
-    for (auto& parse : m_Parsing)
-        if (parse.valid())
-            parse.wait();
+    if (m_LinksRun == engine::Engine::RunId() && !m_ServiceBaseLink.empty())
+        return;
+    m_LinksRun = engine::Engine::RunId();
+    std::string base = BuildSettings::ServiceUrl;
+    if (const char* env = std::getenv("DUALMIND_SERVICE_URL"); env && *env)
+        base = env;
+    if (BaseOverride())
+        base = *BaseOverride();
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    m_ServiceBaseLink = base;
+    m_GetRoundsLink = base + GetRoundsPath;
+    m_UpdateRoundLink = base + UpdateRoundPath;
+    m_UpdateLibrariesLink = base + UpdateLibrariesPath;
 }
 
 const std::string& WebController::ServiceBaseLink()
 {
-    return CurrentLinks().base;
+    FixLinks();
+    return m_ServiceBaseLink;
 }
 
 void WebController::SetServiceBaseLinkOverride(std::optional<std::string> url)
@@ -111,15 +104,20 @@ void WebController::SetServiceBaseLinkOverride(std::optional<std::string> url)
 
 const std::string& WebController::GetRoundsLink()
 {
-    return CurrentLinks().getRounds;
+    FixLinks();
+    return m_GetRoundsLink;
 }
+
 const std::string& WebController::UpdateRoundLink()
 {
-    return CurrentLinks().updateRound;
+    FixLinks();
+    return m_UpdateRoundLink;
 }
+
 const std::string& WebController::UpdateLibrariesLink()
 {
-    return CurrentLinks().updateLibraries;
+    FixLinks();
+    return m_UpdateLibrariesLink;
 }
 
 void WebController::LoadRounds()
@@ -145,7 +143,9 @@ void WebController::UpdateLibraries()
 
 size_t WebController::TasksInFlight() const
 {
-    return m_Tasks.size() + m_ParsesWaiting;
+    return m_Tasks.size() +
+           static_cast<size_t>(std::count_if(m_Parsing.begin(), m_Parsing.end(),
+                                             [](const engine::JobHandle& parse) { return parse.Pending(); }));
 }
 
 void WebController::Finish(RequestTask* task)
@@ -186,34 +186,14 @@ void WebController::ParseGetRounds(const std::string& response)
         Merge(ParseBody(response));
         return;
     }
-    // A large body is parsed on a worker and the merge handed back to the main thread's queue. The
-    // queue counts the worker as outstanding work until its merge is posted, so a driver waiting
-    // for quiet never sees a gap between the answer and the merge.
-    std::erase_if(m_Parsing, [](const std::future<void>& worker) {
-        return worker.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    engine::MainThreadQueue& queue = GetEngine().Queue();
-    queue.BeginWork();
-    ++m_ParsesWaiting;
-    std::weak_ptr<void> alive = LifetimeWatch();
-    try {
-        m_Parsing.push_back(std::async(std::launch::async, [this, alive, body = response, &queue] {
-            auto parsed = std::make_shared<ParsedRounds>(ParseBody(body));
-            queue.Post([this, alive, parsed] {
-                // A controller that went away drops its merge.
-                if (alive.expired())
-                    return;
-                --m_ParsesWaiting;
-                Merge(*parsed);
-            });
-            queue.EndWork();
-        }));
-    } catch (const std::system_error&) {
-        // No thread to be had: parse here, in this frame.
-        --m_ParsesWaiting;
-        queue.EndWork();
-        Merge(ParseBody(response));
-    }
+    // A large body is parsed off the main thread and merged on it when its records are back. The
+    // main-thread queue counts the parse as outstanding until then, so a driver waiting for quiet
+    // never sees a gap between the answer and the merge; a controller that goes away drops it.
+    std::erase_if(m_Parsing, [](const engine::JobHandle& parse) { return !parse.Pending(); });
+    m_Parsing.push_back(engine::Jobs::Of(GetEngine())
+                            .Run<ParsedRounds>([body = response] { return ParseBody(body); },
+                                               [this](ParsedRounds& parsed) { Merge(parsed); },
+                                               LifetimeWatch()));
 }
 
 void WebController::Merge(const ParsedRounds& parsed)

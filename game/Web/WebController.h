@@ -1,12 +1,12 @@
 #pragma once
 
+#include "engine/core/JobHandle.h"
 #include "game/Common/Singleton.h"
 #include "game/Library/Database.h"
 #include "game/Web/WebStatObj.h"
 #include "wire/StatsWire.h"
 
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +29,7 @@ public:
     static constexpr const char* UpdateLibrariesPath = wire::UpdateLibrariesPath;
     // Responses above this size are aborted: no honest catalogue comes near it.
     static constexpr std::uint64_t MaxResponseBytes = 64ull * 1024 * 1024;
-    // Bodies from this size up are parsed on a worker thread; the merge still runs on the main thread.
+    // Bodies from this size up are parsed as a job off the main thread; the merge still runs on it.
     static constexpr size_t BackgroundParseBytes = 256 * 1024;
 
     // Out of line, where a request task is a complete type.
@@ -91,11 +91,20 @@ private:
     void ParseGetRounds(const std::string& response);
     void Merge(const ParsedRounds& parsed);
     void Finish(RequestTask* task);
+    // Fixes the four addresses below for the run at their first use in it.
+    static void FixLinks();
+
+    static std::string m_ServiceBaseLink;
+    static std::string m_GetRoundsLink;
+    static std::string m_UpdateRoundLink;
+    static std::string m_UpdateLibrariesLink;
+    // The run the addresses were fixed for.
+    static unsigned m_LinksRun;
 
     Library::Database* m_Database = nullptr;
     std::vector<std::unique_ptr<RequestTask>> m_Tasks;
-    std::vector<std::future<void>> m_Parsing;
-    size_t m_ParsesWaiting = 0;
+    // Parses of large bodies whose merge is still to run.
+    std::vector<engine::JobHandle> m_Parsing;
     RoundsFetch m_RoundsState = RoundsFetch::Waiting;
 };
 

@@ -1,9 +1,13 @@
 #include "tests/e2e/GameProcess.h"
 
+#include "tests/support/LoopbackServer.h"
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -26,6 +30,42 @@ std::vector<std::string> ProcessResult::OutLines() const
     return lines;
 }
 
+namespace {
+
+// The test's environment without the locale settings, which pick the game's language, plus the
+// extra entries: a child runs in English whatever the language of the machine that runs the tests,
+// unless the test sets a locale itself.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extraEnv)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        if (entry.starts_with("LC_") || entry.starts_with("LANG=") || entry.starts_with("LANGUAGE="))
+            continue;
+        // An added variable replaces the test's own of the same name.
+        const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& extra) {
+            const size_t eq = extra.find('=');
+            return eq != std::string::npos &&
+                   entry.substr(0, eq + 1) == std::string_view(extra).substr(0, eq + 1);
+        });
+        if (!replaced)
+            env.emplace_back(entry);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (auto& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input, const std::vector<std::string>& extraEnv)
 {
@@ -44,24 +84,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     for (auto& a : argStore)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    // An added variable replaces the test's own of the same name.
-    auto replaced = [&](const std::string& entry) {
-        for (const std::string& extra : extraEnv) {
-            const size_t eq = extra.find('=');
-            if (eq != std::string::npos && entry.compare(0, eq + 1, extra, 0, eq + 1) == 0)
-                return true;
-        }
-        return false;
-    };
-    for (char** e = environ; *e; ++e)
-        if (!replaced(*e))
-            envStore.emplace_back(*e);
-    envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (auto& e : envStore)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> envStore = ChildEnvironment(extraEnv);
+    std::vector<char*> envp = Pointers(envStore);
 
     pid_t pid = 0;
     int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -116,6 +140,11 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+std::string RefusingServiceUrl()
+{
+    return "http://127.0.0.1:" + std::to_string(testing_support::LoopbackServer::UnusedPort());
+}
+
 ProcessResult RunGame(const std::string& script, const std::string& dataDir,
                       const std::vector<std::string>& options)
 {
@@ -141,8 +170,10 @@ BackgroundProcess::BackgroundProcess(const std::string& program, const std::vect
     for (auto& a : argStore)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> envStore = ChildEnvironment({});
+    std::vector<char*> envp = Pointers(envStore);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(devNull);

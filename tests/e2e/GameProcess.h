@@ -16,19 +16,24 @@ struct ProcessResult
 };
 
 // Runs a program to its end with the arguments given, standard input from `input`, and both
-// output streams captured. The environment is the test's, with `extraEnv` ("NAME=value") added
-// in place of any variable of the same name.
+// output streams captured. The environment is the test's without its locale settings (LANG,
+// LANGUAGE, LC_*), so the program speaks English on any machine, with `extraEnv` ("NAME=value")
+// added in place of any variable of the same name.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input = {}, const std::vector<std::string>& extraEnv = {});
+
+// A statistics service address that refuses every connection at once (a loopback port the test
+// program holds without listening), so that no test ever talks to a service it did not start.
+std::string RefusingServiceUrl();
 
 // The game, headless, running `script` (given on standard input) with the data folder and any
 // further options.
 ProcessResult RunGame(const std::string& script, const std::string& dataDir,
                       const std::vector<std::string>& options = {});
 
-// A long-running program (the statistics service) started for a test and stopped with SIGTERM when
-// the test is done. Start() returns once the program's standard output has shown a line
-// containing `readyMarker`, or throws after 10 s.
+// A long-running program (the statistics service), in the environment RunProcess gives, started
+// for a test and stopped with SIGTERM when the test is done. Start() returns once the program's
+// standard output has shown a line containing `readyMarker`, or throws after 10 s.
 class BackgroundProcess
 {
 public:

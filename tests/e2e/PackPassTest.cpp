@@ -162,7 +162,7 @@ expect GameplayInterface alpha 1
 expect SelectorInterface alpha 0
 quit
 )",
-                               data.Path(), {"--service-url", "http://127.0.0.1:9"});
+                               data.Path(), {"--service-url", e2e::RefusingServiceUrl()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     auto store = engine::SaveStore::OpenFile(data.File("save.db"));
     auto pack = nlohmann::json::parse(store->LoadText("Library_L-travel").value_or("{}"));
@@ -186,7 +186,7 @@ expect AdOverlay fullscreen none
 expect GameplayInterface alpha 0
 quit
 )",
-                               data.Path(), {"--service-url", "http://127.0.0.1:9", "--ads", "fail"});
+                               data.Path(), {"--service-url", e2e::RefusingServiceUrl(), "--ads", "fail"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     auto store = engine::SaveStore::OpenFile(data.File("save.db"));
     auto pack = nlohmann::json::parse(store->LoadText("Library_L-travel").value_or("{}"));

@@ -16,7 +16,10 @@ using e2e::RunGame;
 using e2e::RunProcess;
 
 // A service address that refuses at once, so no test ever talks to a service on the default port.
-const std::vector<std::string> kOffline{"--service-url", "http://127.0.0.1:9"};
+std::vector<std::string> Offline()
+{
+    return {"--service-url", e2e::RefusingServiceUrl()};
+}
 
 TEST(Program, BadCommandLinesExitWithTwoAndTheUsage)
 {
@@ -63,7 +66,7 @@ TEST(Program, ScriptMistakesNameTheirLineAndExitWithOne)
         {"expect Caption text Play\n", "ambiguous"},
     };
     for (const Case& c : cases) {
-        auto result = RunGame(c.script, data.Path(), kOffline);
+        auto result = RunGame(c.script, data.Path(), Offline());
         EXPECT_EQ(result.exitCode, 1) << c.script;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
@@ -94,7 +97,7 @@ tap ConfirmButton
 wait 10
 expect WelcomeInterface alpha 99
 )",
-                          data.Path(), kOffline);
+                          data.Path(), Offline());
     // The confirm button quits before the impossible expectation is reached.
     EXPECT_EQ(result.exitCode, 0) << result.err;
     auto lines = result.OutLines();
@@ -110,14 +113,15 @@ TEST(Program, RussianIsChosenByTheCommandLineOrTheLocale)
 {
     testing_support::TempFolder data;
     const std::string script = "wait 1.2\nexpect Play/PlayButton/Caption text Играть\n";
-    auto byOption = RunGame(script, data.Path(), {"--service-url", "http://127.0.0.1:9", "--lang", "ru"});
+    auto byOption =
+        RunGame(script, data.Path(), {"--service-url", e2e::RefusingServiceUrl(), "--lang", "ru"});
     EXPECT_EQ(byOption.exitCode, 0) << byOption.err;
 
     testing_support::TempFolder fresh;
-    auto byLocale = RunProcess(
-        DUALMIND_GAME,
-        {"--headless", "--script", "-", "--data-dir", fresh.Path(), "--service-url", "http://127.0.0.1:9"},
-        script, {"LC_ALL=ru_RU.UTF-8"});
+    auto byLocale = RunProcess(DUALMIND_GAME,
+                               {"--headless", "--script", "-", "--data-dir", fresh.Path(), "--service-url",
+                                e2e::RefusingServiceUrl()},
+                               script, {"LC_ALL=ru_RU.UTF-8"});
     EXPECT_EQ(byLocale.exitCode, 0) << byLocale.err;
 }
 
@@ -134,8 +138,8 @@ TEST(Program, TheHeadlessDemoWritesItsFrames)
     auto result = RunProcess(
         "/bin/sh", {"-c",
                     "cd \"$0\" && exec \"$1\" --headless --script \"$2\" --data-dir \"$3\" --service-url "
-                    "http://127.0.0.1:9 --seed 7",
-                    frames.Path(), DUALMIND_GAME, script, data.Path()});
+                    "\"$4\" --seed 7",
+                    frames.Path(), DUALMIND_GAME, script, data.Path(), e2e::RefusingServiceUrl()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     int pngs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(frames.Path()))
@@ -148,9 +152,10 @@ TEST(Program, TheHeadlessDemoWritesItsFrames)
 TEST(Program, TheBenchmarkedPackPassPlaysThrough)
 {
     testing_support::TempFolder data;
-    auto result = RunProcess(DUALMIND_GAME, {"--headless", "--script",
-                                             std::string(DUALMIND_SOURCE_DIR) + "/scripts/pack-pass.script",
-                                             "--data-dir", data.Path(), "--service-url", "http://127.0.0.1:9"});
+    auto result =
+        RunProcess(DUALMIND_GAME,
+                   {"--headless", "--script", std::string(DUALMIND_SOURCE_DIR) + "/scripts/pack-pass.script",
+                    "--data-dir", data.Path(), "--service-url", e2e::RefusingServiceUrl()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 

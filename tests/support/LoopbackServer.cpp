@@ -352,6 +352,10 @@ struct LoopbackServer::Impl
         }
         if (pending)
             Complete(request, status);
+        {
+            std::lock_guard lock(mutex);
+            ++answered;
+        }
         tl_Server = nullptr;
     }
 
@@ -496,6 +500,8 @@ struct LoopbackServer::Impl
     bool stopping = false;
     std::uint64_t releases = 0;
     std::size_t disconnects = 0;
+    // Replies written out in full.
+    std::size_t answered = 0;
 };
 
 thread_local LoopbackServer::Impl* LoopbackServer::Impl::tl_Server = nullptr;
@@ -578,6 +584,12 @@ bool LoopbackServer::WaitForRequests(std::size_t count, std::chrono::millisecond
     return m_Impl->changed.wait_for(lock, timeout, [&] { return m_Impl->Completed().size() >= count; });
 }
 
+std::size_t LoopbackServer::AnswerCount() const
+{
+    std::lock_guard lock(m_Impl->mutex);
+    return m_Impl->answered;
+}
+
 void LoopbackServer::ReleaseHeld()
 {
     {
@@ -593,24 +605,50 @@ std::size_t LoopbackServer::Disconnects() const
     return m_Impl->disconnects;
 }
 
+namespace {
+
+// A socket bound to a loopback port that never listens. While it is open, connections to its port
+// are refused and nothing else can bind the port, so the answer cannot change under a test the way
+// a port that was merely free a moment ago can.
+class RefusingSocket
+{
+public:
+    RefusingSocket()
+    {
+        m_Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_Fd < 0)
+            throw std::runtime_error("could not open a socket");
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t size = sizeof(address);
+        if (::bind(m_Fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            m_Port = ntohs(address.sin_port);
+        if (m_Port <= 0) {
+            ::close(m_Fd);
+            throw std::runtime_error("could not reserve a loopback port");
+        }
+    }
+    RefusingSocket(const RefusingSocket&) = delete;
+    RefusingSocket& operator=(const RefusingSocket&) = delete;
+    ~RefusingSocket() { ::close(m_Fd); }
+
+    int Port() const { return m_Port; }
+
+private:
+    int m_Fd = -1;
+    int m_Port = -1;
+};
+
+} // namespace
+
 int LoopbackServer::UnusedPort()
 {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        throw std::runtime_error("could not open a socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t size = sizeof(address);
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    if (port <= 0)
-        throw std::runtime_error("could not find an unused port");
-    return port;
+    // One for the whole process, held until it exits; child processes reach the same port.
+    static const RefusingSocket reserved;
+    return reserved.Port();
 }
 
 } // namespace testing_support

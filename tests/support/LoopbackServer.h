@@ -143,13 +143,19 @@ public:
     bool WaitForRequests(std::size_t count,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
+    // Replies that have gone out in full since the server started (the server library reports a
+    // reply once it has written it; ClearRequests() leaves the count alone). Once a reply counts,
+    // its bytes are in the client's socket, whether or not the client has read them.
+    std::size_t AnswerCount() const;
+
     // Lets every reply held so far answer; Hold replies of later requests wait for the next call.
     void ReleaseHeld();
     // Replies whose client had gone before the whole body was written (a write to it failed).
     std::size_t Disconnects() const;
 
-    // A port on 127.0.0.1 that nothing listens on at the time of the call (connections to it are
-    // refused), for tests of unreachable services.
+    // A port on 127.0.0.1 that refuses every connection for as long as the test program runs, for
+    // tests of unreachable services (also in the programs a test starts). The same port on every
+    // call: the test program holds it with a socket that is bound but never listens.
     static int UnusedPort();
 
 private:

@@ -112,4 +112,22 @@ TEST(AdReportThread, DestroyingItWithDeliveriesQueuedStopsAndJoinsTheWorker)
     EXPECT_LE(handed, 50u);
 }
 
+TEST(AdReportThread, StoppingFinishesTheDeliveryInProgressAndDropsTheQueuedOnes)
+{
+    // The worker is held inside the first of 50 deliveries until the stop has been asked for, so
+    // exactly one reaches the sink, however the threads are scheduled.
+    RecordingSink sink;
+    sink.gateOpen = false;
+    {
+        engine::AdReportThread reporter(sink.Sink());
+        EXPECT_FALSE(reporter.Report(std::vector<std::function<void()>>(50, [] {}), 1ms));
+        const bool entered = sink.WaitUntilEntered();
+        reporter.Stop();
+        sink.Open(); // before any assertion can leave the scope, or the destructor would wait forever
+        ASSERT_TRUE(entered);
+        EXPECT_FALSE(reporter.Report({[] {}}, 1ms)) << "nothing is handed on after the stop";
+    }
+    EXPECT_EQ(sink.Count(), 1u);
+}
+
 } // namespace

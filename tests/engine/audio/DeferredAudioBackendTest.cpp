@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -21,21 +22,37 @@ PlaybackRequest Request(const std::string& clip, bool loop)
     return request;
 }
 
+// A recording device that notes when it is closed.
+class WatchedDevice : public RecordingAudioBackend
+{
+public:
+    explicit WatchedDevice(std::atomic<bool>& closed) : m_Closed(closed) {}
+    ~WatchedDevice() override { m_Closed = true; }
+
+private:
+    std::atomic<bool>& m_Closed;
+};
+
 // A device that opens only when the test says so; `device` watches what reaches it.
 struct SlowDevice
 {
     std::promise<void> release;
     RecordingAudioBackend* device = nullptr;
+    // Set by the opener as its last step, and by the device when it is closed.
+    std::atomic<bool> openerDone{false};
+    std::atomic<bool> deviceClosed{false};
 
     DeferredAudioBackend::Opener Opener(bool available)
     {
         return [this, available,
                 gate = release.get_future().share()]() -> std::unique_ptr<engine::AudioBackend> {
             gate.wait();
-            if (!available)
-                return nullptr;
-            auto opened = std::make_unique<RecordingAudioBackend>();
-            device = opened.get();
+            std::unique_ptr<WatchedDevice> opened;
+            if (available) {
+                opened = std::make_unique<WatchedDevice>(deviceClosed);
+                device = opened.get();
+            }
+            openerDone = true;
             return opened;
         };
     }
@@ -93,12 +110,26 @@ TEST(DeferredAudioBackend, WithoutADeviceNothingPlaysAndNothingBreaks)
 
 TEST(DeferredAudioBackend, GoingAwayWhileTheDeviceIsStillOpeningWaitsForIt)
 {
+    // The device is let open only once the backend has begun to go away (on another thread, as
+    // the destruction has to wait); by the time the destruction returns, the opener must have
+    // finished and the device it opened late must be closed again.
     SlowDevice slow;
     auto audio = std::make_unique<DeferredAudioBackend>(slow.Opener(true));
     audio->Play(Request("Sounds/Music", true));
+    std::promise<void> goingAway;
+    bool openerDoneWhenGone = false;
+    bool deviceClosedWhenGone = false;
+    std::thread destroyer([&] {
+        goingAway.set_value();
+        audio.reset();
+        openerDoneWhenGone = slow.openerDone;
+        deviceClosedWhenGone = slow.deviceClosed;
+    });
+    goingAway.get_future().wait();
     slow.release.set_value();
-    audio.reset();
-    SUCCEED();
+    destroyer.join();
+    EXPECT_TRUE(openerDoneWhenGone) << "the destruction returned while the device was still opening";
+    EXPECT_TRUE(deviceClosedWhenGone) << "the device opened late outlived the backend";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/http/HttpClient.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -37,10 +38,10 @@ protected:
     engine::HttpClient& Client() { return engine::HttpClient::Of(m_Run.Engine()); }
 
     // Steps frames until `done` holds, waiting for network activity between frames instead of
-    // sleeping. The bound keeps a broken client from hanging the run (about ten seconds).
-    bool StepUntil(const std::function<bool()>& done, int maxFrames = 1000)
+    // sleeping. The deadline keeps a broken client from hanging the run.
+    bool StepUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < maxFrames; ++i) {
+        for (testing_support::Deadline deadline; !deadline.Passed();) {
             if (done())
                 return true;
             Client().WaitForActivity(10);

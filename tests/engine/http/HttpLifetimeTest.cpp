@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -35,6 +36,15 @@ protected:
     {
         ASSERT_TRUE(StepUntil([&] { return m_Server.RequestCount() >= count; }))
             << "the server saw " << m_Server.RequestCount() << " of " << count << " requests";
+    }
+
+    // Lets the transfers advance between frames, without running one, until `done` holds.
+    void WaitBetweenFramesUntil(const std::function<bool()>& done, const char* what)
+    {
+        for (testing_support::Deadline deadline; !done();) {
+            ASSERT_FALSE(deadline.Passed()) << what;
+            Client().WaitForActivity(10);
+        }
     }
 
     // Lets held answers go and runs frames until a fresh request has completed, so that anything
@@ -96,10 +106,9 @@ TEST_F(HttpLifetimeTest, AbortingAfterTheAnswerArrivedButBeforeItsFrameStillPrev
     Outcome outcome;
     HttpTransfer transfer = Client().Send(HttpRequest::Get(m_Server.Url("/ok")), Record(outcome));
     // Let the transfer run to its end between frames, without a single frame; its callback
-    // waits for one.
-    for (int i = 0; i < 1000 && m_Server.RequestCount() == 0; ++i)
-        Client().WaitForActivity(10);
-    ASSERT_EQ(m_Server.RequestCount(), 1u);
+    // waits for one. Once the server has written the answer its bytes are already in the
+    // client's socket, so the turns after that only let the client read them.
+    WaitBetweenFramesUntil([&] { return m_Server.AnswerCount() == 1; }, "the answer never went out");
     for (int i = 0; i < 20; ++i)
         Client().WaitForActivity(10);
     transfer.Abort();
@@ -134,12 +143,21 @@ TEST_F(HttpLifetimeTest, DroppingTheHandleAbortsTheRequest)
 TEST_F(HttpLifetimeTest, ARequestWhoseOwnerWentAwayNeverCompletes)
 {
     // The owner goes while the server holds the answer, and after the answer is already there.
-    for (const char* path : {"/held", "/ok"}) {
+    // No frame runs in between, or the answer that is there would be delivered before the owner
+    // goes.
+    for (const std::string path : {"/held", "/ok"}) {
         auto owner = std::make_shared<int>(0);
         Outcome outcome;
+        const size_t requests = m_Server.RequestCount();
+        const size_t answers = m_Server.AnswerCount();
         Client().Send(HttpRequest::Get(m_Server.Url(path)), Record(outcome), owner).Detach();
         EXPECT_EQ(Client().Pending(), 1u);
-        StepUntilServerHas(m_Server.RequestCount() + 1);
+        if (path == "/held")
+            WaitBetweenFramesUntil([&] { return m_Server.RequestCount() > requests; },
+                                   "the request never arrived");
+        else
+            WaitBetweenFramesUntil([&] { return m_Server.AnswerCount() > answers; },
+                                   "the answer never went out");
         for (int i = 0; i < 5; ++i)
             Client().WaitForActivity(5);
         owner.reset();
@@ -185,10 +203,10 @@ TEST_F(HttpLifetimeTest, CallbacksRunOnlyInsideAFrameOnTheMainThread)
     for (auto& outcome : outcomes)
         transfers.push_back(Client().Send(HttpRequest::Get(m_Server.Url("/ok")), Record(outcome)));
 
-    // Transfers advance between frames, but nothing calls back there.
-    for (int i = 0; i < 1000 && m_Server.RequestCount() < kCount; ++i)
-        Client().WaitForActivity(10);
-    ASSERT_EQ(m_Server.RequestCount(), static_cast<size_t>(kCount));
+    // Transfers advance between frames, but nothing calls back there: not even once every answer
+    // is in the client's sockets.
+    WaitBetweenFramesUntil([&] { return m_Server.AnswerCount() == static_cast<size_t>(kCount); },
+                           "not every request was answered");
     for (int i = 0; i < 30; ++i)
         Client().WaitForActivity(5);
     for (const auto& outcome : outcomes)
@@ -260,7 +278,7 @@ TEST(HttpRunTest, TheEndOfARunAbortsWhatIsInFlight)
         HttpTransfer second =
             client.Send(HttpRequest::Get(server.Url("/held")), [&](const HttpResponse&) { ++calls; });
         second.Detach();
-        for (int i = 0; i < 1000 && server.RequestCount() < 2; ++i) {
+        for (testing_support::Deadline deadline; server.RequestCount() < 2 && !deadline.Passed();) {
             client.WaitForActivity(10);
             run.Step();
         }

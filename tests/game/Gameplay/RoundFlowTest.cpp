@@ -8,6 +8,9 @@
 #include "game/Settings/SettingsValues.h"
 #include "tests/game/Interface/GameplayFixture.h"
 
+#include <set>
+#include <vector>
+
 using namespace gameplay_tests;
 using Quillmere::Library::LibrarySavedInformation;
 using Quillmere::Settings::Settings;
@@ -217,13 +220,16 @@ TEST_F(RoundFlow, AWholePackIsPlayedFromThePackListToTheRewardAndBack)
     EXPECT_FLOAT_EQ(resultsGroup->Alpha(), 0.0f);
     EXPECT_FALSE(resultsGroup->BlocksInput());
 
-    const auto votes = Votes();
-    ASSERT_EQ(votes.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(votes[i].FormField("L_ID"), "L-whole");
-        EXPECT_EQ(votes[i].FormField("R_ID"), "L-whole-R" + std::to_string(i + 1));
-        EXPECT_EQ(votes[i].FormField("was_Answered_A"), i == 1 ? "1" : "0");
-    }
+    // The posts go out side by side, so the server may record them in any order.
+    using Fields = std::vector<testing_support::LoopbackRequest::Pair>;
+    std::multiset<Fields> votes;
+    for (const auto& request : Votes())
+        votes.insert(request.FormFields());
+    EXPECT_EQ(votes, (std::multiset<Fields>{
+                         {{"L_ID", "L-whole"}, {"R_ID", "L-whole-R1"}, {"was_Answered_A", "0"}},
+                         {{"L_ID", "L-whole"}, {"R_ID", "L-whole-R2"}, {"was_Answered_A", "1"}},
+                         {{"L_ID", "L-whole"}, {"R_ID", "L-whole-R3"}, {"was_Answered_A", "0"}},
+                     }));
 }
 
 TEST_F(RoundFlow, LeavingBeforeTheResultsPaysNothingAndNoAnswerReachesALeftPack)

@@ -25,6 +25,7 @@
 #include "game/Interface/SelectorInterface.h"
 #include "game/Library/Library.h"
 #include "game/Web/WebController.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ShippedResources.h"
@@ -124,7 +125,7 @@ protected:
     void Settle()
     {
         engine::HttpClient& client = engine::HttpClient::Of(run.Engine());
-        for (int i = 0; i < 500 && client.Pending() > 0; ++i) {
+        for (testing_support::Deadline deadline; client.Pending() > 0 && !deadline.Passed();) {
             client.WaitForActivity(10);
             run.Step(0.0);
         }

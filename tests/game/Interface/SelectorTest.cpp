@@ -128,24 +128,32 @@ TEST(Selector, RussianDescriptionsTakeTheNounFormOfTheNumber)
         const char* text;
     };
     const Case cases[] = {
-        {0, "0 Вопросов"},   {1, "1 Вопрос"},     {2, "2 Вопроса"},      {5, "5 Вопросов"},
-        {11, "11 Вопросов"}, {12, "12 Вопросов"}, {21, "21 Вопрос"},     {22, "22 Вопроса"},
-        {25, "25 Вопросов"}, {101, "101 Вопрос"}, {111, "111 Вопросов"}, {112, "112 Вопросов"},
-        {14, "14 Вопросов"}, {19, "19 Вопросов"}, {34, "34 Вопроса"},    {20, "20 Вопросов"}};
+        {0, "0 Вопросов"},     {1, "1 Вопрос"},     {2, "2 Вопроса"},      {3, "3 Вопроса"},
+        {4, "4 Вопроса"},      {5, "5 Вопросов"},   {6, "6 Вопросов"},     {7, "7 Вопросов"},
+        {8, "8 Вопросов"},     {9, "9 Вопросов"},   {11, "11 Вопросов"},   {12, "12 Вопросов"},
+        {13, "13 Вопросов"},   {14, "14 Вопросов"}, {15, "15 Вопросов"},   {16, "16 Вопросов"},
+        {17, "17 Вопросов"},   {18, "18 Вопросов"}, {19, "19 Вопросов"},   {20, "20 Вопросов"},
+        {21, "21 Вопрос"},     {22, "22 Вопроса"},  {23, "23 Вопроса"},    {25, "25 Вопросов"},
+        {34, "34 Вопроса"},    {101, "101 Вопрос"}, {111, "111 Вопросов"}, {112, "112 Вопросов"},
+        {113, "113 Вопросов"},
+    };
     MenuScene scene(LanguageId::Russian);
     std::vector<PackPlan> plans;
     for (const Case& c : cases)
         plans.push_back({"N" + std::to_string(c.rounds), true, 0, false, c.rounds, 0});
     scene.Start(plans);
     scene.selector->Show();
+    size_t checked = 0;
     for (SelectorItem* row : scene.Rows()) {
         const std::string id = row->GetLibrary()->ID();
         for (const Case& c : cases) {
             if (id == "N" + std::to_string(c.rounds)) {
                 EXPECT_EQ(row->TextDescription()->Text(), c.text) << c.rounds;
+                ++checked;
             }
         }
     }
+    EXPECT_EQ(checked, std::size(cases)) << "every case has its row";
     EXPECT_EQ(scene.Rows()[0]->TextTitle()->Text(), "Имя N1");
 }
 

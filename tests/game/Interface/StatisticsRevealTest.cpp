@@ -209,6 +209,10 @@ TEST_F(StatisticsReveal, ARevealStoppedByTheNextRoundsReversalContinuesFromWhere
         now.push_back(row.read());
     EXPECT_EQ(now, stood) << "stopping moves nothing to its end";
     EXPECT_FLOAT_EQ(centerRect->AnchoredPosition().x, Expected({"", {}, 0, 1, 40.0f}, 0.0f, 0.5, 1.0f));
+    // The same point as a number, so that the eases the expectations read from the code are held
+    // to their values too: the sine in-out timeline stands at 1 - cos(pi/4) of its first phase
+    // after 0.5 s, and the quadratic-out tween turns that into exactly half of its way.
+    EXPECT_NEAR(centerRect->AnchoredPosition().x, 20.0f, 1e-3f);
 
     // The reversal starts from the stopped values; the reveal's completion never comes, so the
     // buttons stay off until the reversal's own.

@@ -72,6 +72,20 @@ TEST(RoundsMerge, OfTwoPacksWithOneIdOnlyTheFirstIsEverUpdated)
         << "the second pack's own round is not looked for";
 }
 
+TEST(RoundsMerge, OfTwoRoundsWithOneIdInAPackOnlyTheFirstIsUpdated)
+{
+    HeadlessRun run;
+    auto db = web_tests::MakeCatalogue({{"twice", {"R-0", "R-x", "R-0"}, "", ""}});
+    auto outcome = RoundsMerge::Apply(*db, {{"twice", "R-0", 10, 4}});
+    EXPECT_EQ(outcome.matched, 1);
+    const auto& rounds = db->Libraries()[0]->Rounds();
+    EXPECT_EQ(rounds[0]->Votes_A(), 4) << "the first wins";
+    EXPECT_EQ(rounds[0]->Votes_B(), 6);
+    EXPECT_EQ(rounds[1]->Votes_A(), 1);
+    EXPECT_EQ(rounds[2]->Votes_A(), 1) << "the later round of the same ID keeps its counts";
+    EXPECT_EQ(rounds[2]->Votes_B(), 1);
+}
+
 TEST(RoundsMerge, InconsistentCountsAreStoredAsTheyCome)
 {
     HeadlessRun run;

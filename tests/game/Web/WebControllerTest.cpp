@@ -1,5 +1,6 @@
 #include "game/Web/WebController.h"
 #include "BuildSettings.h"
+#include "engine/core/Jobs.h"
 #include "engine/core/SceneObject.h"
 #include "engine/http/HttpClient.h"
 #include "tests/game/Web/WebTestCatalogue.h"
@@ -405,7 +406,7 @@ TEST_F(WebControllerTest, BadInputChangesNothingOfItsOwnAndIsLoggedOncePerRespon
 
 TEST_F(WebControllerTest, ALargeBodyIsParsedOffTheMainThreadAndMergedAlike)
 {
-    // Well over the size that moves parsing to a worker, with one bad item among the good.
+    // Well over the size that moves parsing to a job, with one bad item among the good.
     std::vector<std::string> items;
     for (int i = 0; items.size() * 60 < 2 * WebController::BackgroundParseBytes; ++i)
         items.push_back(Record("elsewhere", "R-" + std::to_string(i), "5", "2"));
@@ -415,20 +416,65 @@ TEST_F(WebControllerTest, ALargeBodyIsParsedOffTheMainThreadAndMergedAlike)
     std::string body = Items(items);
     ASSERT_GE(body.size(), WebController::BackgroundParseBytes);
 
-    ResetState();
-    Fetch(LoopbackReply::Json(200, body));
-    ExpectVotes({{0, 0, 21, 39}}, "large body");
-    EXPECT_TRUE(Saved("a"));
-    auto lines = m_Run.Log().All();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].starts_with("get_rounds.php: left out 1 malformed item (Items[")) << lines[0];
+    // On worker threads, and inline as a build without threads runs it.
+    for (auto mode : {engine::Jobs::Mode::Threads, engine::Jobs::Mode::Inline}) {
+        SCOPED_TRACE(mode == engine::Jobs::Mode::Threads ? "threads" : "inline");
+        engine::Jobs::Of(m_Run.Engine()).SetMode(mode);
+        ResetState();
+        Fetch(LoopbackReply::Json(200, body));
+        ExpectVotes({{0, 0, 21, 39}}, "large body");
+        EXPECT_TRUE(Saved("a"));
+        auto lines = m_Run.Log().All();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with("get_rounds.php: left out 1 malformed item (Items[")) << lines[0];
 
-    ResetState();
-    Fetch(LoopbackReply::Json(200, std::string(WebController::BackgroundParseBytes, '{')));
-    ExpectVotes({}, "large garbage");
-    lines = m_Run.Log().All();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].starts_with("get_rounds.php: cannot read the response: ")) << lines[0];
+        ResetState();
+        Fetch(LoopbackReply::Json(200, std::string(WebController::BackgroundParseBytes, '{')));
+        ExpectVotes({}, "large garbage");
+        lines = m_Run.Log().All();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with("get_rounds.php: cannot read the response: ")) << lines[0];
+    }
+}
+
+TEST(WebControllerParse, AControllerThatGoesAwayWhileALargeBodyIsParsedMergesNothing)
+{
+    LoopbackServer server;
+    WebController::SetServiceBaseLinkOverride(server.BaseUrl());
+    std::vector<std::string> items{Record("a", "b", "50", "20")};
+    while (items.size() * 60 < 2 * WebController::BackgroundParseBytes)
+        items.push_back(Record("elsewhere", "R-" + std::to_string(items.size()), "5", "2"));
+    for (auto mode : {engine::Jobs::Mode::Threads, engine::Jobs::Mode::Inline}) {
+        SCOPED_TRACE(mode == engine::Jobs::Mode::Threads ? "threads" : "inline");
+        HeadlessRun run;
+        engine::Jobs::Of(run.Engine()).SetMode(mode);
+        auto db = web_tests::MakeCatalogue({{"a", {"b"}, "Food", ""}});
+        auto* web = run.Scene().CreateObject("WebController").AddComponent<WebController>();
+        web->SetDatabase(db.get());
+        server.Handle(WebController::GetRoundsPath, LoopbackReply::Json(200, Items(items)));
+        const int32_t votesBefore = db->Libraries()[0]->Rounds()[0]->Votes_A();
+        WebController::LoadRounds();
+        // The answer arrives and its parse starts; the merge could run at the next frame at the
+        // earliest, as the queue was drained before the answer was handled.
+        auto& http = engine::HttpClient::Of(run.Engine());
+        for (int i = 0; i < 100000 && http.Pending() > 0; ++i) {
+            http.WaitForActivity(10);
+            run.Step();
+        }
+        ASSERT_EQ(http.Pending(), 0u);
+        ASSERT_EQ(web->TasksInFlight(), 1u) << "the parse is outstanding";
+
+        web->Object().Destroy();
+        run.Engine().FlushDestroyed();
+        for (int i = 0; i < 100000 && !run.Engine().Queue().Idle(); ++i) {
+            run.Engine().Queue().WaitUntilReady(100);
+            run.Step();
+        }
+        ASSERT_TRUE(run.Engine().Queue().Idle());
+        EXPECT_EQ(db->Libraries()[0]->Rounds()[0]->Votes_A(), votesBefore) << "no merge ran";
+        EXPECT_FALSE(run.Store().HasKey("Library_a"));
+    }
+    WebController::SetServiceBaseLinkOverride(std::nullopt);
 }
 
 TEST_F(WebControllerTest, ABodyOverSixtyFourMebibytesIsAbortedWithOneLine)

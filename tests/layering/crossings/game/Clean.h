@@ -1,0 +1,4 @@
+#pragma once
+
+#include "engine/core/Plain.h"
+#include <string>
