@@ -1,5 +1,6 @@
 #include "app/AutomationDriver.h"
 
+#include "app/FindByPath.h"
 #include "app/GameSession.h"
 #include "engine/ads/TestAdsNetwork.h"
 #include "engine/core/Engine.h"
@@ -229,16 +230,16 @@ bool AutomationDriver::Tap(const std::string& path, std::string& error)
     engine::SceneObject* object = FindByPath(m_Session.Scene(), path, error);
     if (!object)
         return false;
-    // The object's place on screen is read from the layout, which must be current.
-    for (engine::Canvas* canvas : engine::UiTree::Canvases(m_Session.Scene()))
-        engine::UiTree::Layout(*canvas);
     auto* rect = object->GetComponent<engine::LayoutRect>();
     if (!rect) {
         error = "tap " + path + ": the object has no place on screen";
         return false;
     }
-    engine::Vector2 centre = rect->ScreenRect().Center();
-    TapReport report = m_Session.TapAt(centre.x, static_cast<float>(m_Session.DisplayHeight()) - centre.y);
+    // The object's place on screen is read from the layout, which must be current; the tap then
+    // goes to that point without laying out again.
+    engine::UiInput::LayOut(m_Session.Scene());
+    TapReport report =
+        m_Session.TapScreenPoint(rect->ScreenRect().Center(), engine::UiInput::Layout::Current);
     switch (report.outcome) {
     case TapReport::Outcome::Missed:
         m_Err << "tap " << path << ": reached nothing\n";
@@ -299,8 +300,8 @@ bool AutomationDriver::Expect(const std::string& path, const std::string& field,
         described = Describe(*object, nodes);
         described.erase("children");
         if (auto* rect = object->GetComponent<engine::LayoutRect>(); rect && object->ActiveInHierarchy()) {
-            engine::TapResult probe =
-                engine::UiInput::HitTest(m_Session.Scene(), rect->ScreenRect().Center());
+            engine::TapResult probe = engine::UiInput::HitTest(m_Session.Scene(), rect->ScreenRect().Center(),
+                                                               engine::UiInput::Layout::Current);
             clickable = probe.Clicked() && probe.button && &probe.button->Object() == object;
         }
         described["clickable"] = clickable;

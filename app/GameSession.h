@@ -3,6 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/KeyBindings.h"
 #include "app/SceneBuilder.h"
+#include "engine/ui/UiInput.h"
+#include "engine/ui/Vector2.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,6 +75,9 @@ public:
 
     // A tap at a point in output pixels measured from the top-left corner, as a mouse gives it.
     TapReport TapAt(float x, float y);
+    // A tap at a screen point (output pixels from the lower-left corner, as the UI counts), with
+    // the canvases laid out already or not.
+    TapReport TapScreenPoint(engine::Vector2 screenPoint, engine::UiInput::Layout layout);
     // A key press by its automation name ("Up", "Enter", ...); false when no control took it.
     bool Key(const std::string& name);
     // Scrolls what lies under the point (output pixels from the top-left); `lines` > 0 is up.
@@ -88,6 +93,9 @@ public:
     void Quit();
 
 private:
+    // The same point in both conventions: the ad network counts from the top, the UI from the bottom.
+    TapReport Tap(float x, float yFromTop, engine::Vector2 screenPoint, engine::UiInput::Layout layout);
+
     std::unique_ptr<engine::Engine> m_Engine;
     std::unique_ptr<Quillmere::Library::Database> m_Database;
     engine::TestAdsNetwork* m_Ads = nullptr;
@@ -99,9 +107,5 @@ private:
     bool m_Drawn = false;
     uint64_t m_DrawnFingerprint = 0;
 };
-
-// The object at a PATH of `/`-separated names, each step matching a descendant at any depth of
-// the previous one; null with `error` set when nothing or more than one object matches.
-engine::SceneObject* FindByPath(engine::Scene& scene, const std::string& path, std::string& error);
 
 } // namespace app

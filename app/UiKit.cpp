@@ -75,12 +75,12 @@ engine::Label& Text(engine::LayoutRect& rect, float size, engine::Color color,
     return *label;
 }
 
-engine::CanvasGroup& Group(engine::SceneObject& object, float alpha, bool interactable, bool blocks)
+engine::CanvasGroup& Group(engine::SceneObject& object, float alpha, GroupInput input)
 {
     auto* group = object.AddComponent<engine::CanvasGroup>();
     group->SetAlpha(alpha);
-    group->SetInteractable(interactable);
-    group->SetBlocksInput(blocks);
+    group->SetInteractable(input == GroupInput::Live);
+    group->SetBlocksInput(input != GroupInput::PassThrough);
     return *group;
 }
 

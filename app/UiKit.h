@@ -40,8 +40,15 @@ engine::Image& Picture(engine::LayoutRect& rect, const std::string& path,
 engine::Label& Text(engine::LayoutRect& rect, float size, engine::Color color,
                     engine::TextAlignment alignment = engine::TextAlignment::Center,
                     const std::string& key = {}, const std::string& text = {}, const std::string& font = {});
-// A canvas group with its three flags.
-engine::CanvasGroup& Group(engine::SceneObject& object, float alpha, bool interactable, bool blocks);
+// What a canvas group does with the taps that reach it.
+enum class GroupInput
+{
+    Live,        // interactable and blocking: the controls below it work
+    Blocking,    // catches taps, but the controls below it do not react
+    PassThrough, // neither: taps go through to what lies beneath
+};
+// A canvas group with its alpha and its input.
+engine::CanvasGroup& Group(engine::SceneObject& object, float alpha, GroupInput input);
 // A button on an existing element, with a rounded fill and an optional key-bound caption.
 engine::Button& ButtonOn(engine::LayoutRect& rect, engine::Color fill, const std::string& captionKey = {},
                          float captionSize = 50.0f, engine::Color captionColor = engine::Color::White(),

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libcurl4-openssl-dev libsqlite3-dev sqlite3
-  nlohmann-json3-dev libfmt-dev libcpp-httplib-dev libfontconfig-dev
+  nlohmann-json3-dev libfmt-dev libcpp-httplib-dev libfontconfig-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev wrk
   clang libclang-rt-dev lld
   fonts-dejavu-core fonts-unifont

@@ -6,21 +6,50 @@
 
 namespace stats {
 
+namespace {
+
+void WriteAll(const std::string& text)
+{
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(STDERR_FILENO, p, left);
+        if (n <= 0)
+            return;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+// One write per burst instead of one per request: the write is a good part of what a vote costs.
+struct Pending
+{
+    std::string text;
+    ~Pending()
+    {
+        if (!text.empty())
+            WriteAll(text);
+    }
+};
+thread_local Pending t_Pending;
+
+} // namespace
+
 AccessLog::Sink AccessLog::StandardError()
 {
     return [](std::string_view line) {
-        std::string text(line);
-        text.push_back('\n');
-        const char* p = text.data();
-        size_t left = text.size();
-        while (left > 0) {
-            ssize_t n = ::write(STDERR_FILENO, p, left);
-            if (n <= 0)
-                return;
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
+        t_Pending.text.append(line).push_back('\n');
+        if (t_Pending.text.size() >= 16 * 1024)
+            FlushThread();
     };
+}
+
+void AccessLog::FlushThread()
+{
+    if (t_Pending.text.empty())
+        return;
+    WriteAll(t_Pending.text);
+    t_Pending.text.clear();
 }
 
 std::string AccessLog::Escape(std::string_view text)
@@ -50,8 +79,8 @@ void AccessLog::Write(std::string_view client, std::string_view method, std::str
     std::tm tm{};
     gmtime_r(&seconds, &tm);
     char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
     char took[32] = "-";
     if (elapsed)
         std::snprintf(took, sizeof took, "%.2fms", duration<double, std::milli>(*elapsed).count());

@@ -18,13 +18,16 @@ class AccessLog
 public:
     using Sink = std::function<void(std::string_view line)>;
 
-    // The default sink: standard error, one write per line so lines from many threads never mix.
+    // The default sink: standard error. Each thread gathers its lines and writes them whole, so
+    // lines from many threads never mix; the gathered lines go out with FlushThread (the HTTP
+    // front calls it once a burst of requests is answered), at 16 KiB, and when the thread ends.
     static Sink StandardError();
+    static void FlushThread();
 
     explicit AccessLog(Sink sink) : m_Sink(std::move(sink)) {}
 
-    void Write(std::string_view client, std::string_view method, std::string_view path, int status, size_t bytes,
-               std::optional<std::chrono::nanoseconds> elapsed) const;
+    void Write(std::string_view client, std::string_view method, std::string_view path, int status,
+               size_t bytes, std::optional<std::chrono::nanoseconds> elapsed) const;
 
     static std::string Escape(std::string_view text);
 

@@ -54,7 +54,8 @@ std::string_view Trim(std::string_view s)
 bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -74,7 +75,8 @@ std::optional<FormBody> FormBody::Parse(std::string_view body, std::string& erro
             continue;
         size_t eq = segment.find('=');
         std::string_view rawName = segment.substr(0, eq);
-        std::string_view rawValue = eq == std::string_view::npos ? std::string_view() : segment.substr(eq + 1);
+        std::string_view rawValue =
+            eq == std::string_view::npos ? std::string_view() : segment.substr(eq + 1);
         std::string name;
         std::string value;
         if (!Decode(rawName, name) || !Decode(rawValue, value)) {

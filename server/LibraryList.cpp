@@ -53,7 +53,8 @@ public:
     bool start_object(size_t)
     {
         if (m_Depth != 1)
-            return Fail(m_Depth == 0 ? "json must be an array of objects" : ItemPrefix() + "fields must be strings");
+            return Fail(m_Depth == 0 ? "json must be an array of objects"
+                                     : ItemPrefix() + "fields must be strings");
         if (libraries.size() >= MaxLibrariesPerRequest)
             return Fail("json holds more than " + std::to_string(MaxLibrariesPerRequest) + " packs");
         ++m_Depth;
@@ -90,7 +91,8 @@ public:
     bool start_array(size_t)
     {
         if (m_Depth != 0)
-            return Fail(m_Depth == 1 ? "json must be an array of objects" : ItemPrefix() + "fields must be strings");
+            return Fail(m_Depth == 1 ? "json must be an array of objects"
+                                     : ItemPrefix() + "fields must be strings");
         ++m_Depth;
         return true;
     }

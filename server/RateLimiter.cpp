@@ -8,7 +8,7 @@ double RateLimiter::Refill(Bucket& bucket, Clock::time_point now) const
 {
     double seconds = std::chrono::duration<double>(now - bucket.updated).count();
     if (seconds > 0) {
-        bucket.tokens = std::min<double>(m_PerMinute, bucket.tokens + seconds * m_PerMinute / 60.0);
+        bucket.tokens = std::min<double>(m_PerMinute, bucket.tokens + seconds * m_PerMinute / m_Period);
         bucket.updated = now;
     }
     return bucket.tokens;
@@ -25,6 +25,12 @@ void RateLimiter::Prune(Clock::time_point now)
         else
             ++it;
     }
+}
+
+size_t RateLimiter::Keys() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_Buckets.size();
 }
 
 bool RateLimiter::Allow(const std::string& client, Clock::time_point now)

@@ -17,7 +17,8 @@ std::string RoundsBody::Text() const
     return text;
 }
 
-bool RoundsBody::WriteFrom(size_t offset, const std::function<bool(const char* data, size_t length)>& write) const
+bool RoundsBody::WriteFrom(size_t offset,
+                           const std::function<bool(const char* data, size_t length)>& write) const
 {
     for (const Piece& piece : m_Pieces) {
         if (offset >= piece->size()) {

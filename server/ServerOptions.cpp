@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace stats {
@@ -35,10 +36,26 @@ const char* ServerOptions::Usage()
            "                              port; IPv6 as [::1]:8787)\n"
            "  --db PATH                   the SQLite database (default stats.db in the data folder,\n"
            "                              $XDG_DATA_HOME/dualmind or ~/.local/share/dualmind)\n"
-           "  --max-votes-per-minute N    votes one client address may cast per minute (default: no limit)\n"
+           "  --catalogue DIR             the game's catalogue: only its rounds are counted and only its\n"
+           "                              packs published (default: the shipped assets/packs; SIGHUP\n"
+           "                              reloads it)\n"
+           "  --web DIR                   serve the web edition's files from DIR beside the API\n"
+           "  --publish-token-file FILE   update_libraries needs \"Authorization: Bearer TOKEN\" with the\n"
+           "                              token in FILE (or $DUALMIND_STATS_PUBLISH_TOKEN); without one\n"
+           "                              publishing is off\n"
+           "  --max-votes-per-minute N    writes one client network (/24 or /64) may make per minute\n"
+           "                              (default 120; 0: no limit)\n"
+           "  --max-votes-per-round-per-hour N\n"
+           "                              votes one client network may cast on one round per hour\n"
+           "                              (default 10; 0: no limit)\n"
+           "  --trusted-proxy NET         a proxy (ADDRESS or ADDRESS/BITS) whose X-Forwarded-For names\n"
+           "                              the client; may be given more than once\n"
+           "  --max-connections N         open connections in all (default 10000)\n"
+           "  --max-connections-per-address N\n"
+           "                              open connections from one client address (default 256)\n"
            "  --commit-mode group|single  group: one transaction for all waiting votes (default);\n"
            "                              single: one transaction per vote\n"
-           "  --threads N                 request threads, the most connections served at once (default 64)\n"
+           "  --threads N                 event-loop threads (default 2)\n"
            "  --help                      show this text\n"
            "\n"
            "Prints \"listening on ADDR:PORT\" on standard output once it accepts connections, one access\n"
@@ -99,6 +116,8 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string_
                                                   std::string& error)
 {
     ServerOptions options;
+    if (const char* token = std::getenv("DUALMIND_STATS_PUBLISH_TOKEN"); token && *token)
+        options.publishToken = token;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         auto value = [&]() -> std::optional<std::string_view> {
@@ -151,10 +170,61 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string_
             auto v = value();
             if (!v)
                 return std::nullopt;
-            if (!ParseInt(*v, 1, 4096, options.threads)) {
+            if (!ParseInt(*v, 1, 4096, options.http.threads)) {
                 error = "--threads wants a number from 1 to 4096";
                 return std::nullopt;
             }
+        } else if (arg == "--max-votes-per-round-per-hour") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            if (!ParseInt(*v, 0, 1000000000, options.maxVotesPerRoundPerHour)) {
+                error = "--max-votes-per-round-per-hour wants a whole number (0 switches the limit off)";
+                return std::nullopt;
+            }
+        } else if (arg == "--max-connections" || arg == "--max-connections-per-address") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            int n = 0;
+            if (!ParseInt(*v, 1, 1000000, n)) {
+                error = std::string(arg) + " wants a number from 1 to 1000000";
+                return std::nullopt;
+            }
+            (arg == "--max-connections" ? options.http.maxConnections
+                                        : options.http.maxConnectionsPerAddress) = static_cast<size_t>(n);
+        } else if (arg == "--trusted-proxy") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            if (!options.http.trustedProxies.Add(*v, error))
+                return std::nullopt;
+        } else if (arg == "--catalogue" || arg == "--web") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            if (v->empty()) {
+                error = std::string(arg) + " needs a folder";
+                return std::nullopt;
+            }
+            (arg == "--web" ? options.webRoot : options.catalogue) = std::string(*v);
+        } else if (arg == "--publish-token-file") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            std::ifstream in{std::string(*v)};
+            std::string token;
+            if (!in || !std::getline(in, token)) {
+                error = "cannot read the publish token from " + std::string(*v);
+                return std::nullopt;
+            }
+            while (!token.empty() && (token.back() == '\r' || token.back() == ' '))
+                token.pop_back();
+            if (token.empty()) {
+                error = "the publish token file " + std::string(*v) + " is empty";
+                return std::nullopt;
+            }
+            options.publishToken = token;
         } else {
             error = "unknown option " + std::string(arg);
             return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/HttpFront.h"
 #include "server/VoteWriter.h"
 
 #include <optional>
@@ -18,11 +19,20 @@ struct ServerOptions
     // The SQLite database; empty means stats.db in the data folder.
     std::string dbPath;
     CommitMode commitMode = CommitMode::Group;
-    // Votes one client address may cast per minute; 0 switches the limit off.
-    int maxVotesPerMinute = 0;
-    // Request threads. Each open connection holds one while it is served, so this bounds how many
-    // clients are served at once; further connections wait in line.
-    int threads = 64;
+    // Writes (votes and publishes) one client network (/24, /64) may make per minute, and votes it
+    // may cast on one round per hour; 0 switches a limit off.
+    int maxVotesPerMinute = 120;
+    int maxVotesPerRoundPerHour = 10;
+    // The game's catalogue: a folder with catalogue.json, or the file itself; empty means the
+    // shipped packs.
+    std::string catalogue;
+    // The web edition's files, served beside the API; empty serves none.
+    std::string webRoot;
+    // update_libraries needs "Authorization: Bearer TOKEN"; empty switches publishing off. Read
+    // from a file or the environment, never from the command line, where every user can see it.
+    std::string publishToken;
+    // Deadlines and limits of the HTTP front, and its event-loop threads.
+    HttpFront::Limits http;
     bool help = false;
 
     // Reads the options that follow the program name. Nothing, with a one-line reason in `error`,

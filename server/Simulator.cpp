@@ -201,6 +201,8 @@ std::optional<Simulator::Options> Simulator::Options::Parse(const std::vector<st
         error = "--url wants http://HOST[:PORT] or https://HOST[:PORT]";
         return std::nullopt;
     }
+    if (const char* token = std::getenv("DUALMIND_STATS_PUBLISH_TOKEN"); token && *token)
+        options.publishToken = token;
     if (options.catalogue.empty()) {
         const char* assets = std::getenv("DUALMIND_ASSETS");
         options.catalogue =
@@ -339,15 +341,19 @@ int Simulator::Run(const Options& options, std::ostream& out, std::ostream& err)
             firstError = why;
     };
 
-    {
+    if (options.publishToken.empty()) {
+        err << "dualmind-stats simulate: no publish token (DUALMIND_STATS_PUBLISH_TOKEN); the pack names are "
+               "not published\n";
+    } else {
         nlohmann::ordered_json names = nlohmann::ordered_json::array();
         for (const Pack& pack : *packs)
             names.push_back(
                 {{wire::LibraryId, pack.id}, {wire::NameEn, pack.nameEn}, {wire::NameRu, pack.nameRu}});
         auto client = MakeClient(*url);
         std::string body = FormBody::Encode({{wire::LibrariesJson, names.dump()}});
-        auto result =
-            client->Post(url->prefix + UpdateLibrariesPath, body, "application/x-www-form-urlencoded");
+        httplib::Headers headers = {{"Authorization", "Bearer " + options.publishToken}};
+        auto result = client->Post(url->prefix + UpdateLibrariesPath, headers, body,
+                                   "application/x-www-form-urlencoded");
         if (!result || result->status != 204)
             noteFailure("update_libraries: " + Describe(result));
     }

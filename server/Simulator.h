@@ -23,6 +23,9 @@ public:
         std::optional<uint64_t> seed;
         std::string catalogue;
         int connections = 4;
+        // Sent with the pack names; without one they are not published (the service refuses
+        // publishing without its token).
+        std::string publishToken;
         bool help = false;
 
         // The options after "simulate". Nothing, with the reason in `error`, when they are wrong.

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace stats {
 
@@ -42,7 +44,8 @@ std::string ColumnText(sqlite3_stmt* st, int column)
     // IDs may hold any valid UTF-8, NUL included, so the length comes from SQLite, not strlen.
     const auto* text = sqlite3_column_text(st, column);
     int bytes = sqlite3_column_bytes(st, column);
-    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes)) : std::string();
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes))
+                : std::string();
 }
 
 int BindText(sqlite3_stmt* st, int index, std::string_view text)
@@ -88,8 +91,7 @@ struct SqliteVoteStore::Db
     }
 
     // Runs `body` inside one immediate transaction; on failure everything is rolled back.
-    template <class Body>
-    StoreResult Transaction(Body&& body)
+    template <class Body> StoreResult Transaction(Body&& body)
     {
         if (!Run(begin))
             return StoreResult::Failure("cannot start a transaction: " + Error());
@@ -126,7 +128,9 @@ std::unique_ptr<SqliteVoteStore> SqliteVoteStore::Open(const std::string& path, 
     // Another process (a backup, an operator's shell) may hold a lock for a moment.
     sqlite3_busy_timeout(db.handle, 5000);
 
-    auto exec = [&](const char* sql) { return sqlite3_exec(db.handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    auto exec = [&](const char* sql) {
+        return sqlite3_exec(db.handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
     auto fail = [&](const std::string& what) {
         error = what + " (" + path + "): " + db.Error();
         return nullptr;
@@ -159,6 +163,13 @@ std::unique_ptr<SqliteVoteStore> SqliteVoteStore::Open(const std::string& path, 
         !db.Prepare(UpsertLibrarySql, db.upsertLibrary) || !db.Prepare(LoadRoundsSql, db.loadRounds) ||
         !db.Prepare(LoadLibrariesSql, db.loadLibraries))
         return fail("cannot prepare the statements");
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return fail("cannot find the database file");
+    store->m_Device = info.st_dev;
+    store->m_Inode = info.st_ino;
     return store;
 }
 
@@ -171,6 +182,26 @@ uint64_t SqliteVoteStore::Transactions() const
 {
     std::lock_guard lock(m_Mutex);
     return m_Transactions;
+}
+
+StoreResult SqliteVoteStore::CheckLocked() const
+{
+    struct stat info
+    {
+    };
+    if (::stat(m_Path.c_str(), &info) != 0)
+        return StoreResult::Failure("the database file " + m_Path + " was removed");
+    if (info.st_dev != m_Device || info.st_ino != m_Inode)
+        return StoreResult::Failure("the database file " + m_Path + " was replaced");
+    if (::access(m_Path.c_str(), W_OK) != 0)
+        return StoreResult::Failure("the database file " + m_Path + " is not writable");
+    return {};
+}
+
+StoreResult SqliteVoteStore::Check()
+{
+    std::lock_guard lock(m_Mutex);
+    return CheckLocked();
 }
 
 StoreResult SqliteVoteStore::LoadRounds(std::vector<StoredRound>& out)
@@ -198,6 +229,8 @@ StoreResult SqliteVoteStore::AddVotes(std::span<const RoundIncrement> batch)
     if (batch.empty())
         return {};
     std::lock_guard lock(m_Mutex);
+    if (StoreResult usable = CheckLocked(); !usable)
+        return usable;
     Db& db = *m_Db;
     StoreResult result = db.Transaction([&](std::string& why) {
         for (const RoundIncrement& inc : batch) {
@@ -223,6 +256,8 @@ StoreResult SqliteVoteStore::UpsertLibraries(std::span<const LibraryNames> libra
     if (libraries.empty())
         return {};
     std::lock_guard lock(m_Mutex);
+    if (StoreResult usable = CheckLocked(); !usable)
+        return usable;
     Db& db = *m_Db;
     StoreResult result = db.Transaction([&](std::string& why) {
         for (const LibraryNames& lib : libraries) {

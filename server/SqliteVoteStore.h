@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 
 namespace stats {
 
@@ -27,18 +28,24 @@ public:
     StoreResult AddVotes(std::span<const RoundIncrement> batch) override;
     StoreResult UpsertLibraries(std::span<const LibraryNames> libraries) override;
     StoreResult LoadLibraries(std::vector<LibraryNames>& out) override;
+    // The file at the path is still the one opened, and writable. Every write checks it first, so
+    // a vote is never acknowledged into a file that is gone.
+    StoreResult Check() override;
 
     // The number of committed write transactions since opening; the benchmark reports it.
     uint64_t Transactions() const;
 
 private:
     SqliteVoteStore() = default;
+    StoreResult CheckLocked() const;
 
     struct Db;
     std::unique_ptr<Db> m_Db;
     std::string m_Path;
     mutable std::mutex m_Mutex;
     uint64_t m_Transactions = 0;
+    dev_t m_Device = 0;
+    ino_t m_Inode = 0;
 };
 
 } // namespace stats

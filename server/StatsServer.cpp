@@ -1,122 +1,102 @@
 #include "server/StatsServer.h"
 
 #include "server/FormBody.h"
+#include "server/HttpFront.h"
+#include "server/NetworkList.h"
 #include "server/RateLimiter.h"
 #include "server/Requests.h"
+#include "server/RoundCatalogue.h"
 #include "server/RoundsSnapshot.h"
+#include "server/StaticFiles.h"
 #include "server/Validation.h"
 #include "server/VoteWriter.h"
 
-#include <httplib.h>
-
 #include <atomic>
-#include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <cstdio>
 #include <mutex>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace stats {
 
 namespace {
 
-using httplib::ContentReader;
-using httplib::Request;
-using httplib::Response;
+using Respond = std::function<void(HttpResponse)>;
 
-// Set when a request's headers have been read, so the access log can tell how long it took.
-thread_local std::optional<std::chrono::steady_clock::time_point> t_RequestStart;
-
-void Reply(Response& res, int status, std::string_view text)
+HttpResponse NotAllowed(const HttpRequest& request, const char* allow)
 {
-    res.status = status;
-    std::string body(text);
-    body.push_back('\n');
-    res.set_content(body, "text/plain; charset=utf-8");
+    HttpResponse response =
+        HttpResponse::Text(405, "method " + request.method + " is not allowed here (allowed: " + allow + ")");
+    response.headers.emplace_back("Allow", allow);
+    return response;
 }
 
-// Route patterns are regular expressions matched against the whole path.
-std::string Pattern(std::string_view path)
+HttpResponse Options(const char* allow)
 {
-    std::string out;
-    for (char c : path) {
-        if (c == '.')
-            out.append("\\.");
-        else
-            out.push_back(c);
-    }
-    return out;
+    HttpResponse response;
+    response.status = 204;
+    response.headers.emplace_back("Allow", allow);
+    return response;
 }
 
-// Reads the whole body, keeping at most MaxBodyBytes. False once the error response is filled in.
-// A body over the limit is still read to its end (and dropped), up to a bound, because the library
-// keeps the connection open after a refusal, and bytes left unread would be taken for the next
-// request.
-bool ReadBody(const Request& req, Response& res, const ContentReader& reader, std::string& body)
+HttpResponse Status(int status)
 {
-    constexpr size_t DrainLimit = 16 * MaxBodyBytes;
-    size_t received = 0;
-    bool tooLarge = false;
-    auto receive = [&](const char* data, size_t length) {
-        received += length;
-        if (received > MaxBodyBytes) {
-            if (!tooLarge)
-                std::string().swap(body);
-            tooLarge = true;
-            return received <= DrainLimit;
-        }
-        body.append(data, length);
-        return true;
-    };
-    bool ok = req.is_multipart_form_data()
-                  ? reader([](const httplib::MultipartFormData&) { return true; }, receive)
-                  : reader(receive);
-    if (tooLarge || res.status == 413) {
-        Reply(res, 413, "the request body is larger than 1 MiB");
-        return false;
-    }
-    if (!ok) {
-        Reply(res, 400, "the request body could not be read");
-        return false;
-    }
-    return true;
+    HttpResponse response;
+    response.status = status;
+    return response;
 }
 
-void NotAllowed(const Request& req, Response& res, const char* allow)
+// Compares in time that does not depend on where the first difference is.
+bool SameSecret(std::string_view a, std::string_view b)
 {
-    res.set_header("Allow", allow);
-    Reply(res, 405, "method " + req.method + " is not allowed here (allowed: " + allow + ")");
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    for (size_t i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+    return diff == 0;
 }
+
+constexpr const char* ReadOnly = "GET, HEAD, OPTIONS";
+constexpr const char* WriteOnly = "POST, OPTIONS";
 
 } // namespace
 
-struct StatsServer::Http
+struct StatsServer::Impl
 {
-    explicit Http(int maxVotesPerMinute) : limiter(maxVotesPerMinute) {}
+    Impl(const ServerOptions& options)
+        : perMinute(options.maxVotesPerMinute),
+          perRound(options.maxVotesPerRoundPerHour, std::chrono::hours(1))
+    {
+    }
 
-    httplib::Server server;
-    RateLimiter limiter;
-    int listenSocket = -1;
+    std::unique_ptr<HttpFront> front;
+    StaticFiles web;
+    RateLimiter perMinute;
+    RateLimiter perRound;
 
-    std::mutex runMutex;
-    bool stopRequested = false;
-    bool runStarted = false;
-    std::atomic<bool> runFinished = false;
+    mutable std::mutex catalogueMutex;
+    std::shared_ptr<const RoundCatalogue> catalogue;
+
+    // Set while the database file is gone, replaced or unwritable: writes are refused.
+    std::atomic<bool> storageBroken = false;
 };
 
 StatsServer::StatsServer(ServerOptions options, std::unique_ptr<VoteStore> store, AccessLog::Sink accessLog)
     : m_Options(std::move(options)), m_Store(std::move(store)), m_AccessLog(std::move(accessLog)),
-      m_Snapshot(std::make_unique<RoundsSnapshot>()),
-      m_Http(std::make_unique<Http>(m_Options.maxVotesPerMinute))
+      m_Snapshot(std::make_unique<RoundsSnapshot>()), m_Impl(std::make_unique<Impl>(m_Options))
 {
-    InstallRoutes();
+    m_Impl->front = std::make_unique<HttpFront>(
+        m_Options.http,
+        [this](HttpRequest& request, Respond respond) { Handle(request, std::move(respond)); },
+        [this](std::string_view client, std::string_view method, std::string_view path, int status,
+               size_t bytes, std::optional<std::chrono::nanoseconds> elapsed) {
+            m_AccessLog.Write(client, method, path, status, bytes, elapsed);
+        },
+        [] { AccessLog::FlushThread(); });
 }
 
 StatsServer::~StatsServer()
 {
     Stop();
+    // Votes still queued are committed, and their answers handed to the front, while it exists.
     if (m_Writer)
         m_Writer->Stop();
 }
@@ -126,8 +106,36 @@ std::string StatsServer::Address() const
     return ServerOptions::FormatAddress(m_Options.host, m_Port);
 }
 
+std::shared_ptr<const RoundCatalogue> StatsServer::Catalogue() const
+{
+    std::lock_guard lock(m_Impl->catalogueMutex);
+    return m_Impl->catalogue;
+}
+
+size_t StatsServer::OpenConnections() const
+{
+    return m_Impl->front->Connections();
+}
+
+bool StatsServer::ReloadCatalogue(std::string& error)
+{
+    std::string source = m_Options.catalogue.empty() ? RoundCatalogue::DefaultFolder() : m_Options.catalogue;
+    auto catalogue = RoundCatalogue::Load(source, error);
+    if (!catalogue)
+        return false;
+    std::lock_guard lock(m_Impl->catalogueMutex);
+    m_Impl->catalogue = std::move(catalogue);
+    return true;
+}
+
 bool StatsServer::Start(std::string& error)
 {
+    if (!ReloadCatalogue(error)) {
+        error = "cannot read the catalogue: " + error;
+        return false;
+    }
+    if (!m_Options.webRoot.empty() && !m_Impl->web.Open(m_Options.webRoot, error))
+        return false;
     std::vector<StoredRound> rounds;
     if (StoreResult loaded = m_Store->LoadRounds(rounds); !loaded) {
         error = loaded.error;
@@ -138,231 +146,166 @@ bool StatsServer::Start(std::string& error)
 
     // A client that hangs up while its answer is being written must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
-
-    httplib::Server& server = m_Http->server;
-    errno = 0;
-    int port = -1;
-    if (m_Options.port == 0)
-        port = server.bind_to_any_port(m_Options.host);
-    else if (server.bind_to_port(m_Options.host, m_Options.port))
-        port = m_Options.port;
-    if (port <= 0) {
-        int code = errno;
-        error = "cannot listen on " + ServerOptions::FormatAddress(m_Options.host, m_Options.port);
-        if (code != 0)
-            error += std::string(": ") + std::strerror(code);
+    if (!m_Impl->front->Listen(m_Options.host, m_Options.port, error)) {
+        error =
+            "cannot listen on " + ServerOptions::FormatAddress(m_Options.host, m_Options.port) + ": " + error;
         return false;
     }
-    // The library listens with a backlog of 5; a burst of new clients deserves a longer queue than
-    // that. Listening again on a listening socket only changes its backlog.
-    if (m_Http->listenSocket >= 0)
-        ::listen(m_Http->listenSocket, SOMAXCONN);
-    m_Port = port;
+    m_Port = m_Impl->front->Port();
+    m_Impl->front->Every(std::chrono::seconds(1), [this] { CheckStorage(); });
     return true;
 }
 
 void StatsServer::Run()
 {
-    {
-        std::lock_guard lock(m_Http->runMutex);
-        if (m_Http->stopRequested)
-            return;
-        m_Http->runStarted = true;
-    }
-    m_Http->server.listen_after_bind();
-    m_Http->runFinished = true;
-    // Every request has been answered by now; whatever is still queued is committed before the
-    // store goes away.
+    m_Impl->front->Run();
+    // Every connection is closed by now; whatever is still queued is committed before the store
+    // goes away.
     if (m_Writer)
         m_Writer->Stop();
 }
 
 void StatsServer::Stop()
 {
-    bool started;
-    {
-        std::lock_guard lock(m_Http->runMutex);
-        if (!m_Http->runStarted && !m_Http->stopRequested && m_Http->listenSocket >= 0) {
-            // Run will never serve now; the library closes its socket only when it has served, so
-            // the port is given back here.
-            ::close(m_Http->listenSocket);
-            m_Http->listenSocket = -1;
-        }
-        m_Http->stopRequested = true;
-        started = m_Http->runStarted;
-    }
-    if (!started)
-        return;
-    // Run may be between deciding to serve and the library marking itself as running; stop() is
-    // ignored before that, so wait the few instructions it takes.
-    while (!m_Http->server.is_running() && !m_Http->runFinished)
-        std::this_thread::yield();
-    m_Http->server.stop();
+    m_Impl->front->Stop();
 }
 
-void StatsServer::InstallRoutes()
+void StatsServer::CheckStorage()
 {
-    httplib::Server& server = m_Http->server;
-    server.set_payload_max_length(MaxBodyBytes);
-    server.set_tcp_nodelay(true);
-    // Keep-alive connections are reused for many votes, but an idle one holds a thread and delays
-    // shutdown until it times out, so idle connections are closed quickly.
-    server.set_keep_alive_max_count(1000);
-    server.set_keep_alive_timeout(1);
-    int threads = m_Options.threads;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    server.set_socket_options([this](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        m_Http->listenSocket = sock;
-    });
+    StoreResult health = m_Store->Check();
+    bool broken = !health;
+    if (broken != m_Impl->storageBroken.exchange(broken)) {
+        if (broken)
+            std::fprintf(stderr, "dualmind-stats: %s; writes are refused until it is back\n",
+                         health.error.c_str());
+        else
+            std::fprintf(stderr, "dualmind-stats: the database is writable again\n");
+    }
+}
 
-    server.set_pre_routing_handler([](const Request&, Response&) {
-        t_RequestStart = std::chrono::steady_clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server.set_logger([this](const Request& req, const Response& res) {
-        std::optional<std::chrono::nanoseconds> elapsed;
-        if (t_RequestStart) {
-            elapsed = std::chrono::steady_clock::now() - *t_RequestStart;
-            t_RequestStart.reset();
+void StatsServer::Handle(HttpRequest& request, Respond respond)
+{
+    const std::string& path = request.path;
+    const std::string& method = request.method;
+    bool read = method == "GET" || method == "HEAD";
+
+    if (path == HealthPath || path == GetRoundsPath) {
+        if (method == "OPTIONS")
+            return respond(Options(ReadOnly));
+        if (!read)
+            return respond(NotAllowed(request, ReadOnly));
+        if (path == HealthPath) {
+            if (m_Impl->storageBroken)
+                return respond(HttpResponse::Text(503, "the database is unavailable"));
+            return respond(HttpResponse::Text(200, "ok"));
         }
-        size_t bytes = res.body.empty() ? res.content_length_ : res.body.size();
-        m_AccessLog.Write(req.remote_addr, req.method, req.path, res.status, bytes, elapsed);
-    });
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
-        if (!res.body.empty() || res.content_length_ > 0)
-            return httplib::Server::HandlerResponse::Handled;
-        switch (res.status) {
-        case 404:
-            Reply(res, 404, "no such endpoint");
-            break;
-        case 413:
-            Reply(res, 413, "the request body is larger than 1 MiB");
-            break;
-        case 414:
-            Reply(res, 414, "the request URI is too long");
-            break;
-        case 400:
-            Reply(res, 400, "malformed request");
-            break;
-        default:
-            Reply(res, res.status, "request failed");
-            break;
-        }
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    server.set_exception_handler([](const Request& req, Response& res, std::exception_ptr ep) {
-        std::string what = "unknown exception";
-        try {
-            if (ep)
-                std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        std::fprintf(stderr, "dualmind-stats: %s %s failed: %s\n", req.method.c_str(),
-                     AccessLog::Escape(req.path).c_str(), what.c_str());
-        Reply(res, 500, "internal error");
-    });
-
-    // Wrong methods: the body, if any, is still read, so the connection stays in step.
-    auto refuseWithBody = [](const char* allow) {
-        return [allow](const Request& req, Response& res, const ContentReader& reader) {
-            std::string body;
-            if (ReadBody(req, res, reader, body))
-                NotAllowed(req, res, allow);
-        };
-    };
-    auto refuse = [](const char* allow) {
-        return [allow](const Request& req, Response& res) { NotAllowed(req, res, allow); };
-    };
-    auto options = [](const char* allow) {
-        return [allow](const Request&, Response& res) {
-            res.set_header("Allow", allow);
-            res.status = 204;
-        };
-    };
-    auto readOnly = [&](const char* path, httplib::Server::Handler get) {
-        constexpr const char* allow = "GET, HEAD, OPTIONS";
-        std::string pattern = Pattern(path);
-        server.Get(pattern, std::move(get));
-        server.Post(pattern, refuseWithBody(allow));
-        server.Put(pattern, refuseWithBody(allow));
-        server.Patch(pattern, refuseWithBody(allow));
-        server.Delete(pattern, refuseWithBody(allow));
-        server.Options(pattern, options(allow));
-    };
-    auto writeOnly = [&](const char* path, httplib::Server::HandlerWithContentReader post) {
-        constexpr const char* allow = "POST, OPTIONS";
-        std::string pattern = Pattern(path);
-        server.Post(pattern, std::move(post));
-        server.Get(pattern, refuse(allow));
-        server.Put(pattern, refuseWithBody(allow));
-        server.Patch(pattern, refuseWithBody(allow));
-        server.Delete(pattern, refuseWithBody(allow));
-        server.Options(pattern, options(allow));
-    };
-
-    readOnly(HealthPath, [](const Request&, Response& res) { Reply(res, 200, "ok"); });
-
-    readOnly(GetRoundsPath, [this](const Request&, Response& res) {
         std::shared_ptr<const RoundsBody> body = m_Snapshot->Body();
-        res.status = 200;
-        res.set_header("Cache-Control", "no-store");
-        // The body is shared by every reader; it is streamed from, never copied.
-        res.set_content_provider(body->Size(), "application/json",
-                                 [body](size_t offset, size_t, httplib::DataSink& sink) {
-                                     return body->WriteFrom(offset, [&](const char* data, size_t length) {
-                                         return sink.write(data, length);
-                                     });
-                                 });
-    });
+        HttpResponse response;
+        response.headers.emplace_back("Content-Type", "application/json");
+        response.headers.emplace_back("Cache-Control", "no-store");
+        // The body is shared by every reader; it is written from, never copied.
+        for (const auto& piece : body->Pieces())
+            response.pieces.emplace_back(*piece);
+        response.owner = body;
+        return respond(std::move(response));
+    }
 
-    writeOnly(UpdateRoundPath, [this](const Request& req, Response& res, const ContentReader& reader) {
-        std::string body;
-        if (!ReadBody(req, res, reader, body))
-            return;
-        if (auto why = FormBody::CheckContentType(req.get_header_value("Content-Type")))
-            return Reply(res, 400, *why);
-        std::string error;
-        auto vote = ParseVoteRequest(body, error);
-        if (!vote)
-            return Reply(res, 400, error);
-        if (!m_Http->limiter.Allow(req.remote_addr)) {
-            res.set_header("Retry-After", "60");
-            return Reply(res, 429, "too many votes from this address; try again later");
+    bool vote = path == UpdateRoundPath;
+    if (vote || path == UpdateLibrariesPath) {
+        if (method == "OPTIONS")
+            return respond(Options(WriteOnly));
+        if (method != "POST")
+            return respond(NotAllowed(request, WriteOnly));
+        if (auto why = FormBody::CheckContentType(request.Header("Content-Type").value_or("")))
+            return respond(HttpResponse::Text(400, *why));
+        std::string network = NetworkList::PrefixOf(request.client);
+        auto tooMany = [&] {
+            HttpResponse response =
+                HttpResponse::Text(429, "too many votes from this address; try again later");
+            response.headers.emplace_back("Retry-After", "60");
+            return response;
+        };
+        if (!vote) {
+            // Publishing is for whoever runs the service: off without a token, and the token must
+            // match.
+            if (m_Options.publishToken.empty())
+                return respond(HttpResponse::Text(403, "publishing is switched off on this service"));
+            std::string_view auth = request.Header("Authorization").value_or("");
+            constexpr std::string_view bearer = "Bearer ";
+            if (auth.substr(0, bearer.size()) != bearer ||
+                !SameSecret(auth.substr(bearer.size()), m_Options.publishToken)) {
+                HttpResponse response =
+                    HttpResponse::Text(401, "publishing needs the service's publish token");
+                response.headers.emplace_back("WWW-Authenticate", "Bearer");
+                return respond(std::move(response));
+            }
+            std::string error;
+            auto libraries = ParseLibrariesRequest(request.body, error);
+            if (!libraries)
+                return respond(HttpResponse::Text(400, error));
+            auto catalogue = Catalogue();
+            for (const LibraryNames& names : *libraries) {
+                if (!catalogue->HasPack(names.id))
+                    return respond(HttpResponse::Text(404, "pack " + names.id + " is not in the catalogue"));
+                if (names.nameEn.size() > MaxNameBytes || names.nameRu.size() > MaxNameBytes)
+                    return respond(HttpResponse::Text(400, "a pack name is longer than " +
+                                                               std::to_string(MaxNameBytes) + " bytes"));
+            }
+            if (!m_Impl->perMinute.Allow(network))
+                return respond(tooMany());
+            if (m_Impl->storageBroken)
+                return respond(
+                    HttpResponse::Text(503, "the pack names could not be stored; try again later"));
+            if (StoreResult stored = m_Store->UpsertLibraries(*libraries); !stored) {
+                std::fprintf(stderr, "dualmind-stats: %s\n", stored.error.c_str());
+                return respond(
+                    HttpResponse::Text(503, "the pack names could not be stored; try again later"));
+            }
+            return respond(Status(204));
         }
-        switch (m_Writer->Cast(std::move(vote->key), vote->answeredA)) {
-        case VoteOutcome::Committed:
-            // No body: the game ignores it, and headers alone leave in one write (a body is a
-            // second write, and on loopback a second packet), which is a good part of a vote's cost.
-            return void(res.status = 204);
-        case VoteOutcome::RoundFull:
-            return Reply(res, 409, "this round holds the most votes the service can count");
-        case VoteOutcome::StoreFailed:
-            return Reply(res, 503, "the vote could not be stored; try again later");
-        case VoteOutcome::ShuttingDown:
-            return Reply(res, 503, "the service is shutting down");
-        }
-    });
 
-    writeOnly(UpdateLibrariesPath, [this](const Request& req, Response& res, const ContentReader& reader) {
-        std::string body;
-        if (!ReadBody(req, res, reader, body))
-            return;
-        if (auto why = FormBody::CheckContentType(req.get_header_value("Content-Type")))
-            return Reply(res, 400, *why);
         std::string error;
-        auto libraries = ParseLibrariesRequest(body, error);
-        if (!libraries)
-            return Reply(res, 400, error);
-        if (StoreResult stored = m_Store->UpsertLibraries(*libraries); !stored) {
-            std::fprintf(stderr, "dualmind-stats: %s\n", stored.error.c_str());
-            return Reply(res, 503, "the pack names could not be stored; try again later");
+        auto parsed = ParseVoteRequest(request.body, error);
+        if (!parsed)
+            return respond(HttpResponse::Text(400, error));
+        if (!Catalogue()->HasRound(parsed->key))
+            return respond(HttpResponse::Text(404, "no such round in the catalogue"));
+        if (!m_Impl->perMinute.Allow(network))
+            return respond(tooMany());
+        if (!m_Impl->perRound.Allow(network + '\n' + parsed->key.libraryId + '\n' + parsed->key.roundId)) {
+            HttpResponse response =
+                HttpResponse::Text(429, "too many votes on this round from this address; try again later");
+            response.headers.emplace_back("Retry-After", "3600");
+            return respond(std::move(response));
         }
-        res.status = 204;
-    });
+        m_Writer->Cast(
+            std::move(parsed->key), parsed->answeredA, [respond = std::move(respond)](VoteOutcome outcome) {
+                switch (outcome) {
+                case VoteOutcome::Committed:
+                    // No body: the game ignores it, and the answer leaves in one small write.
+                    return respond(Status(204));
+                case VoteOutcome::RoundFull:
+                    return respond(
+                        HttpResponse::Text(409, "this round holds the most votes the service can count"));
+                case VoteOutcome::StoreFailed:
+                    return respond(HttpResponse::Text(503, "the vote could not be stored; try again later"));
+                case VoteOutcome::ShuttingDown:
+                    return respond(HttpResponse::Text(503, "the service is shutting down"));
+                }
+            });
+        return;
+    }
+
+    if (m_Impl->web.Enabled() && path.rfind("/service/", 0) != 0) {
+        if (method == "OPTIONS")
+            return respond(Options(ReadOnly));
+        if (!read)
+            return respond(NotAllowed(request, ReadOnly));
+        if (auto file = m_Impl->web.Serve(request))
+            return respond(std::move(*file));
+        return respond(HttpResponse::Text(404, "no such file"));
+    }
+    respond(HttpResponse::Text(404, "no such endpoint"));
 }
 
 } // namespace stats

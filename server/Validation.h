@@ -11,6 +11,8 @@ namespace stats {
 inline constexpr size_t MaxIdBytes = 128;
 // The most packs one update_libraries request may name.
 inline constexpr size_t MaxLibrariesPerRequest = 10000;
+// The longest pack name update_libraries stores, in bytes of UTF-8.
+inline constexpr size_t MaxNameBytes = 256;
 // The largest request body the service reads.
 inline constexpr size_t MaxBodyBytes = 1024 * 1024;
 

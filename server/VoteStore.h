@@ -73,6 +73,11 @@ public:
     virtual StoreResult UpsertLibraries(std::span<const LibraryNames> libraries) = 0;
     // Every stored pack, ordered by ID.
     virtual StoreResult LoadLibraries(std::vector<LibraryNames>& out) = 0;
+
+    // Whether writes can still reach the stored data: false, with the reason, when for example
+    // the database file was removed or replaced under the running service. Cheap enough to call
+    // every second.
+    virtual StoreResult Check() { return {}; }
 };
 
 } // namespace stats

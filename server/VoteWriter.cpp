@@ -1,6 +1,7 @@
 #include "server/VoteWriter.h"
 
 #include <cstdio>
+#include <future>
 #include <string>
 #include <unordered_map>
 
@@ -9,8 +10,7 @@ namespace stats {
 VoteWriter::VoteWriter(VoteStore& store, RoundsSnapshot& snapshot, CommitMode mode)
     : m_Store(store), m_Snapshot(snapshot), m_Mode(mode)
 {
-    if (m_Mode == CommitMode::Group)
-        m_Thread = std::thread([this] { Run(); });
+    m_Thread = std::thread([this] { Run(); });
 }
 
 VoteWriter::~VoteWriter()
@@ -32,67 +32,70 @@ void VoteWriter::Stop()
 size_t VoteWriter::Queued() const
 {
     std::lock_guard lock(m_Mutex);
-    return m_Open ? m_Open->votes.size() : 0;
+    return m_Queue.size();
+}
+
+void VoteWriter::Cast(RoundKey key, bool answeredA, Done done)
+{
+    std::unique_lock lock(m_Mutex);
+    if (m_Stopping) {
+        lock.unlock();
+        return done(VoteOutcome::ShuttingDown);
+    }
+    m_Queue.push_back({std::move(key), answeredA, std::move(done)});
+    bool first = m_Queue.size() == 1;
+    lock.unlock();
+    // The writer sleeps only on an empty queue, so only the first vote has to wake it.
+    if (first)
+        m_Wake.notify_one();
 }
 
 VoteOutcome VoteWriter::Cast(RoundKey key, bool answeredA)
 {
-    if (m_Mode == CommitMode::Single) {
-        {
-            std::lock_guard lock(m_Mutex);
-            if (m_Stopping)
-                return VoteOutcome::ShuttingDown;
-        }
-        Batch batch;
-        batch.votes.push_back({std::move(key), answeredA});
-        std::lock_guard single(m_SingleMutex);
-        Commit(batch);
-        return batch.outcomes.front();
-    }
-
-    std::unique_lock lock(m_Mutex);
-    if (m_Stopping)
-        return VoteOutcome::ShuttingDown;
-    if (!m_Open)
-        m_Open = std::make_shared<Batch>();
-    std::shared_ptr<Batch> batch = m_Open;
-    size_t slot = batch->votes.size();
-    batch->votes.push_back({std::move(key), answeredA});
-    if (slot == 0)
-        m_Wake.notify_one();
-    lock.unlock();
-    batch->done.wait(false, std::memory_order_acquire);
-    return batch->outcomes[slot];
+    std::promise<VoteOutcome> outcome;
+    auto future = outcome.get_future();
+    Cast(std::move(key), answeredA, [&outcome](VoteOutcome result) { outcome.set_value(result); });
+    return future.get();
 }
 
 void VoteWriter::Run()
 {
+    std::vector<Vote> votes;
+    std::vector<VoteOutcome> outcomes;
     std::unique_lock lock(m_Mutex);
     for (;;) {
-        m_Wake.wait(lock, [&] { return m_Open || m_Stopping; });
-        if (!m_Open)
+        m_Wake.wait(lock, [&] { return !m_Queue.empty() || m_Stopping; });
+        if (m_Queue.empty())
             return; // stopping, and nothing is left to write
         // Everything that arrived while the previous commit ran goes into this one.
-        std::shared_ptr<Batch> batch = std::move(m_Open);
+        votes.swap(m_Queue);
         lock.unlock();
-        Commit(*batch);
-        batch->done.store(true, std::memory_order_release);
-        batch->done.notify_all();
+        if (m_Mode == CommitMode::Group) {
+            Commit(votes, outcomes);
+            for (size_t i = 0; i < votes.size(); ++i)
+                votes[i].done(outcomes[i]);
+        } else {
+            for (Vote& vote : votes) {
+                Commit(std::span<Vote>(&vote, 1), outcomes);
+                vote.done(outcomes.front());
+            }
+        }
+        votes.clear();
         lock.lock();
     }
 }
 
-void VoteWriter::Commit(Batch& batch)
+void VoteWriter::Commit(std::span<Vote> votes, std::vector<VoteOutcome>& outcomes)
 {
-    batch.outcomes.assign(batch.votes.size(), VoteOutcome::Committed);
+    outcomes.assign(votes.size(), VoteOutcome::Committed);
 
     // One increment per round, in the order of each round's first vote in the batch, so new
     // rounds are listed in the order in which they were first voted on.
     std::vector<RoundIncrement> increments;
     std::unordered_map<RoundKey, size_t, RoundKeyHash> indexOf;
     std::vector<int64_t> totals;
-    for (size_t i = 0; i < batch.votes.size(); ++i) {
-        const Vote& vote = batch.votes[i];
+    for (size_t i = 0; i < votes.size(); ++i) {
+        const Vote& vote = votes[i];
         auto [it, inserted] = indexOf.try_emplace(vote.key, increments.size());
         if (inserted) {
             increments.push_back({vote.key, {}});
@@ -100,7 +103,7 @@ void VoteWriter::Commit(Batch& batch)
         }
         size_t index = it->second;
         if (totals[index] + increments[index].added.votesTotal >= MaxVotesPerRound) {
-            batch.outcomes[i] = VoteOutcome::RoundFull;
+            outcomes[i] = VoteOutcome::RoundFull;
             continue;
         }
         increments[index].added.votesTotal += 1;
@@ -112,7 +115,7 @@ void VoteWriter::Commit(Batch& batch)
 
     StoreResult result = m_Store.AddVotes(increments);
     if (!result) {
-        for (VoteOutcome& outcome : batch.outcomes) {
+        for (VoteOutcome& outcome : outcomes) {
             if (outcome == VoteOutcome::Committed)
                 outcome = VoteOutcome::StoreFailed;
         }

@@ -7,9 +7,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -18,8 +19,7 @@ namespace stats {
 // How votes become transactions.
 enum class CommitMode
 {
-    // Every vote is its own transaction, written by the request's thread: the plain design, kept
-    // to compare against.
+    // Every vote is its own transaction: the plain design, kept to compare against.
     Single,
     // One writer thread commits every vote that is waiting in one transaction (group commit), so
     // the cost of making a commit durable is shared by all the requests that arrived during it.
@@ -35,9 +35,9 @@ enum class VoteOutcome
     ShuttingDown
 };
 
-// Turns votes into committed transactions and applies them to the live snapshot. `Cast` returns
-// only once the vote is durable in the store (or has failed), so a request is acknowledged only
-// for a vote that a crash can no longer take away.
+// Turns votes into committed transactions and applies them to the live snapshot, on a writer
+// thread of its own. A vote's outcome is reported only once the vote is durable in the store (or
+// has failed), so a request is acknowledged only for a vote that a crash can no longer take away.
 class VoteWriter
 {
 public:
@@ -49,7 +49,12 @@ public:
     VoteWriter(const VoteWriter&) = delete;
     VoteWriter& operator=(const VoteWriter&) = delete;
 
-    // Adds one vote; blocks until it is committed or refused. Safe from any number of threads.
+    using Done = std::function<void(VoteOutcome)>;
+
+    // Adds one vote; `done` is called on the writer thread once it is committed or refused (at
+    // once, on the calling thread, when the writer has stopped). Safe from any number of threads.
+    void Cast(RoundKey key, bool answeredA, Done done);
+    // The same, waiting for the outcome.
     VoteOutcome Cast(RoundKey key, bool answeredA);
     // Commits whatever is queued, then refuses further votes. Idempotent.
     void Stop();
@@ -66,19 +71,12 @@ private:
     {
         RoundKey key;
         bool answeredA = false;
-    };
-    struct Batch
-    {
-        std::vector<Vote> votes;
-        std::vector<VoteOutcome> outcomes;
-        // Waiters sleep on the flag itself rather than on the queue's mutex: when a commit ends,
-        // dozens of request threads wake at once and none of them has to queue for a lock.
-        std::atomic<bool> done = false;
+        Done done;
     };
 
     void Run();
-    // Writes one batch as one transaction and fills in every vote's outcome.
-    void Commit(Batch& batch);
+    // Writes votes as one transaction and fills in every vote's outcome.
+    void Commit(std::span<Vote> votes, std::vector<VoteOutcome>& outcomes);
 
     VoteStore& m_Store;
     RoundsSnapshot& m_Snapshot;
@@ -86,12 +84,9 @@ private:
 
     mutable std::mutex m_Mutex;
     std::condition_variable m_Wake;
-    std::shared_ptr<Batch> m_Open;
+    std::vector<Vote> m_Queue;
     bool m_Stopping = false;
     std::thread m_Thread;
-
-    // Serialises the single-transaction mode, where request threads commit themselves.
-    std::mutex m_SingleMutex;
 
     std::atomic<uint64_t> m_Batches = 0;
     std::atomic<uint64_t> m_Votes = 0;

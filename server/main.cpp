@@ -1,5 +1,7 @@
 // dualmind-stats: the world-statistics service, and its vote simulator.
 
+#include "server/DatabaseCheck.h"
+#include "server/RoundCatalogue.h"
 #include "server/ServerOptions.h"
 #include "server/Simulator.h"
 #include "server/SqliteVoteStore.h"
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -20,7 +23,8 @@ int Simulate(const std::vector<std::string_view>& args)
     std::string error;
     auto options = stats::Simulator::Options::Parse(args, error);
     if (!options) {
-        std::fprintf(stderr, "dualmind-stats simulate: %s (see dualmind-stats simulate --help)\n", error.c_str());
+        std::fprintf(stderr, "dualmind-stats simulate: %s (see dualmind-stats simulate --help)\n",
+                     error.c_str());
         return 2;
     }
     if (options->help) {
@@ -63,25 +67,56 @@ int Serve(const std::vector<std::string_view>& args)
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    // Every connection is a descriptor; the soft limit (often 1,024) is raised to the hard one so
+    // the connection limits, not the system, decide how many clients are served.
+    if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        size_t usable = files.rlim_cur > 64 ? static_cast<size_t>(files.rlim_cur) - 64 : 1;
+        options->http.maxConnections = std::min(options->http.maxConnections, usable);
+    }
 
     stats::StatsServer server(*options, std::move(store));
     if (!server.Start(error)) {
         std::fprintf(stderr, "dualmind-stats: %s\n", error.c_str());
         return 1;
     }
-    std::fprintf(stderr, "dualmind-stats: %zu rounds from %s; commit mode %s; vote limit %s\n",
-                 server.Snapshot().RoundCount(), described.c_str(),
+    auto limit = [](int n, const char* per) { return n > 0 ? std::to_string(n) + per : std::string("off"); };
+    auto catalogue = server.Catalogue();
+    std::fprintf(stderr,
+                 "dualmind-stats: %zu rounds from %s; catalogue %s (%zu packs, %zu rounds); commit mode %s; "
+                 "vote limit %s, %s; publishing %s\n",
+                 server.Snapshot().RoundCount(), described.c_str(), catalogue->Source().c_str(),
+                 catalogue->PackCount(), catalogue->RoundCount(),
                  options->commitMode == stats::CommitMode::Group ? "group" : "single",
-                 options->maxVotesPerMinute > 0 ? (std::to_string(options->maxVotesPerMinute) + " per minute").c_str()
-                                                : "off");
+                 limit(options->maxVotesPerMinute, " per minute").c_str(),
+                 limit(options->maxVotesPerRoundPerHour, " per round per hour").c_str(),
+                 options->publishToken.empty() ? "off" : "with a token");
     std::printf("listening on %s\n", server.Address().c_str());
     std::fflush(stdout);
 
     std::atomic<bool> served = false;
     std::thread signals([&] {
         int received = 0;
-        sigwait(&stopSignals, &received);
+        for (;;) {
+            sigwait(&stopSignals, &received);
+            if (received != SIGHUP || served)
+                break;
+            std::string why;
+            if (server.ReloadCatalogue(why)) {
+                auto now = server.Catalogue();
+                std::fprintf(stderr, "dualmind-stats: catalogue reloaded: %zu packs, %zu rounds from %s\n",
+                             now->PackCount(), now->RoundCount(), now->Source().c_str());
+            } else {
+                std::fprintf(stderr, "dualmind-stats: catalogue not reloaded, the old one stays: %s\n",
+                             why.c_str());
+            }
+        }
         if (!served)
             std::fprintf(stderr, "dualmind-stats: %s received, shutting down\n",
                          received == SIGINT ? "SIGINT" : "SIGTERM");
@@ -106,5 +141,7 @@ int main(int argc, char** argv)
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (!args.empty() && args.front() == "simulate")
         return Simulate({args.begin() + 1, args.end()});
+    if (!args.empty() && args.front() == "check")
+        return stats::DatabaseCheck::Run({args.begin() + 1, args.end()}, std::cout, std::cerr);
     return Serve(args);
 }

@@ -21,7 +21,7 @@ void BuildCoinsScreen(ScreenSet& set)
                                        {300.0f, menu::TopBarHeight}, {1.0f, 0.5f});
     engine::SceneObject& object = pill.Object();
     // Shown only with the screens it belongs to; it never catches taps.
-    ui::Group(object, 0.0f, false, false);
+    ui::Group(object, 0.0f, ui::GroupInput::PassThrough);
     ui::Fill(pill, Palette::Dusk, menu::TopBarHeight * 0.5f);
     auto* coins = object.AddComponent<Quillmere::Interface::CoinsInterface>();
     set.coins = coins;

@@ -65,9 +65,17 @@ LayoutRect& Band(engine::SceneObject& parent, const std::string& name, float top
     return ui::Stretch(parent, name, {0.0f, 1.0f}, {1.0f, 1.0f}, {Margin, -(top + height)}, {-Margin, -top});
 }
 
-// A pill of the top bar: an icon and a key-bound caption, the icon before or after the caption.
-engine::Button& BarButton(LayoutRect& rect, const std::string& icon, const std::string& key, bool iconFirst)
+// Where a bar button's icon sits beside its caption.
+enum class IconSide
 {
+    BeforeCaption,
+    AfterCaption,
+};
+
+// A pill of the top bar: an icon and a key-bound caption, the icon before or after the caption.
+engine::Button& BarButton(LayoutRect& rect, const std::string& icon, const std::string& key, IconSide side)
+{
+    const bool iconFirst = side == IconSide::BeforeCaption;
     engine::Button& button =
         ui::ButtonOn(rect, Palette::DuskLight, {}, Palette::ButtonSize, Palette::Cream, TopBarHeight / 2);
     const float iconSize = 52.0f;
@@ -100,9 +108,17 @@ struct AnswerCard
     LayoutRect* textRect = nullptr;
 };
 
-AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefix, float top, float height,
-                           Color fill, const char* letterKey, bool tabBelow)
+// Where the statistics panels lie, seen from an answer card.
+enum class PanelsLie
 {
+    Below, // answer A's card, above the panels
+    Above, // answer B's card, below them
+};
+
+AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefix, float top, float height,
+                           Color fill, const char* letterKey, PanelsLie panels)
+{
+    const bool tabBelow = panels == PanelsLie::Below;
     AnswerCard card;
     LayoutRect& rect = Band(screen, prefix + "Button", top, height);
     card.rect = &rect;
@@ -132,9 +148,9 @@ AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefi
     // on the card's edge facing the panels: the revealed round dims both answers, and this keeps
     // the player's own one readable. It lets taps through to the card.
     const float edge = tabBelow ? top + height : top;
-    LayoutRect& tab = ui::Box(screen, prefix + "Indicator", {0.5f, 1.0f}, {0.0f, -edge},
-                              {TabWidth, TabHeight}, {0.5f, 0.5f});
-    card.indicator = &ui::Group(tab.Object(), 0.0f, false, false);
+    LayoutRect& tab = ui::Box(screen, prefix + "Indicator", {0.5f, 1.0f}, {0.0f, -edge}, {TabWidth, TabHeight},
+                              {0.5f, 0.5f});
+    card.indicator = &ui::Group(tab.Object(), 0.0f, ui::GroupInput::PassThrough);
     ui::Fill(tab, Palette::Cream, TabHeight / 2);
     LayoutRect& tick =
         ui::Box(tab.Object(), "Tick", {0.0f, 0.5f}, {18.0f, 0.0f}, {60.0f, 60.0f}, {0.0f, 0.5f});
@@ -154,7 +170,7 @@ AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefi
     return card;
 }
 
-// One statistics panel, half of the panels' row. `left` is answer B's panel, the other is
+// One statistics panel, half of the panels' row. The left one is answer B's panel, the right one
 // answer A's. The inner corners are square so that the two panels meet in one straight boundary.
 struct Panel
 {
@@ -169,8 +185,15 @@ struct Panel
     engine::Label* statText = nullptr;
 };
 
-Panel BuildPanel(engine::SceneObject& screen, bool left, Color fill, const char* baseKey)
+enum class PanelSide
 {
+    Left,
+    Right,
+};
+
+Panel BuildPanel(engine::SceneObject& screen, PanelSide panelSide, Color fill, const char* baseKey)
+{
+    const bool left = panelSide == PanelSide::Left;
     const std::string side = left ? "Left" : "Right";
     Panel panel;
     const Vector2 bottom{left ? Margin : 0.0f, -(PanelsTop + PanelsHeight)};
@@ -195,7 +218,7 @@ Panel BuildPanel(engine::SceneObject& screen, bool left, Color fill, const char*
     const Vector2 corner = left ? Vector2{0.0f, 1.0f} : Vector2{1.0f, 1.0f};
     LayoutRect& tag =
         ui::Box(rect.Object(), side + "Tag", corner, {left ? 44.0f : -44.0f, -44.0f}, {64.0f, 64.0f}, corner);
-    panel.tag = &ui::Group(tag.Object(), 0.0f, false, false);
+    panel.tag = &ui::Group(tag.Object(), 0.0f, ui::GroupInput::PassThrough);
     ui::Fill(tag, Palette::Night, 32.0f);
     LayoutRect& tagText = ui::Fill(tag.Object(), "Caption");
     ui::Text(tagText, 38.0f, fill, TextAlignment::Center, baseKey, {}, Palette::BoldFont);
@@ -224,7 +247,7 @@ Panel BuildPanel(engine::SceneObject& screen, bool left, Color fill, const char*
     const float slide = left ? GameplayInterface::StatTextSlide : -GameplayInterface::StatTextSlide;
     LayoutRect& group = ui::Stretch(stat.Object(), side + "StatGroup", {0.0f, 0.0f}, {1.0f, 1.0f},
                                     textMin + Vector2{slide, 0.0f}, textMax + Vector2{slide, 0.0f});
-    panel.statGroup = &ui::Group(group.Object(), 0.0f, false, false);
+    panel.statGroup = &ui::Group(group.Object(), 0.0f, ui::GroupInput::PassThrough);
     LayoutRect& textRect = ui::Fill(group.Object(), side + "StatTextRect");
     panel.statTextRect = &textRect;
     LayoutRect& text = ui::Fill(textRect.Object(), side + "StatText");
@@ -259,7 +282,7 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
     engine::SceneObject& banner = root.Object();
     auto* header = banner.AddComponent<HeaderPreview>();
     // Hidden at start: nothing hides the banner until it first shows.
-    header->SetGroup(&ui::Group(banner, 0.0f, false, false));
+    header->SetGroup(&ui::Group(banner, 0.0f, ui::GroupInput::PassThrough));
     ui::Fill(root, Palette::Shade);
 
     // Positions below are from the centre of the canvas; the card spans BannerTop..BannerBottom.
@@ -319,7 +342,7 @@ void BuildDetails(engine::SceneObject& screen, GameplayInterface& gameplay, cons
 
     LayoutRect& note = Band(screen, "OfflineNote", TopBarTop + TopBarHeight + 4.0f,
                             CardATop - TopBarTop - TopBarHeight - 8.0f);
-    details->SetOfflineNote(&ui::Group(note.Object(), 0.0f, false, false));
+    details->SetOfflineNote(&ui::Group(note.Object(), 0.0f, ui::GroupInput::PassThrough));
     ui::Text(note, 32.0f, Palette::Mist, TextAlignment::Center, "Gameplay.Stats.Offline").SetWrapping(false);
     gameplay.SetDetails(details);
 }
@@ -331,32 +354,32 @@ void BuildGameplayScreen(ScreenSet& set)
     LayoutRect& root = ui::Fill(*set.canvasRoot, "GameplayInterface");
     engine::SceneObject& screen = root.Object();
     auto* gameplay = screen.AddComponent<GameplayInterface>();
-    gameplay->SetGroup(&ui::Group(screen, 0.0f, false, false));
+    gameplay->SetGroup(&ui::Group(screen, 0.0f, ui::GroupInput::PassThrough));
 
     // Top bar: back on the left, skip on the right. Both lie behind the results banner, which
     // takes every tap and key while it is up, so that no way out of it loses the reward.
     LayoutRect& back = ui::Box(screen, "BackButton", {0.0f, 1.0f}, {Margin, -TopBarTop},
                                {300.0f, TopBarHeight}, {0.0f, 1.0f});
-    gameplay->SetBackButton(&BarButton(back, "Icons/UI/back", "Gameplay.Back", true));
+    gameplay->SetBackButton(&BarButton(back, "Icons/UI/back", "Gameplay.Back", IconSide::BeforeCaption));
     LayoutRect& skip = ui::Box(screen, "SkipButton", {1.0f, 1.0f}, {-Margin, -TopBarTop},
                                {420.0f, TopBarHeight}, {1.0f, 1.0f});
-    gameplay->SetSkipButton(&BarButton(skip, "Icons/UI/skip", "Gameplay.Skip", false));
+    gameplay->SetSkipButton(&BarButton(skip, "Icons/UI/skip", "Gameplay.Skip", IconSide::AfterCaption));
 
     AnswerCard a =
-        BuildAnswerCard(screen, "Top", CardATop, CardHeight, Palette::Coral, "Gameplay.Base.Right", true);
+        BuildAnswerCard(screen, "Top", CardATop, CardHeight, Palette::Coral, "Gameplay.Base.Right", PanelsLie::Below);
     gameplay->SetTopButton(a.button);
     gameplay->SetTopText(a.text);
     gameplay->SetTopIndicator(a.indicator);
 
     AnswerCard b =
-        BuildAnswerCard(screen, "Bot", CardBTop, CardBHeight, Palette::Teal, "Gameplay.Base.Left", false);
+        BuildAnswerCard(screen, "Bot", CardBTop, CardBHeight, Palette::Teal, "Gameplay.Base.Left", PanelsLie::Above);
     gameplay->SetBotButton(b.button);
     gameplay->SetBotText(b.text);
     gameplay->SetBotIndicator(b.indicator);
     set.bannerSafe.push_back(b.rect);
     set.bannerSafe.push_back(b.textRect);
 
-    Panel left = BuildPanel(screen, true, Palette::Teal, "Gameplay.Base.Left");
+    Panel left = BuildPanel(screen, PanelSide::Left, Palette::Teal, "Gameplay.Base.Left");
     gameplay->SetLeftRect(left.rect);
     gameplay->SetLeftBaseRect(left.baseRect);
     gameplay->SetLeftBaseText(left.baseText);
@@ -364,7 +387,7 @@ void BuildGameplayScreen(ScreenSet& set)
     gameplay->SetLeftStatGroup(left.statGroup);
     gameplay->SetLeftStatTextRect(left.statTextRect);
     gameplay->SetLeftStatText(left.statText);
-    Panel right = BuildPanel(screen, false, Palette::Coral, "Gameplay.Base.Right");
+    Panel right = BuildPanel(screen, PanelSide::Right, Palette::Coral, "Gameplay.Base.Right");
     gameplay->SetRightRect(right.rect);
     gameplay->SetRightBaseRect(right.baseRect);
     gameplay->SetRightBaseText(right.baseText);

@@ -68,7 +68,7 @@ void Float(engine::LayoutRect& rect, float amplitude, float period)
 engine::CanvasGroup& HiddenScreenGroup(engine::SceneObject& root, const std::string& name)
 {
     engine::LayoutRect& rect = ui::Fill(root, name);
-    return ui::Group(rect.Object(), 0.0f, false, false);
+    return ui::Group(rect.Object(), 0.0f, ui::GroupInput::PassThrough);
 }
 
 engine::Button& BackPill(engine::SceneObject& screen, const std::string& name, const std::string& key)

@@ -41,7 +41,7 @@ void BuildPreviewScreen(ScreenSet& set)
     // The lock caption overlaps the icon's lower edge.
     engine::LayoutRect& caption =
         ui::Box(card.Object(), "LockedCaption", {0.5f, 1.0f}, {0.0f, -372.0f}, {310.0f, 84.0f});
-    preview.SetLockedCaption(&ui::Group(caption.Object(), 1.0f, false, false));
+    preview.SetLockedCaption(&ui::Group(caption.Object(), 1.0f, ui::GroupInput::PassThrough));
     ui::Fill(caption, Palette::Coral, 42.0f);
     engine::LayoutRect& padlock =
         ui::Box(caption.Object(), "Lock", {0.0f, 0.5f}, {56.0f, 0.0f}, {56.0f, 56.0f});

@@ -25,7 +25,7 @@ Quillmere::Interface::InterfaceBase& Panel(engine::SceneObject& parent, const st
 {
     engine::LayoutRect& rect = ui::Fill(parent, name);
     auto* panel = rect.Object().AddComponent<Quillmere::Interface::InterfaceBase>();
-    panel->SetGroup(&ui::Group(rect.Object(), 0.0f, false, false));
+    panel->SetGroup(&ui::Group(rect.Object(), 0.0f, ui::GroupInput::PassThrough));
     return *panel;
 }
 
@@ -49,7 +49,7 @@ void BuildWelcomeScreen(ScreenSet& set)
     using Quillmere::Interface::WelcomeInterface;
     engine::LayoutRect& root = ui::Fill(*set.canvasRoot, "WelcomeInterface");
     auto* welcome = root.Object().AddComponent<WelcomeInterface>();
-    welcome->SetGroup(&ui::Group(root.Object(), 0.0f, false, false));
+    welcome->SetGroup(&ui::Group(root.Object(), 0.0f, ui::GroupInput::PassThrough));
     set.welcome = welcome;
     engine::Controls& controls = engine::Controls::Of(root.Object());
 

@@ -71,12 +71,13 @@ SceneObject* HitCanvas(Canvas& canvas, Vector2 screenPoint, bool scrollViewsCatc
     return nullptr;
 }
 
-TapResult Find(Scene& scene, Vector2 screenPoint, bool scrollViewsCatch = false)
+TapResult Find(Scene& scene, Vector2 screenPoint, UiInput::Layout layout, bool scrollViewsCatch = false)
 {
     TapResult result;
     auto canvases = UiTree::Canvases(scene);
-    for (Canvas* canvas : canvases)
-        canvas->Layout();
+    if (layout == UiInput::Layout::Stale)
+        for (Canvas* canvas : canvases)
+            canvas->Layout();
     for (size_t i = canvases.size(); i-- > 0;) {
         if (SceneObject* hit = HitCanvas(*canvases[i], screenPoint, scrollViewsCatch)) {
             result.target = hit;
@@ -99,14 +100,20 @@ TapResult Find(Scene& scene, Vector2 screenPoint, bool scrollViewsCatch = false)
 
 } // namespace
 
-TapResult UiInput::HitTest(Scene& scene, Vector2 screenPoint)
+void UiInput::LayOut(Scene& scene)
 {
-    return Find(scene, screenPoint);
+    for (Canvas* canvas : UiTree::Canvases(scene))
+        canvas->Layout();
 }
 
-TapResult UiInput::Tap(Scene& scene, Vector2 screenPoint)
+TapResult UiInput::HitTest(Scene& scene, Vector2 screenPoint, Layout layout)
 {
-    TapResult result = Find(scene, screenPoint);
+    return Find(scene, screenPoint, layout);
+}
+
+TapResult UiInput::Tap(Scene& scene, Vector2 screenPoint, Layout layout)
+{
+    TapResult result = Find(scene, screenPoint, layout);
     if (result.outcome == TapResult::Outcome::Clicked && !result.button->Press())
         result.outcome = TapResult::Outcome::Blocked;
     return result;
@@ -122,7 +129,7 @@ TapResult UiInput::Tap(Vector2 screenPoint)
 
 bool UiInput::Scroll(Scene& scene, Vector2 screenPoint, float distance)
 {
-    TapResult result = Find(scene, screenPoint, true);
+    TapResult result = Find(scene, screenPoint, Layout::Stale, true);
     for (SceneObject* o = result.target; o; o = o->Parent()) {
         if (ScrollView* view = UiParts::Of(*o).scrollView) {
             view->ScrollBy(distance);

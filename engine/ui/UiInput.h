@@ -22,11 +22,22 @@ class Scene;
 class UiInput
 {
 public:
+    // Whether the canvases still need laying out before a point can be looked up. A caller that
+    // has just laid them out itself (to read where an element is) says so, and the layout is not
+    // done twice.
+    enum class Layout
+    {
+        Stale,
+        Current,
+    };
+
+    // Lays out every canvas of the scene.
+    static void LayOut(Scene& scene);
     // Taps the current engine's scene.
     static TapResult Tap(Vector2 screenPoint);
-    static TapResult Tap(Scene& scene, Vector2 screenPoint);
+    static TapResult Tap(Scene& scene, Vector2 screenPoint, Layout layout = Layout::Stale);
     // Where a tap would go, without pressing anything.
-    static TapResult HitTest(Scene& scene, Vector2 screenPoint);
+    static TapResult HitTest(Scene& scene, Vector2 screenPoint, Layout layout = Layout::Stale);
     // A scroll wheel (or a drag) over the point: scrolls the front-most scroll view whose viewport
     // holds the point, unless something in front of it catches taps there; between its rows as
     // much as over them. The distance is in canvas units (positive towards the top). Returns

@@ -5,6 +5,7 @@
 // connection broke after sending). The vote totals it prints can be compared exactly with what
 // the service stored.
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -46,6 +48,11 @@ struct Options
     uint64_t rounds = 1000;
     uint64_t seed = 1;
     std::string pack = "L-bench";
+    // Hostile connections held open beside the measured ones: some send a request head one byte
+    // a second, some send nothing. They come from many loopback addresses (127.4.x.y), as from
+    // many machines, and reconnect when the server closes them.
+    int drip = 0;
+    int idle = 0;
 };
 
 struct Tally
@@ -89,6 +96,64 @@ int Connect(const Options& options)
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     }
     return fd;
+}
+
+// A connection from 127.4.x.y, the index'th of the hostile ones.
+int ConnectFrom(const Options& options, int index)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl((127u << 24) | (4u << 16) | (static_cast<uint32_t>(index / 200) << 8) |
+                                 static_cast<uint32_t>(index % 200 + 1));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(std::atoi(options.port.c_str())));
+    to.sin_addr.s_addr = htonl(0x7F000001);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Holds the hostile connections until `done`: every second one more byte of a request head on
+// each dripping one; a closed connection of either kind is opened again.
+void Hostile(const Options& options, const std::atomic<bool>& done)
+{
+    const std::string head = "POST /service/dualmind/update_round.php HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+    std::vector<int> fds(static_cast<size_t>(options.drip + options.idle), -1);
+    std::vector<size_t> sent(fds.size(), 0);
+    while (!done) {
+        for (size_t i = 0; i < fds.size() && !done; ++i) {
+            if (fds[i] < 0) {
+                fds[i] = ConnectFrom(options, static_cast<int>(i));
+                sent[i] = 0;
+                continue;
+            }
+            char byte;
+            ssize_t got = ::recv(fds[i], &byte, 1, MSG_DONTWAIT);
+            bool closed = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            if (!closed && i < static_cast<size_t>(options.drip)) {
+                char next = sent[i] < head.size() ? head[sent[i]] : 'a';
+                closed = ::send(fds[i], &next, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1;
+                ++sent[i];
+            }
+            if (closed) {
+                ::close(fds[i]);
+                fds[i] = -1;
+            }
+        }
+        for (int tick = 0; tick < 10 && !done; ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (int fd : fds) {
+        if (fd >= 0)
+            ::close(fd);
+    }
 }
 
 bool SendAll(int fd, std::string_view data)
@@ -264,6 +329,8 @@ const char* Usage()
            "  vote    POST update_round, each vote for a random one of --rounds rounds\n"
            "  seed    POST update_round, request i votes for round i (fills a database with rounds)\n"
            "  rounds  GET get_rounds\n"
+           "--drip N and --idle N hold N connections open beside the measured ones, sending a request\n"
+           "head one byte a second or nothing at all, from many loopback addresses.\n"
            "Prints one line: the counts of acknowledged, refused and unknown requests, the rate, the\n"
            "latency percentiles, and for votes the acknowledged total and answers A.\n";
 }
@@ -316,6 +383,12 @@ bool ParseOptions(int argc, char** argv, Options& options)
                 return false;
         } else if (arg == "--pack") {
             options.pack = std::string(value);
+        } else if (arg == "--drip") {
+            if (!number(options.drip))
+                return false;
+        } else if (arg == "--idle") {
+            if (!number(options.idle))
+                return false;
         } else {
             return false;
         }
@@ -332,6 +405,13 @@ int main(int argc, char** argv)
         std::fputs(Usage(), stderr);
         return 2;
     }
+    std::atomic<bool> hostileDone = false;
+    std::thread hostile;
+    if (options.drip + options.idle > 0) {
+        hostile = std::thread(Hostile, std::cref(options), std::cref(hostileDone));
+        // Give them a moment to connect before the measured clients start.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
     std::vector<Tally> tallies(static_cast<size_t>(options.connections));
     std::vector<std::thread> threads;
     std::atomic<uint64_t> issued = 0;
@@ -344,6 +424,9 @@ int main(int argc, char** argv)
     for (auto& t : threads)
         t.join();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    hostileDone = true;
+    if (hostile.joinable())
+        hostile.join();
 
     Tally total;
     for (Tally& t : tallies) {

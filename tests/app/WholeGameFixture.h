@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/FindByPath.h"
 #include "app/GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"

@@ -5,6 +5,7 @@
 //
 // DUALMIND_BENCH_SCREENSHOT_DIR=folder saves the frame each rendering benchmark draws.
 #include "BuildSettings.h"
+#include "app/FindByPath.h"
 #include "app/GameSession.h"
 #include "engine/ads/TestAdsNetwork.h"
 #include "engine/core/Engine.h"

@@ -4,6 +4,8 @@
 #include "tests/server/support/Files.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -51,9 +53,26 @@ std::map<std::string, std::pair<int64_t, int64_t>> StoredCounts(int port)
 class StatsProcess : public testing::Test
 {
 protected:
+    // The rounds of "L-proc" the tests vote on, and no abuse limits: every vote comes from one
+    // address.
     std::vector<std::string> Args() const
     {
-        return {"--listen", "127.0.0.1:0", "--db", m_Folder.File("stats.db")};
+        std::string catalogue = m_Folder.File("catalogue");
+        std::filesystem::create_directories(catalogue);
+        std::vector<std::string> rounds;
+        for (int i = 0; i < 16; ++i)
+            rounds.push_back("R-" + std::to_string(i));
+        test::WriteCatalogue(catalogue, {{"L-proc", rounds}});
+        return {"--listen",
+                "127.0.0.1:0",
+                "--db",
+                m_Folder.File("stats.db"),
+                "--catalogue",
+                catalogue,
+                "--max-votes-per-minute",
+                "0",
+                "--max-votes-per-round-per-hour",
+                "0"};
     }
     std::string ErrPath() const { return m_Folder.File("stderr.txt"); }
 

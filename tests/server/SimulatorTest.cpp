@@ -120,8 +120,11 @@ TEST_F(SimulatorCatalogue, TheSeedDecidesEveryVoteAndRoundsLeanDifferently)
 
 TEST_F(SimulatorCatalogue, CastsThePlannedVotesAndPublishesTheNamesThroughTheApi)
 {
-    RunningServer server;
+    ServerOptions serverOptions = test::TestOptions();
+    serverOptions.catalogue = m_Catalogue;
+    RunningServer server(serverOptions);
     Simulator::Options options;
+    options.publishToken = test::TestPublishToken;
     options.url = "http://127.0.0.1:" + std::to_string(server.Port());
     options.players = 60;
     options.seed = 42;
@@ -168,6 +171,7 @@ TEST_F(SimulatorCatalogue, AnUnreachableServiceIsAFailure)
     options.players = 2;
     options.seed = 1;
     options.catalogue = m_Catalogue;
+    options.publishToken = test::TestPublishToken;
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(Simulator::Run(options, out, err), 1);

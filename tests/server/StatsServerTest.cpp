@@ -71,7 +71,7 @@ class EveryCommitMode : public testing::TestWithParam<CommitMode>
 protected:
     ServerOptions Options() const
     {
-        ServerOptions options;
+        ServerOptions options = test::TestOptions();
         options.commitMode = GetParam();
         return options;
     }
@@ -232,8 +232,9 @@ TEST(StatsServer, BadInputIsRefusedWithOneLineReasonAndChangesNothing)
 
     RunningServer server;
     auto client = server.Client();
+    const httplib::Headers token = {{"Authorization", std::string("Bearer ") + test::TestPublishToken}};
     for (const BadRequest& c : cases) {
-        auto result = client->Post(c.path, c.body, c.contentType);
+        auto result = client->Post(c.path, token, c.body, c.contentType);
         ASSERT_TRUE(result) << c.what;
         EXPECT_EQ(result->status, c.status) << c.what;
         EXPECT_EQ(result->body, c.reason + "\n") << c.what;
@@ -261,12 +262,12 @@ TEST(StatsServer, SqlMetacharactersInIdsAreStoredLiterally)
     auto client = server.Client();
     for (const auto& [libraryId, roundId] : ids)
         ASSERT_EQ(Vote(*client, libraryId, roundId, true)->status, 204) << libraryId;
-    ASSERT_EQ(
-        PostForm(*client, UpdateLibrariesPath,
-                 FormBody::Encode(
-                     {{"json", R"([{"L_ID":"x'); DROP TABLE rounds;--","name_en":"%_","name_ru":"'"}])"}}))
-            ->status,
-        204);
+    ASSERT_EQ(test::Publish(
+                  *client,
+                  FormBody::Encode(
+                      {{"json", R"([{"L_ID":"x'); DROP TABLE rounds;--","name_en":"%_","name_ru":"'"}])"}}))
+                  ->status,
+              204);
 
     auto rounds = ParseRounds(Rounds(*client));
     ASSERT_EQ(rounds.size(), ids.size());
@@ -290,7 +291,7 @@ TEST(StatsServer, PackNamesAreUpsertedAndKeepEveryLetter)
     RunningServer server;
     auto client = server.Client();
     auto publish = [&](const std::string& json) {
-        auto result = PostForm(*client, UpdateLibrariesPath, FormBody::Encode({{"json", json}}));
+        auto result = test::Publish(*client, FormBody::Encode({{"json", json}}));
         return result ? result->status : -1;
     };
     EXPECT_EQ(
@@ -424,7 +425,6 @@ TEST(StatsServer, ARefusedBodyIsNeverReadAsTheNextRequest)
     EXPECT_EQ(test::RawConversation(server.Port(), conversation),
               (std::vector<int>{405, 405, 400, 400, 400, 200}));
 
-    // A body over the limit is refused, and read to its end all the same.
     std::string large;
     while (large.size() <= MaxBodyBytes)
         large += smuggled;
@@ -438,11 +438,12 @@ TEST(StatsServer, ARefusedBodyIsNeverReadAsTheNextRequest)
     chunked += "0\r\n\r\n";
     const std::string head = "POST /service/dualmind/update_round.php HTTP/1.1\r\nHost: x\r\n"
                              "Content-Type: application/x-www-form-urlencoded\r\n";
-    EXPECT_EQ(test::RawConversation(server.Port(), {request(head, large), closing}),
-              (std::vector<int>{413, 200}));
+    // A body over the limit is refused and the connection closed: nothing after it is read as a
+    // request.
+    EXPECT_EQ(test::RawConversation(server.Port(), {request(head, large), closing}), (std::vector<int>{413}));
     EXPECT_EQ(test::RawConversation(server.Port(),
                                     {head + "Transfer-Encoding: chunked\r\n\r\n" + chunked, closing}),
-              (std::vector<int>{413, 200}));
+              (std::vector<int>{413}));
 
     auto client = server.Client();
     EXPECT_EQ(Rounds(*client), R"({"Items":[]})");
@@ -464,7 +465,7 @@ TEST(StatsServer, HealthAndUnknownPaths)
 
 TEST(StatsServer, TheVoteLimitPerClientCountsOnlyValidVotes)
 {
-    ServerOptions options;
+    ServerOptions options = test::TestOptions();
     options.maxVotesPerMinute = 3;
     RunningServer server(options);
     auto client = server.Client();

@@ -1,6 +1,6 @@
+#include "server/Validation.h"
 #include "server/FormBody.h"
 #include "server/LibraryList.h"
-#include "server/Validation.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +17,20 @@ TEST(Utf8, AcceptsWellFormedTextAndRefusesEveryIllFormedKind)
     const Case cases[] = {
         {"", true},
         {"L-everyday", true},
-        {"\xD0\x9F\xD1\x80\xD0\xB8", true},         // Cyrillic
-        {"\xE2\x82\xAC", true},                     // euro sign, three bytes
-        {"\xF0\x9F\x98\x80", true},                 // emoji, four bytes
-        {"\xF4\x8F\xBF\xBF", true},                 // U+10FFFF, the last code point
-        {std::string("a\0b", 3), true},             // NUL is a character like any other
-        {"\xFF", false},                            // never a UTF-8 byte
-        {"\x80", false},                            // a continuation byte alone
-        {"\xC0\xAF", false},                        // overlong '/'
-        {"\xE0\x80\xAF", false},                    // overlong, three bytes
-        {"\xED\xA0\x80", false},                    // a surrogate
-        {"\xF4\x90\x80\x80", false},                // past U+10FFFF
-        {"\xD0", false},                            // truncated at the end
-        {"\xE2\x82", false},                        // truncated three-byte form
-        {"\xE2\x28\xA1", false},                    // bad continuation
+        {"\xD0\x9F\xD1\x80\xD0\xB8", true}, // Cyrillic
+        {"\xE2\x82\xAC", true},             // euro sign, three bytes
+        {"\xF0\x9F\x98\x80", true},         // emoji, four bytes
+        {"\xF4\x8F\xBF\xBF", true},         // U+10FFFF, the last code point
+        {std::string("a\0b", 3), true},     // NUL is a character like any other
+        {"\xFF", false},                    // never a UTF-8 byte
+        {"\x80", false},                    // a continuation byte alone
+        {"\xC0\xAF", false},                // overlong '/'
+        {"\xE0\x80\xAF", false},            // overlong, three bytes
+        {"\xED\xA0\x80", false},            // a surrogate
+        {"\xF4\x90\x80\x80", false},        // past U+10FFFF
+        {"\xD0", false},                    // truncated at the end
+        {"\xE2\x82", false},                // truncated three-byte form
+        {"\xE2\x28\xA1", false},            // bad continuation
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsValidUtf8(c.text), c.valid) << "text of " << c.text.size() << " bytes";
@@ -149,7 +149,8 @@ TEST(LibraryList, RefusesEverythingButAnArrayOfStringObjects)
         {R"([{"L_ID":"a","name_en":"b","name_ru":"c"},{"L_ID":"d","name_en":"e"}])",
          "json item 1: missing field name_ru"},
         {R"([{"L_ID":"","name_en":"b","name_ru":"c"}])", "json item 0: L_ID must not be empty"},
-        {R"([{"L_ID":"a","L_ID":"b","name_en":"b","name_ru":"c"}])", "json item 0: field L_ID appears more than once"},
+        {R"([{"L_ID":"a","L_ID":"b","name_en":"b","name_ru":"c"}])",
+         "json item 0: field L_ID appears more than once"},
         {"[{\"L_ID\":\"a\",\"name_en\":\"\xFF\",\"name_ru\":\"c\"}]", "json is not valid JSON (at byte 25)"},
     };
     for (const Case& c : cases) {

@@ -15,8 +15,7 @@ namespace {
 using test::FakeVoteStore;
 
 // Bounded wait for something another thread is about to do; fails the test instead of hanging.
-template <class Condition>
-bool Eventually(Condition condition)
+template <class Condition> bool Eventually(Condition condition)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!condition()) {
