@@ -34,7 +34,10 @@ const char* ServerOptions::Usage()
            "options:\n"
            "  --listen ADDR:PORT          where to listen (default 127.0.0.1:8787; port 0 picks a free\n"
            "                              port; IPv6 as [::1]:8787)\n"
-           "  --db PATH                   the SQLite database (default stats.db in the data folder,\n"
+           "  --db PATH|URI               the SQLite database (default stats.db in the data folder,\n"
+           "                              or $DUALMIND_STATS_DB), or a PostgreSQL database as\n"
+           "                              postgresql://USER@HOST/DB (password from PGPASSWORD or\n"
+           "                              ~/.pgpass rather than the command line)\n"
            "                              $XDG_DATA_HOME/dualmind or ~/.local/share/dualmind)\n"
            "  --catalogue DIR             the game's catalogue: only its rounds are counted and only its\n"
            "                              packs published (default: the shipped assets/packs; SIGHUP\n"
@@ -118,6 +121,8 @@ std::optional<ServerOptions> ServerOptions::Parse(const std::vector<std::string_
     ServerOptions options;
     if (const char* token = std::getenv("DUALMIND_STATS_PUBLISH_TOKEN"); token && *token)
         options.publishToken = token;
+    if (const char* db = std::getenv("DUALMIND_STATS_DB"); db && *db)
+        options.dbPath = db;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         auto value = [&]() -> std::optional<std::string_view> {

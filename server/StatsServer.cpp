@@ -12,9 +12,11 @@
 #include "server/VoteWriter.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 namespace stats {
 
@@ -75,8 +77,26 @@ struct StatsServer::Impl
     mutable std::mutex catalogueMutex;
     std::shared_ptr<const RoundCatalogue> catalogue;
 
-    // Set while the database file is gone, replaced or unwritable: writes are refused.
+    // Set while the database file is gone, replaced or unwritable, or the database server cannot
+    // be reached: /healthz says so.
     std::atomic<bool> storageBroken = false;
+
+    // The storage check runs on a thread of its own: reaching a database server may block.
+    std::thread watcher;
+    std::mutex watcherMutex;
+    std::condition_variable watcherWake;
+    bool watcherStop = false;
+
+    void StopWatcher()
+    {
+        {
+            std::lock_guard lock(watcherMutex);
+            watcherStop = true;
+        }
+        watcherWake.notify_all();
+        if (watcher.joinable())
+            watcher.join();
+    }
 };
 
 StatsServer::StatsServer(ServerOptions options, std::unique_ptr<VoteStore> store, AccessLog::Sink accessLog)
@@ -96,6 +116,7 @@ StatsServer::StatsServer(ServerOptions options, std::unique_ptr<VoteStore> store
 StatsServer::~StatsServer()
 {
     Stop();
+    m_Impl->StopWatcher();
     // Votes still queued are committed, and their answers handed to the front, while it exists.
     if (m_Writer)
         m_Writer->Stop();
@@ -152,13 +173,22 @@ bool StatsServer::Start(std::string& error)
         return false;
     }
     m_Port = m_Impl->front->Port();
-    m_Impl->front->Every(std::chrono::seconds(1), [this] { CheckStorage(); });
+    m_Impl->watcher = std::thread([this] {
+        std::unique_lock lock(m_Impl->watcherMutex);
+        while (!m_Impl->watcherWake.wait_for(lock, std::chrono::seconds(1),
+                                             [this] { return m_Impl->watcherStop; })) {
+            lock.unlock();
+            CheckStorage();
+            lock.lock();
+        }
+    });
     return true;
 }
 
 void StatsServer::Run()
 {
     m_Impl->front->Run();
+    m_Impl->StopWatcher();
     // Every connection is closed by now; whatever is still queued is committed before the store
     // goes away.
     if (m_Writer)

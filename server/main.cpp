@@ -1,6 +1,7 @@
 // dualmind-stats: the world-statistics service, and its vote simulator.
 
 #include "server/DatabaseCheck.h"
+#include "server/PostgresVoteStore.h"
 #include "server/RoundCatalogue.h"
 #include "server/ServerOptions.h"
 #include "server/Simulator.h"
@@ -53,7 +54,11 @@ int Serve(const std::vector<std::string_view>& args)
             return 1;
         }
     }
-    auto store = stats::SqliteVoteStore::Open(options->dbPath, error);
+    std::unique_ptr<stats::VoteStore> store;
+    if (stats::PostgresVoteStore::Names(options->dbPath))
+        store = stats::PostgresVoteStore::Open(options->dbPath, error);
+    else
+        store = stats::SqliteVoteStore::Open(options->dbPath, error);
     if (!store) {
         std::fprintf(stderr, "dualmind-stats: %s\n", error.c_str());
         return 1;

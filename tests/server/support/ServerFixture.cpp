@@ -1,6 +1,7 @@
 #include "tests/server/support/ServerFixture.h"
 
 #include "server/FormBody.h"
+#include "server/PostgresVoteStore.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -51,7 +52,11 @@ RunningServer::RunningServer(ServerOptions options, const std::string& dbPath,
     }
     m_DbPath = dbPath.empty() ? m_Folder.File("stats.db") : dbPath;
     std::string error;
-    auto store = SqliteVoteStore::Open(m_DbPath, error);
+    std::unique_ptr<VoteStore> store;
+    if (PostgresVoteStore::Names(m_DbPath))
+        store = PostgresVoteStore::Open(m_DbPath, error);
+    else
+        store = SqliteVoteStore::Open(m_DbPath, error);
     if (!store)
         throw std::runtime_error(error);
     if (prepare)

@@ -1,0 +1,323 @@
+#include "server/PostgresVoteStore.h"
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <map>
+#include <regex>
+
+namespace stats {
+
+namespace {
+
+constexpr int SchemaVersion = 1;
+
+constexpr const char* SchemaSql = R"sql(
+CREATE TABLE IF NOT EXISTS dualmind_schema (version INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS dualmind_rounds (
+    id          BIGSERIAL PRIMARY KEY,
+    l_id        BYTEA  NOT NULL,
+    r_id        BYTEA  NOT NULL,
+    votes_total BIGINT NOT NULL DEFAULT 0,
+    votes_a     BIGINT NOT NULL DEFAULT 0,
+    UNIQUE (l_id, r_id)
+);
+CREATE TABLE IF NOT EXISTS dualmind_libraries (
+    l_id    BYTEA PRIMARY KEY,
+    name_en TEXT NOT NULL,
+    name_ru TEXT NOT NULL
+);
+)sql";
+
+// New rounds get their IDs in the order of the batch, so they are listed in the order first voted.
+constexpr const char* AddVotesSql =
+    "INSERT INTO dualmind_rounds (l_id, r_id, votes_total, votes_a) "
+    "SELECT l, r, t, a FROM unnest($1::bytea[], $2::bytea[], $3::bigint[], $4::bigint[]) "
+    "WITH ORDINALITY AS batch (l, r, t, a, n) ORDER BY n "
+    "ON CONFLICT (l_id, r_id) DO UPDATE SET votes_total = dualmind_rounds.votes_total + "
+    "excluded.votes_total, "
+    "votes_a = dualmind_rounds.votes_a + excluded.votes_a";
+constexpr const char* UpsertLibrariesSql =
+    "INSERT INTO dualmind_libraries (l_id, name_en, name_ru) "
+    "SELECT * FROM unnest($1::bytea[], $2::text[], $3::text[]) "
+    "ON CONFLICT (l_id) DO UPDATE SET name_en = excluded.name_en, name_ru = excluded.name_ru";
+
+struct Result
+{
+    PGresult* result = nullptr;
+    explicit Result(PGresult* r) : result(r) {}
+    ~Result() { PQclear(result); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    bool Ok() const
+    {
+        ExecStatusType status = PQresultStatus(result);
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    }
+};
+
+// An array literal of bytea values in hex ({"\\x6162",...}): every byte survives, whatever it is.
+std::string ByteaArray(const std::vector<const std::string*>& values)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string out = "{";
+    for (size_t i = 0; i < values.size(); ++i) {
+        out += i ? ",\"\\\\x" : "\"\\\\x";
+        for (unsigned char c : *values[i]) {
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+        out.push_back('"');
+    }
+    return out + "}";
+}
+
+// An array literal of text values: quoted, with quotes and backslashes escaped.
+std::string TextArray(const std::vector<const std::string*>& values)
+{
+    std::string out = "{";
+    for (size_t i = 0; i < values.size(); ++i) {
+        out += i ? ",\"" : "\"";
+        for (char c : *values[i]) {
+            if (c == '"' || c == '\\')
+                out.push_back('\\');
+            out.push_back(c);
+        }
+        out.push_back('"');
+    }
+    return out + "}";
+}
+
+std::string IntArray(const std::vector<int64_t>& values)
+{
+    std::string out = "{";
+    for (size_t i = 0; i < values.size(); ++i)
+        out += (i ? "," : "") + std::to_string(values[i]);
+    return out + "}";
+}
+
+std::string Bytes(PGresult* result, int row, int column)
+{
+    size_t length = 0;
+    unsigned char* raw =
+        PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(result, row, column)), &length);
+    if (!raw)
+        return {};
+    std::string out(reinterpret_cast<const char*>(raw), length);
+    PQfreemem(raw);
+    return out;
+}
+
+} // namespace
+
+struct PostgresVoteStore::Connection
+{
+    PGconn* conn = nullptr;
+    ~Connection()
+    {
+        if (conn)
+            PQfinish(conn);
+    }
+    std::string Error() const
+    {
+        std::string message = conn ? PQerrorMessage(conn) : "no connection";
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+            message.pop_back();
+        return message;
+    }
+};
+
+bool PostgresVoteStore::Names(const std::string& where)
+{
+    return where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0;
+}
+
+std::string PostgresVoteStore::Redacted(const std::string& conninfo)
+{
+    // postgresql://user:secret@host/db -> postgresql://user:***@host/db; password=... likewise.
+    std::string out =
+        std::regex_replace(conninfo, std::regex(R"(^(postgres(?:ql)?://[^:/@?]*):[^@/?]*@)"), "$1:***@");
+    out = std::regex_replace(out, std::regex(R"(([?&]password=)[^&]*)"), "$1***");
+    return out;
+}
+
+PostgresVoteStore::~PostgresVoteStore() = default;
+
+std::unique_ptr<PostgresVoteStore> PostgresVoteStore::Open(const std::string& conninfo, std::string& error)
+{
+    std::unique_ptr<PostgresVoteStore> store(new PostgresVoteStore());
+    store->m_Conninfo = conninfo;
+    // A server that does not answer must not hold the writer for long.
+    if (conninfo.find("connect_timeout=") == std::string::npos)
+        store->m_Conninfo +=
+            std::string(conninfo.find('?') == std::string::npos ? "?" : "&") + "connect_timeout=5";
+    std::lock_guard lock(store->m_Mutex);
+    if (StoreResult connected = store->ConnectedLocked(); !connected) {
+        error = connected.error;
+        return nullptr;
+    }
+    PGconn* conn = store->m_Connection->conn;
+    Result schema(PQexec(conn, SchemaSql));
+    if (!schema.Ok()) {
+        error = "cannot create the tables in " + Redacted(conninfo) + ": " + store->m_Connection->Error();
+        return nullptr;
+    }
+    Result version(PQexec(conn, "SELECT max(version) FROM dualmind_schema"));
+    if (!version.Ok()) {
+        error = "cannot read the schema version: " + store->m_Connection->Error();
+        return nullptr;
+    }
+    int found = PQgetisnull(version.result, 0, 0) ? 0 : std::atoi(PQgetvalue(version.result, 0, 0));
+    if (found > SchemaVersion) {
+        error = "database " + Redacted(conninfo) + " was written by a newer version of the service (schema " +
+                std::to_string(found) + ")";
+        return nullptr;
+    }
+    if (found < SchemaVersion) {
+        Result set(PQexec(
+            conn, ("INSERT INTO dualmind_schema (version) VALUES (" + std::to_string(SchemaVersion) + ")")
+                      .c_str()));
+        if (!set.Ok()) {
+            error = "cannot record the schema version: " + store->m_Connection->Error();
+            return nullptr;
+        }
+    }
+    return store;
+}
+
+StoreResult PostgresVoteStore::ConnectedLocked()
+{
+    if (m_Connection && PQstatus(m_Connection->conn) == CONNECTION_OK)
+        return {};
+    auto now = std::chrono::steady_clock::now();
+    if (now < m_NextAttempt)
+        return StoreResult::Failure("the database connection is lost; reconnecting");
+    auto fresh = std::make_unique<Connection>();
+    fresh->conn = PQconnectdb(m_Conninfo.c_str());
+    if (!fresh->conn || PQstatus(fresh->conn) != CONNECTION_OK) {
+        std::string why = fresh->Error();
+        m_NextAttempt = now + m_Backoff;
+        m_Backoff = std::min<std::chrono::milliseconds>(m_Backoff * 2, std::chrono::seconds(5));
+        if (!m_Connection)
+            m_Connection = std::move(fresh);
+        return StoreResult::Failure("cannot connect to " + Redacted(m_Conninfo) + ": " + why);
+    }
+    // "relation already exists, skipping" and the like are not for the service's log.
+    PQsetNoticeProcessor(
+        fresh->conn, [](void*, const char*) {}, nullptr);
+    m_Connection = std::move(fresh);
+    m_Backoff = std::chrono::milliseconds(100);
+    return {};
+}
+
+StoreResult PostgresVoteStore::FailedLocked(const std::string& what)
+{
+    std::string why = what + ": " + m_Connection->Error();
+    // The connection's state is not to be trusted after a failure (a server that went away is not
+    // always noticed at once), so the next call connects afresh.
+    m_Connection.reset();
+    m_NextAttempt = std::chrono::steady_clock::now();
+    return StoreResult::Failure(why);
+}
+
+std::string PostgresVoteStore::Describe() const
+{
+    return "postgresql " + Redacted(m_Conninfo);
+}
+
+StoreResult PostgresVoteStore::Check()
+{
+    std::lock_guard lock(m_Mutex);
+    return ConnectedLocked();
+}
+
+StoreResult PostgresVoteStore::LoadRounds(std::vector<StoredRound>& out)
+{
+    std::lock_guard lock(m_Mutex);
+    out.clear();
+    if (StoreResult connected = ConnectedLocked(); !connected)
+        return connected;
+    Result rows(PQexec(m_Connection->conn,
+                       "SELECT l_id, r_id, votes_total, votes_a FROM dualmind_rounds ORDER BY id"));
+    if (!rows.Ok())
+        return FailedLocked("cannot read the rounds");
+    int count = PQntuples(rows.result);
+    out.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        out.push_back(
+            {{Bytes(rows.result, i, 0), Bytes(rows.result, i, 1)},
+             {std::atoll(PQgetvalue(rows.result, i, 2)), std::atoll(PQgetvalue(rows.result, i, 3))}});
+    }
+    return {};
+}
+
+StoreResult PostgresVoteStore::AddVotes(std::span<const RoundIncrement> batch)
+{
+    if (batch.empty())
+        return {};
+    std::vector<const std::string*> packs;
+    std::vector<const std::string*> rounds;
+    std::vector<int64_t> totals;
+    std::vector<int64_t> answersA;
+    for (const RoundIncrement& inc : batch) {
+        packs.push_back(&inc.key.libraryId);
+        rounds.push_back(&inc.key.roundId);
+        totals.push_back(inc.added.votesTotal);
+        answersA.push_back(inc.added.votesA);
+    }
+    std::string params[] = {ByteaArray(packs), ByteaArray(rounds), IntArray(totals), IntArray(answersA)};
+    const char* values[] = {params[0].c_str(), params[1].c_str(), params[2].c_str(), params[3].c_str()};
+    std::lock_guard lock(m_Mutex);
+    if (StoreResult connected = ConnectedLocked(); !connected)
+        return connected;
+    // One statement is one transaction: it is committed, or none of it is.
+    Result result(PQexecParams(m_Connection->conn, AddVotesSql, 4, nullptr, values, nullptr, nullptr, 0));
+    if (!result.Ok())
+        return FailedLocked("cannot store votes");
+    return {};
+}
+
+StoreResult PostgresVoteStore::UpsertLibraries(std::span<const LibraryNames> libraries)
+{
+    if (libraries.empty())
+        return {};
+    // One statement may not update a row twice, so a later entry for a pack replaces an earlier one
+    // here first.
+    std::map<std::string, const LibraryNames*> last;
+    for (const LibraryNames& names : libraries)
+        last[names.id] = &names;
+    std::vector<const std::string*> ids, en, ru;
+    for (const auto& [id, names] : last) {
+        ids.push_back(&names->id);
+        en.push_back(&names->nameEn);
+        ru.push_back(&names->nameRu);
+    }
+    std::string params[] = {ByteaArray(ids), TextArray(en), TextArray(ru)};
+    const char* values[] = {params[0].c_str(), params[1].c_str(), params[2].c_str()};
+    std::lock_guard lock(m_Mutex);
+    if (StoreResult connected = ConnectedLocked(); !connected)
+        return connected;
+    Result result(
+        PQexecParams(m_Connection->conn, UpsertLibrariesSql, 3, nullptr, values, nullptr, nullptr, 0));
+    if (!result.Ok())
+        return FailedLocked("cannot store pack names");
+    return {};
+}
+
+StoreResult PostgresVoteStore::LoadLibraries(std::vector<LibraryNames>& out)
+{
+    std::lock_guard lock(m_Mutex);
+    out.clear();
+    if (StoreResult connected = ConnectedLocked(); !connected)
+        return connected;
+    Result rows(
+        PQexec(m_Connection->conn, "SELECT l_id, name_en, name_ru FROM dualmind_libraries ORDER BY l_id"));
+    if (!rows.Ok())
+        return FailedLocked("cannot read the pack names");
+    for (int i = 0; i < PQntuples(rows.result); ++i)
+        out.push_back(
+            {Bytes(rows.result, i, 0), PQgetvalue(rows.result, i, 1), PQgetvalue(rows.result, i, 2)});
+    return {};
+}
+
+} // namespace stats

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "server/VoteStore.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace stats {
+
+// The server-database backend, on libpq: for deployments where several service instances share
+// one PostgreSQL. IDs are kept as bytea, byte for byte as the game sends them (NUL included, which
+// text would refuse), in a versioned schema created on first use. A batch of votes is one
+// statement (arrays unnested into one INSERT ... ON CONFLICT DO UPDATE), so it commits or fails
+// whole, and it is acknowledged only after the commit, as with SQLite. A lost connection fails
+// every write (503) until a reconnection, tried again with a growing pause, succeeds.
+class PostgresVoteStore final : public VoteStore
+{
+public:
+    ~PostgresVoteStore() override;
+    PostgresVoteStore(const PostgresVoteStore&) = delete;
+    PostgresVoteStore& operator=(const PostgresVoteStore&) = delete;
+
+    // True for what names a PostgreSQL database: a postgresql:// or postgres:// URI.
+    static bool Names(const std::string& where);
+    // Connects and creates or checks the schema. Null, with the reason in `error` (never the
+    // password), when that fails.
+    static std::unique_ptr<PostgresVoteStore> Open(const std::string& conninfo, std::string& error);
+    // The connection string with any password replaced by "***".
+    static std::string Redacted(const std::string& conninfo);
+
+    std::string Describe() const override;
+    StoreResult LoadRounds(std::vector<StoredRound>& out) override;
+    StoreResult AddVotes(std::span<const RoundIncrement> batch) override;
+    StoreResult UpsertLibraries(std::span<const LibraryNames> libraries) override;
+    StoreResult LoadLibraries(std::vector<LibraryNames>& out) override;
+    // The connection is up (reconnecting when it is not and the pause has passed).
+    StoreResult Check() override;
+
+private:
+    PostgresVoteStore() = default;
+    struct Connection;
+    StoreResult ConnectedLocked();
+    StoreResult FailedLocked(const std::string& what);
+
+    std::string m_Conninfo;
+    std::unique_ptr<Connection> m_Connection;
+    mutable std::mutex m_Mutex;
+    std::chrono::steady_clock::time_point m_NextAttempt{};
+    std::chrono::milliseconds m_Backoff{100};
+};
+
+} // namespace stats

@@ -1,0 +1,166 @@
+#include "server/PostgresVoteStore.h"
+#include "server/SqliteVoteStore.h"
+#include "tests/server/support/Files.h"
+#include "tests/server/support/PostgresCluster.h"
+#include "tests/server/support/ServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace stats {
+namespace {
+
+// What every storage backend must do, run against SQLite and against a throw-away PostgreSQL.
+class EveryStore : public testing::TestWithParam<std::string>
+{
+protected:
+    // One cluster for the suite, started by its first PostgreSQL case.
+    static void TearDownTestSuite() { s_Cluster.reset(); }
+
+    void SetUp() override
+    {
+        if (GetParam() == "postgresql") {
+            if (!s_Cluster)
+                s_Cluster = std::make_unique<test::PostgresCluster>();
+            if (!s_Cluster->Available())
+                GTEST_SKIP() << s_Cluster->Why();
+            std::string name = "t" + std::to_string(++s_Databases);
+            ASSERT_TRUE(s_Cluster->CreateDatabase(name));
+            m_Where = s_Cluster->Uri(name);
+        } else {
+            m_Where = m_Folder.File("stats.db");
+        }
+    }
+
+    std::unique_ptr<VoteStore> Open()
+    {
+        std::string error;
+        std::unique_ptr<VoteStore> store;
+        if (PostgresVoteStore::Names(m_Where))
+            store = PostgresVoteStore::Open(m_Where, error);
+        else
+            store = SqliteVoteStore::Open(m_Where, error);
+        EXPECT_TRUE(store) << error;
+        return store;
+    }
+
+    static std::unique_ptr<test::PostgresCluster> s_Cluster;
+    static int s_Databases;
+    test::TempFolder m_Folder;
+    std::string m_Where;
+};
+
+std::unique_ptr<test::PostgresCluster> EveryStore::s_Cluster;
+int EveryStore::s_Databases = 0;
+
+INSTANTIATE_TEST_SUITE_P(Storage, EveryStore, testing::Values("sqlite", "postgresql"),
+                         [](const testing::TestParamInfo<std::string>& p) { return p.param; });
+
+TEST_P(EveryStore, BatchesAddUpAndRoundsKeepTheOrderTheyWereFirstStoredIn)
+{
+    // IDs that break naive quoting anywhere: array and SQL syntax, NUL, non-ASCII.
+    const std::vector<RoundKey> keys = {
+        {"L-food", "R-1"}, {"L'; DROP TABLE x; --", "R"}, {"{a,b}", "\"NULL\""},
+        {"NULL", "\\"},    {"L", std::string("a\0b", 3)}, {"Еда", "раунд 1"},
+        {"L-food", "R-2"},
+    };
+    {
+        auto store = Open();
+        ASSERT_TRUE(store);
+        std::vector<RoundIncrement> first;
+        for (size_t i = 0; i < keys.size(); ++i)
+            first.push_back({keys[i], {static_cast<int64_t>(i + 1), static_cast<int64_t>(i)}});
+        ASSERT_TRUE(store->AddVotes(first));
+        std::vector<RoundIncrement> second = {
+            {keys[6], {10, 10}}, {{"L-new", "R-9"}, {1, 0}}, {keys[0], {2, 1}}};
+        ASSERT_TRUE(store->AddVotes(second));
+        ASSERT_TRUE(store->AddVotes({}));
+    }
+    auto store = Open(); // everything is still there after reopening
+    ASSERT_TRUE(store);
+    std::vector<StoredRound> rounds;
+    ASSERT_TRUE(store->LoadRounds(rounds));
+    ASSERT_EQ(rounds.size(), keys.size() + 1);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(rounds[i].key, keys[i]) << i;
+    }
+    EXPECT_EQ(rounds[0].counts, (RoundCounts{3, 1}));
+    EXPECT_EQ(rounds[3].counts, (RoundCounts{4, 3}));
+    EXPECT_EQ(rounds[6].counts, (RoundCounts{17, 16}));
+    EXPECT_EQ(rounds[7].key, (RoundKey{"L-new", "R-9"}));
+}
+
+TEST_P(EveryStore, PackNamesAreUpsertedTheLaterWinningAndListedByIdByteForByte)
+{
+    auto store = Open();
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->UpsertLibraries(std::vector<LibraryNames>{
+        {"L-b", "B", "Б"}, {"L-a", "first", "1"}, {"L-a", "last", "2"}, {"L-\"q\"", "{x,\"y\"}", "NULL"}}));
+    ASSERT_TRUE(store->UpsertLibraries(std::vector<LibraryNames>{{"L-b", "B \\ again", "Б2"}}));
+    std::vector<LibraryNames> names;
+    ASSERT_TRUE(store->LoadLibraries(names));
+    EXPECT_EQ(names,
+              (std::vector<LibraryNames>{
+                  {"L-\"q\"", "{x,\"y\"}", "NULL"}, {"L-a", "last", "2"}, {"L-b", "B \\ again", "Б2"}}));
+}
+
+TEST(PostgresStore, ALostServerFailsWritesUntilItIsBackAndNoAcknowledgedVoteIsLost)
+{
+    test::PostgresCluster cluster;
+    if (!cluster.Available())
+        GTEST_SKIP() << cluster.Why();
+    std::string error;
+    auto store = PostgresVoteStore::Open(cluster.Uri(), error);
+    ASSERT_TRUE(store) << error;
+    std::vector<RoundIncrement> vote = {{{"L", "R"}, {1, 1}}};
+    ASSERT_TRUE(store->AddVotes(vote));
+    ASSERT_TRUE(cluster.Stop());
+    EXPECT_FALSE(store->AddVotes(vote));
+    EXPECT_FALSE(store->Check());
+    ASSERT_TRUE(cluster.Start());
+    // Reconnection waits out a pause that grows from 100 ms; keep asking until it is back.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!store->Check() && std::chrono::steady_clock::now() < deadline) {
+    }
+    ASSERT_TRUE(store->Check());
+    ASSERT_TRUE(store->AddVotes(vote));
+    std::vector<StoredRound> rounds;
+    ASSERT_TRUE(store->LoadRounds(rounds));
+    ASSERT_EQ(rounds.size(), 1u);
+    EXPECT_EQ(rounds[0].counts, (RoundCounts{2, 2}));
+}
+
+TEST(PostgresStore, TheServiceCountsVotesOnPostgresqlAcrossARestart)
+{
+    test::PostgresCluster cluster;
+    if (!cluster.Available())
+        GTEST_SKIP() << cluster.Why();
+    for (int run = 1; run <= 2; ++run) {
+        test::RunningServer server(test::TestOptions(), cluster.Uri());
+        auto client = server.Client();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(test::Vote(*client, "L-1", "R-1", i == 0)->status, 204);
+        auto rounds = client->Get(GetRoundsPath);
+        ASSERT_TRUE(rounds);
+        EXPECT_EQ(rounds->body, R"({"Items":[{"L_ID":"L-1","R_ID":"R-1","votes_total":)" +
+                                    std::to_string(3 * run) + R"(,"votes_A":)" + std::to_string(run) + "}]}");
+    }
+}
+
+TEST(PostgresStore, ThePasswordNeverAppearsInADescription)
+{
+    EXPECT_EQ(PostgresVoteStore::Redacted("postgresql://stats:s3cret@db.example/votes"),
+              "postgresql://stats:***@db.example/votes");
+    EXPECT_EQ(PostgresVoteStore::Redacted("postgres://stats@db/votes?sslmode=require&password=s3cret"),
+              "postgres://stats@db/votes?sslmode=require&password=***");
+    EXPECT_EQ(PostgresVoteStore::Redacted("postgresql://db/votes"), "postgresql://db/votes");
+    std::string error;
+    auto store = PostgresVoteStore::Open("postgresql://stats:s3cret@/nowhere?host=/nonexistent-dir", error);
+    EXPECT_FALSE(store);
+    EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace stats
