@@ -50,14 +50,18 @@ float TextFit::FontSize(Renderer& renderer, const std::vector<TextRun>& runs, co
     TextStyle probe = style;
     probe.wrap = false;
     float size = full;
-    // The widest word decides the first cut: widths scale with the font size.
-    for (const auto& word : Words(runs)) {
-        probe.fontSize = full;
-        const float width = renderer.MeasureText(word, rect.w, probe).w;
-        if (width > rect.w)
-            size = std::min(size, full * rect.w / width);
+    // The widest word decides the first cut. Widths scale with the font size only nearly (glyphs
+    // snap to whole pixels), so the words are measured again at the size reached until all fit.
+    const std::vector<std::vector<TextRun>> words = Words(runs);
+    for (int pass = 0; pass < 6; ++pass) {
+        float widest = 0.0f;
+        probe.fontSize = size;
+        for (const auto& word : words)
+            widest = std::max(widest, renderer.MeasureText(word, rect.w, probe).w);
+        if (widest <= rect.w || size <= floor)
+            break;
+        size = std::max(floor, size * rect.w / widest * 0.99f);
     }
-    size = std::max(size, floor);
     // Then the lines: wrapping changes with the size, so shrink in steps until they fit.
     probe.wrap = style.wrap;
     for (int step = 0; step < 12 && size > floor; ++step) {

@@ -28,28 +28,69 @@ protected:
         }
         return runs;
     }
-    // The widest word at `size`, and the wrapped text's height.
+    // The header as the screens write it: the name's letters each in a run of their own.
+    static std::vector<TextRun> PerLetter(const std::vector<std::string>& lines)
+    {
+        std::vector<TextRun> runs = Runs(lines);
+        std::vector<TextRun> out;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (i != 1) {
+                out.push_back(runs[i]);
+                continue;
+            }
+            const std::string& text = runs[i].text;
+            for (size_t at = 0; at < text.size();) {
+                size_t length = 1;
+                const auto lead = static_cast<unsigned char>(text[at]);
+                if (lead >= 0xF0)
+                    length = 4;
+                else if (lead >= 0xE0)
+                    length = 3;
+                else if (lead >= 0xC0)
+                    length = 2;
+                TextRun letter = runs[i];
+                letter.text = text.substr(at, length);
+                out.push_back(letter);
+                at += length;
+            }
+        }
+        return out;
+    }
+    // The widest word at `size` (a word may span runs), and the wrapped text's height.
     std::pair<float, float> Measure(const std::vector<TextRun>& runs, const CanvasRect& box, float size)
     {
         TextStyle style = Style(size);
+        TextStyle one = style;
+        one.wrap = false;
         float widest = 0.0f;
+        std::vector<TextRun> word;
+        auto close = [&] {
+            if (!word.empty())
+                widest = std::max(widest, R().MeasureText(word, box.w, one).w);
+            word.clear();
+        };
         for (const TextRun& run : runs) {
-            std::string word;
-            for (char c : run.text + " ") {
+            std::string piece;
+            for (char c : run.text) {
                 if (c == ' ' || c == '\n') {
-                    if (!word.empty()) {
-                        TextRun piece = run;
-                        piece.text = word;
-                        TextStyle one = style;
-                        one.wrap = false;
-                        widest = std::max(widest, R().MeasureText({piece}, box.w, one).w);
+                    if (!piece.empty()) {
+                        TextRun part = run;
+                        part.text = piece;
+                        word.push_back(part);
                     }
-                    word.clear();
+                    piece.clear();
+                    close();
                 } else {
-                    word += c;
+                    piece += c;
                 }
             }
+            if (!piece.empty()) {
+                TextRun part = run;
+                part.text = piece;
+                word.push_back(part);
+            }
         }
+        close();
         return {widest, R().MeasureText(runs, box.w, style).h};
     }
     static TextStyle Style(float size)
@@ -76,17 +117,20 @@ TEST_F(TextFitTest, AHeaderShrinksUntilItsLongestWordAndItsLinesFitTheBox)
         {"a Russian name of three words", {"НАБОР", "\"НЕВОЗМОЖНЫЙ ВЫБОР ПРИКЛЮЧЕНИЙ\"", "пройден"}},
     };
     const CanvasRect box{0.0f, 0.0f, 912.0f, 260.0f}; // the preview's header
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto runs = Runs(c.lines);
-        auto [widestBefore, heightBefore] = Measure(runs, box, 84.0f);
-        ASSERT_TRUE(widestBefore > box.w || heightBefore > box.h) << "the case must not fit at full size";
-        const float size = TextFit::FontSize(R(), runs, box, Style(84.0f));
-        EXPECT_LT(size, 84.0f);
-        EXPECT_GE(size, 84.0f * TextFit::SmallestScale);
-        auto [widest, height] = Measure(runs, box, size);
-        EXPECT_LE(widest, box.w) << "a word would break inside";
-        EXPECT_LE(height, box.h) << "the lines overflow the box";
+    for (bool perLetter : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) +
+                         (perLetter ? ", a run per letter as the headers colour it" : ""));
+            auto runs = perLetter ? PerLetter(c.lines) : Runs(c.lines);
+            auto [widestBefore, heightBefore] = Measure(runs, box, 84.0f);
+            ASSERT_TRUE(widestBefore > box.w || heightBefore > box.h) << "the case must not fit at full size";
+            const float size = TextFit::FontSize(R(), runs, box, Style(84.0f));
+            EXPECT_LT(size, 84.0f);
+            EXPECT_GE(size, 84.0f * TextFit::SmallestScale);
+            auto [widest, height] = Measure(runs, box, size);
+            EXPECT_LE(widest, box.w) << "a word would break inside";
+            EXPECT_LE(height, box.h) << "the lines overflow the box";
+        }
     }
 }
 
