@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libcurl4-openssl-dev libsqlite3-dev sqlite3
   nlohmann-json3-dev libfmt-dev libcpp-httplib-dev libfontconfig-dev libboost-dev
-  libpq-dev postgresql
+  libpq-dev postgresql zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev wrk
   clang libclang-rt-dev lld
   fonts-dejavu-core fonts-unifont

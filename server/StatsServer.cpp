@@ -1,6 +1,7 @@
 #include "server/StatsServer.h"
 
 #include "server/FormBody.h"
+#include "server/GzipCache.h"
 #include "server/HttpFront.h"
 #include "server/NetworkList.h"
 #include "server/RateLimiter.h"
@@ -71,6 +72,7 @@ struct StatsServer::Impl
 
     std::unique_ptr<HttpFront> front;
     StaticFiles web;
+    GzipCache gzip;
     RateLimiter perMinute;
     RateLimiter perRound;
 
@@ -230,9 +232,26 @@ void StatsServer::Handle(HttpRequest& request, Respond respond)
             return respond(HttpResponse::Text(200, "ok"));
         }
         std::shared_ptr<const RoundsBody> body = m_Snapshot->Body();
+        bool gzip = StaticFiles::AcceptsGzip(request.Header("Accept-Encoding").value_or(""));
+        GzipCache::Entry entry = m_Impl->gzip.For(body, gzip);
+        std::string etag = gzip ? entry.etag.substr(0, entry.etag.size() - 1) + "-gz\"" : entry.etag;
         HttpResponse response;
         response.headers.emplace_back("Content-Type", "application/json");
-        response.headers.emplace_back("Cache-Control", "no-store");
+        // Caches must ask again every time (the counts move), and may keep the body to do so.
+        response.headers.emplace_back("Cache-Control", "no-cache");
+        response.headers.emplace_back("Vary", "Accept-Encoding");
+        response.headers.emplace_back("ETag", etag);
+        if (auto match = request.Header("If-None-Match");
+            match && match->find(etag) != std::string_view::npos) {
+            response.status = 304;
+            return respond(std::move(response));
+        }
+        if (gzip && entry.gzip && !entry.gzip->empty()) {
+            response.headers.emplace_back("Content-Encoding", "gzip");
+            response.pieces.emplace_back(*entry.gzip);
+            response.owner = entry.gzip;
+            return respond(std::move(response));
+        }
         // The body is shared by every reader; it is written from, never copied.
         for (const auto& piece : body->Pieces())
             response.pieces.emplace_back(*piece);
