@@ -273,6 +273,8 @@ engine::Label& BannerButton(engine::SceneObject& parent, const std::string& name
     engine::Label& label =
         ui::Text(caption, captionSize, text, TextAlignment::Center, {}, {}, Palette::BoldFont);
     label.SetWrapping(false);
+    // The amounts make the captions longer in some languages: they shrink rather than spill.
+    label.SetShrinkToFit(true);
     return label;
 }
 
