@@ -6,7 +6,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/sdl/SdlRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
@@ -114,21 +113,6 @@ std::string ValueText(const Json& v)
 }
 
 } // namespace
-
-bool SaveScreenshot(GameSession& session, const std::string& file, std::string& error)
-{
-    auto renderer = engine::SdlRenderer::CreateOffscreen(session.DisplayWidth(), session.DisplayHeight());
-    if (!renderer) {
-        error = "cannot create the offscreen renderer";
-        return false;
-    }
-    session.Draw(*renderer);
-    if (!renderer->SavePng(file)) {
-        error = "cannot write '" + file + "'";
-        return false;
-    }
-    return true;
-}
 
 AutomationDriver::AutomationDriver(GameSession& session, std::ostream& out, std::ostream& err)
     : m_Session(session), m_Out(out), m_Err(err)

@@ -1,12 +1,10 @@
 #include "app/GameSession.h"
 
-#include "BuildSettings.h"
+#include "app/DeviceAudio.h"
 #include "app/DrawStyle.h"
 #include "app/FrameFingerprint.h"
 #include "engine/ads/TestAdsNetwork.h"
-#include "engine/audio/DeferredAudioBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
-#include "engine/audio/sdl/SdlAudioBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LanguageId.h"
 #include "engine/core/Log.h"
@@ -80,25 +78,7 @@ GameSession::GameSession(const Options& options, const Setup& setup)
     engine.SetService<engine::SaveStore>(std::shared_ptr<engine::SaveStore>(std::move(store)));
 
     if (setup.windowAudio) {
-        // Opening a sound device can take a tenth of a second; the first frame does not wait.
-        auto deferred =
-            std::make_shared<engine::DeferredAudioBackend>([]() -> std::unique_ptr<engine::AudioBackend> {
-                engine::SdlAudioBackend::Options audioOptions;
-                audioOptions.searchFolders.push_back(BuildSettings::GeneratedAssetsDir);
-                auto device = std::make_unique<engine::SdlAudioBackend>(audioOptions);
-                if (!device->IsOpen())
-                    return nullptr;
-                return device;
-            });
-        auto reported = std::make_shared<bool>(false);
-        engine.AddSystem(-50, [deferred, reported](double) {
-            if (*reported || !deferred->Poll())
-                return;
-            *reported = true;
-            if (!deferred->Available())
-                engine::Log::Warning("No sound device could be opened; the game plays silently");
-        });
-        engine.SetService<engine::AudioBackend>(deferred);
+        engine.SetService<engine::AudioBackend>(DeviceAudio::Open(engine));
     } else {
         engine.SetService<engine::AudioBackend>(std::make_shared<engine::RecordingAudioBackend>());
     }

@@ -1,8 +1,9 @@
 #include "app/ScriptParser.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cctype>
 #include <cmath>
+#include <locale>
 #include <sstream>
 
 namespace app {
@@ -36,9 +37,14 @@ std::pair<std::string, std::string> SplitWord(const std::string& s)
 
 bool ParseSeconds(const std::string& text, double& out)
 {
-    // from_chars for double is available in libstdc++ 11+.
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out) && out >= 0 &&
+    // A stream in the classic locale reads the same number whatever the player's locale is; the
+    // web build's standard library has no from_chars for double. No sign, no spaces: a plain number.
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.'))
+        return false;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> out;
+    return !in.fail() && in.peek() == std::char_traits<char>::eof() && std::isfinite(out) && out >= 0 &&
            out <= 3600;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the sources below a folder (the repository by default) keep their layers:
 #   game/   includes no SDL, curl or SQLite header, neither directly nor through an engine header
-#           that does, and nothing from app/;
+#           that does, and nothing from app/; and starts no thread of its own (no <thread>,
+#           <future> or <pthread.h>: work off the main thread is a job of engine/core/Jobs.h);
 #   engine/ includes nothing from game/ or app/.
 # Prints one line per crossing ("file:line: what it includes: why") and exits 1 when there is any.
 set -euo pipefail
@@ -35,6 +36,7 @@ found="$(
     pattern="($(echo "$platform_headers" | sed 's/[.[\*^$()+?{|]/\\&/g' | paste -sd '|'))[>\"]"
     sources game | crossings "$pattern" "game/ never includes SDL, curl or SQLite, not even through an engine header"
   fi
+  sources game | crossings '(thread|future|pthread\.h)>' "game/ starts no thread of its own"
   sources engine | crossings '(game|app)/' "engine/ never includes game/ or app/"
 )"
 

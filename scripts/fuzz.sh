@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang, the "fuzz" preset) and runs each for SECONDS seconds, or until it
+# Builds the fuzz targets (clang, the optimised "fuzz" preset, or the preset FUZZ_PRESET names: make
+# test's smoke run takes them from its "asan-ubsan" build) and runs each for SECONDS seconds, or until it
 # has run RUNS inputs when RUNS is given, starting from its committed seed corpus. Targets run in
 # parallel, FUZZ_JOBS at a time (default: the processors, at most 6); FUZZ_TARGETS picks some by
 # name ("rich_text stats_forms"). New inputs found go into build/fuzz/corpus/<name>, never into
@@ -15,11 +16,14 @@ RUNS="${2:-}"
 cpus="$(nproc 2>/dev/null || echo 2)"
 FUZZ_JOBS="${FUZZ_JOBS:-$((cpus < 6 ? cpus : 6))}"
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target fuzzers -j "${JOBS:-$cpus}" >/dev/null
+FUZZ_PRESET="${FUZZ_PRESET:-fuzz}"
+cmake --preset "$FUZZ_PRESET" >/dev/null
+cmake --build --preset "$FUZZ_PRESET" --target fuzzers -j "${JOBS:-$cpus}" >/dev/null
+bins="build/$FUZZ_PRESET/tests/fuzz"
+mkdir -p build/fuzz
 
 targets=()
-for bin in build/fuzz/tests/fuzz/fuzz_*; do
+for bin in "$bins"/fuzz_*; do
   name="$(basename "$bin")"; name="${name#fuzz_}"
   if [ -n "${FUZZ_TARGETS:-}" ] && [[ " $FUZZ_TARGETS " != *" $name "* ]]; then continue; fi
   targets+=("$name")
@@ -31,7 +35,7 @@ run_one() {
   local limits=(-max_total_time="$SECONDS_PER_TARGET")
   [ -n "$RUNS" ] && limits+=(-runs="$RUNS")
   # -timeout: one input taking more than 10 s is a hang; -rss_limit_mb: 2 GB is an exhaustion.
-  if "build/fuzz/tests/fuzz/fuzz_$name" "${limits[@]}" -print_final_stats=1 -max_len=65536 \
+  if "$bins/fuzz_$name" "${limits[@]}" -print_final_stats=1 -max_len=65536 \
       -timeout=10 -rss_limit_mb=2048 -artifact_prefix="build/fuzz/$name-" \
       "$work" "tests/fuzz/corpus/$name" >"$log" 2>&1; then
     echo 0 >"build/fuzz/$name.status"

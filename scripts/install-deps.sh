@@ -10,9 +10,10 @@ PACKAGES=(
   nlohmann-json3-dev libfmt-dev libcpp-httplib-dev libfontconfig-dev libboost-dev
   libpq-dev postgresql zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev wrk
-  clang libclang-rt-dev lld
+  clang libclang-rt-dev lld clang-format
   fonts-dejavu-core fonts-unifont
   python3
+  emscripten chromium chromium-driver python3-selenium
 )
 
 missing=()

@@ -35,11 +35,7 @@ public:
     void Destroy();
 
     WeakRef<Component> Ref() { return WeakRef<Component>(this, m_Lifetime.Watch()); }
-    template <class T>
-    WeakRef<T> RefAs(T* self)
-    {
-        return WeakRef<T>(self, m_Lifetime.Watch());
-    }
+    template <class T> WeakRef<T> RefAs(T* self) { return WeakRef<T>(self, m_Lifetime.Watch()); }
     std::weak_ptr<void> LifetimeWatch() const { return m_Lifetime.Watch(); }
 
     // Copies this component for a copy of its object (row templates). Components that cannot be

@@ -102,9 +102,11 @@ void Engine::RunSystems(bool early, double dt)
     for (const auto& s : m_Systems)
         if ((s.order < 0) == early)
             systems.push_back(s);
-    std::stable_sort(systems.begin(), systems.end(), [](const System& a, const System& b) { return a.order < b.order; });
+    std::stable_sort(systems.begin(), systems.end(),
+                     [](const System& a, const System& b) { return a.order < b.order; });
     for (auto& s : systems) {
-        bool stillThere = std::any_of(m_Systems.begin(), m_Systems.end(), [&](const System& x) { return x.id == s.id; });
+        bool stillThere =
+            std::any_of(m_Systems.begin(), m_Systems.end(), [&](const System& x) { return x.id == s.id; });
         if (stillThere && s.tick)
             s.tick(dt);
     }

@@ -57,13 +57,11 @@ public:
     void RemoveSystem(int id);
 
     // Backends and facilities shared by the run, looked up by type.
-    template <class T>
-    void SetService(std::shared_ptr<T> service)
+    template <class T> void SetService(std::shared_ptr<T> service)
     {
         m_Services[std::type_index(typeid(T))] = std::move(service);
     }
-    template <class T>
-    T* Service() const
+    template <class T> T* Service() const
     {
         auto it = m_Services.find(std::type_index(typeid(T)));
         return it == m_Services.end() ? nullptr : static_cast<T*>(it->second.get());

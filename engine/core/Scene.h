@@ -30,8 +30,7 @@ public:
     SceneObject& Instantiate(const SceneObject& original, SceneObject* parent, std::string name = {});
 
     // The first live component of type T, walking the roots in order, parents before children.
-    template <class T>
-    T* FindComponent() const
+    template <class T> T* FindComponent() const
     {
         for (const auto& root : m_Roots)
             if (root->IsAlive())
@@ -39,8 +38,7 @@ public:
                     return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> FindComponents() const
+    template <class T> std::vector<T*> FindComponents() const
     {
         std::vector<T*> found;
         for (const auto& root : m_Roots)

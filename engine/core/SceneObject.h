@@ -54,8 +54,7 @@ public:
     std::string Path() const;
 
     // Adds a component; its creation hook runs before this returns.
-    template <class T, class... Args>
-    T* AddComponent(Args&&... args)
+    template <class T, class... Args> T* AddComponent(Args&&... args)
     {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
@@ -64,8 +63,7 @@ public:
     }
     Component* AddClonedComponent(std::unique_ptr<Component> component);
 
-    template <class T>
-    T* GetComponent() const
+    template <class T> T* GetComponent() const
     {
         for (const auto& c : m_Components)
             if (c->IsAlive())
@@ -73,8 +71,7 @@ public:
                     return t;
         return nullptr;
     }
-    template <class T>
-    T* GetComponentInChildren() const
+    template <class T> T* GetComponentInChildren() const
     {
         if (auto* t = GetComponent<T>())
             return t;
@@ -84,8 +81,7 @@ public:
                     return t;
         return nullptr;
     }
-    template <class T>
-    T* GetComponentInParent() const
+    template <class T> T* GetComponentInParent() const
     {
         for (const SceneObject* o = this; o; o = o->m_Parent)
             if (auto* t = o->GetComponent<T>())

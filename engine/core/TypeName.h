@@ -6,8 +6,7 @@
 namespace engine {
 
 namespace detail {
-template <class T>
-constexpr std::string_view RawTypeName()
+template <class T> constexpr std::string_view RawTypeName()
 {
     return __PRETTY_FUNCTION__;
 }
@@ -26,15 +25,13 @@ constexpr std::string_view ExtractTypeName(std::string_view raw)
 } // namespace detail
 
 // The namespace-qualified name of T, e.g. "Quillmere::Settings::Settings".
-template <class T>
-std::string FullTypeName()
+template <class T> std::string FullTypeName()
 {
     return std::string(detail::ExtractTypeName(detail::RawTypeName<T>()));
 }
 
 // The name of T without its namespaces, e.g. "Settings".
-template <class T>
-std::string ShortTypeName()
+template <class T> std::string ShortTypeName()
 {
     std::string full = FullTypeName<T>();
     auto pos = full.rfind("::");

@@ -6,8 +6,7 @@ namespace engine {
 
 // A non-owning pointer that knows when its target has gone away. Scene objects and components
 // hand these out so that timelines and managers never touch a destroyed object.
-template <class T>
-class WeakRef
+template <class T> class WeakRef
 {
 public:
     WeakRef() = default;

@@ -9,8 +9,7 @@ namespace engine {
 
 namespace {
 // Removes the innermost open tag of a kind, as a closer of that kind does.
-template <class Stack>
-void CloseInnermost(Stack& open, int tag)
+template <class Stack> void CloseInnermost(Stack& open, int tag)
 {
     for (auto it = open.rbegin(); it != open.rend(); ++it) {
         if (it->first == tag) {

@@ -16,8 +16,7 @@ class Component;
 // timeline has ended (completed or killed) the handle is inactive and every call on it does
 // nothing. An empty handle ("none") behaves the same. The settings return the handle, so that a
 // timeline is set up in one expression; they belong before its first update.
-template <class Self>
-class TimelineHandle
+template <class Self> class TimelineHandle
 {
 public:
     // Seconds before the content starts; part of every loop.
@@ -121,16 +120,14 @@ private:
 
 namespace engine {
 
-template <class Self>
-Self& TimelineHandle<Self>::Link(const SceneObject& object)
+template <class Self> Self& TimelineHandle<Self>::Link(const SceneObject& object)
 {
     if (auto t = Lock())
         t->SetLink(object.LifetimeWatch());
     return Me();
 }
 
-template <class Self>
-Self& TimelineHandle<Self>::Link(const Component& component)
+template <class Self> Self& TimelineHandle<Self>::Link(const Component& component)
 {
     if (auto t = Lock())
         t->SetLink(component.LifetimeWatch());

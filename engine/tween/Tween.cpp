@@ -60,14 +60,15 @@ Tween Tween::Alpha(Image& image, float end, double duration)
 Tween Tween::TextColor(Label& label, Color end, double duration)
 {
     return Property<Color>(
-        label, [](Label& l) { return l.TextColor(); }, [](Label& l, const Color& v) { l.SetTextColor(v); }, end,
-        duration);
+        label, [](Label& l) { return l.TextColor(); }, [](Label& l, const Color& v) { l.SetTextColor(v); },
+        end, duration);
 }
 
 Tween Tween::Tint(Image& image, Color end, double duration)
 {
     return Property<Color>(
-        image, [](Image& i) { return i.Tint(); }, [](Image& i, const Color& v) { i.SetTint(v); }, end, duration);
+        image, [](Image& i) { return i.Tint(); }, [](Image& i, const Color& v) { i.SetTint(v); }, end,
+        duration);
 }
 
 Tween Tween::BackgroundColor(Camera& camera, Color end, double duration)
@@ -87,36 +88,36 @@ Tween Tween::AnchoredPosition(LayoutRect& rect, Vector2 end, double duration)
 Tween Tween::AnchoredX(LayoutRect& rect, float end, double duration)
 {
     return Property<float>(
-        rect, [](LayoutRect& r) { return r.AnchoredPosition().x; }, [](LayoutRect& r, float v) { r.SetAnchoredX(v); },
-        end, duration);
+        rect, [](LayoutRect& r) { return r.AnchoredPosition().x; },
+        [](LayoutRect& r, float v) { r.SetAnchoredX(v); }, end, duration);
 }
 
 Tween Tween::AnchoredY(LayoutRect& rect, float end, double duration)
 {
     return Property<float>(
-        rect, [](LayoutRect& r) { return r.AnchoredPosition().y; }, [](LayoutRect& r, float v) { r.SetAnchoredY(v); },
-        end, duration);
+        rect, [](LayoutRect& r) { return r.AnchoredPosition().y; },
+        [](LayoutRect& r, float v) { r.SetAnchoredY(v); }, end, duration);
 }
 
 Tween Tween::OffsetMin(LayoutRect& rect, Vector2 end, double duration)
 {
     return Property<Vector2>(
-        rect, [](LayoutRect& r) { return r.OffsetMin(); }, [](LayoutRect& r, const Vector2& v) { r.SetOffsetMin(v); },
-        end, duration);
+        rect, [](LayoutRect& r) { return r.OffsetMin(); },
+        [](LayoutRect& r, const Vector2& v) { r.SetOffsetMin(v); }, end, duration);
 }
 
 Tween Tween::OffsetMax(LayoutRect& rect, Vector2 end, double duration)
 {
     return Property<Vector2>(
-        rect, [](LayoutRect& r) { return r.OffsetMax(); }, [](LayoutRect& r, const Vector2& v) { r.SetOffsetMax(v); },
-        end, duration);
+        rect, [](LayoutRect& r) { return r.OffsetMax(); },
+        [](LayoutRect& r, const Vector2& v) { r.SetOffsetMax(v); }, end, duration);
 }
 
 Tween Tween::SizeDelta(LayoutRect& rect, Vector2 end, double duration)
 {
     return Property<Vector2>(
-        rect, [](LayoutRect& r) { return r.SizeDelta(); }, [](LayoutRect& r, const Vector2& v) { r.SetSizeDelta(v); },
-        end, duration);
+        rect, [](LayoutRect& r) { return r.SizeDelta(); },
+        [](LayoutRect& r, const Vector2& v) { r.SetSizeDelta(v); }, end, duration);
 }
 
 Tween Tween::WorldPosition(LayoutRect& rect, Vector3 end, double duration)

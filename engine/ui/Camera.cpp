@@ -27,7 +27,8 @@ Camera::View Camera::CurrentView() const
 Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const
 {
     View view = CurrentView();
-    return {view.min.x + viewport.x * view.size.x, view.min.y + viewport.y * view.size.y, view.depth + viewport.z};
+    return {view.min.x + viewport.x * view.size.x, view.min.y + viewport.y * view.size.y,
+            view.depth + viewport.z};
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const

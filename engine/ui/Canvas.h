@@ -47,9 +47,9 @@ public:
     // The canvas-to-pixel mapping as it stands now; walks over many elements take it once.
     struct Mapping
     {
-        Vector2 size;        // canvas units
-        float scale = 1.0f;  // pixels per canvas unit
-        Vector2 origin;      // pixel position of the canvas's lower-left corner
+        Vector2 size;       // canvas units
+        float scale = 1.0f; // pixels per canvas unit
+        Vector2 origin;     // pixel position of the canvas's lower-left corner
 
         Vector2 ToScreen(Vector2 p) const { return origin + p * scale; }
         Rect ToScreen(const Rect& r) const

@@ -48,7 +48,8 @@ SceneObject* CloneRedirect::Follow(SceneObject& root, const std::vector<int>& pa
     return current;
 }
 
-SceneObject* CloneRedirect::FindObject(SceneObject* original, const SceneObject& originalRoot, SceneObject& copyRoot)
+SceneObject* CloneRedirect::FindObject(SceneObject* original, const SceneObject& originalRoot,
+                                       SceneObject& copyRoot)
 {
     if (!original)
         return nullptr;

@@ -16,8 +16,7 @@ class CloneRedirect
 public:
     // The counterpart of `original` in the copy; `original` itself when it lies outside the
     // original tree; null when the copy has no counterpart (the component could not be copied).
-    template <class T>
-    static T* Find(T* original, const SceneObject& originalRoot, SceneObject& copyRoot)
+    template <class T> static T* Find(T* original, const SceneObject& originalRoot, SceneObject& copyRoot)
     {
         if (!original)
             return nullptr;
@@ -49,7 +48,8 @@ public:
     }
 
     // The same for an object.
-    static SceneObject* FindObject(SceneObject* original, const SceneObject& originalRoot, SceneObject& copyRoot);
+    static SceneObject* FindObject(SceneObject* original, const SceneObject& originalRoot,
+                                   SceneObject& copyRoot);
 
     // Whether the component's object is `root` or lies below it.
     static bool IsInside(const Component& component, const SceneObject& root);

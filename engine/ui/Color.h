@@ -12,7 +12,10 @@ struct Color
     float a = 1.0f;
 
     constexpr Color() = default;
-    constexpr Color(float red, float green, float blue, float alpha = 1.0f) : r(red), g(green), b(blue), a(alpha) {}
+    constexpr Color(float red, float green, float blue, float alpha = 1.0f)
+        : r(red), g(green), b(blue), a(alpha)
+    {
+    }
 
     constexpr Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
 

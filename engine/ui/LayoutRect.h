@@ -57,7 +57,10 @@ public:
     // Lower-left corner relative to the lower-left anchor.
     Vector2 OffsetMin() const { return m_AnchoredPosition - m_SizeDelta.Scale(m_Pivot); }
     // Upper-right corner relative to the upper-right anchor.
-    Vector2 OffsetMax() const { return m_AnchoredPosition + m_SizeDelta.Scale(Vector2{1.0f, 1.0f} - m_Pivot); }
+    Vector2 OffsetMax() const
+    {
+        return m_AnchoredPosition + m_SizeDelta.Scale(Vector2{1.0f, 1.0f} - m_Pivot);
+    }
     // Moves the left and bottom edges; the right and top edges stay.
     void SetOffsetMin(Vector2 offset);
     // Moves the right and top edges; the left and bottom edges stay.

@@ -13,7 +13,9 @@ struct Rect
     float height = 0.0f;
 
     constexpr Rect() = default;
-    constexpr Rect(float xValue, float yValue, float w, float h) : x(xValue), y(yValue), width(w), height(h) {}
+    constexpr Rect(float xValue, float yValue, float w, float h) : x(xValue), y(yValue), width(w), height(h)
+    {
+    }
     static constexpr Rect FromCorners(const Vector2& min, const Vector2& max)
     {
         return {min.x, min.y, max.x - min.x, max.y - min.y};

@@ -6,8 +6,7 @@
 #include "engine/core/WeakRef.h"
 
 // A lighter single-instance base: no lock, no initialisation hook, and silence once destroyed.
-template <class T>
-class MonoSingleton : public engine::Component
+template <class T> class MonoSingleton : public engine::Component
 {
 public:
     static T* Instance()

@@ -11,8 +11,7 @@ public:
         if (action)
             action();
     }
-    template <class A>
-    static void SafeInvoke(const std::function<void(A)>& action, A arg)
+    template <class A> static void SafeInvoke(const std::function<void(A)>& action, A arg)
     {
         if (action)
             action(std::forward<A>(arg));

@@ -10,8 +10,7 @@
 
 // The one instance of a manager component T, found in the scene or created on first use. Each T
 // has its own state, which starts afresh with every run of the engine.
-template <class T>
-class Singleton : public engine::Component
+template <class T> class Singleton : public engine::Component
 {
 public:
     // The instance; null (with a warning, at every call) once the application is quitting or a T

@@ -5,22 +5,12 @@
 #include <string>
 
 // The noun that follows a number on screen, in the form the number asks for. The message tables
-// hold the sentence around it; the form is chosen here because it depends on the number's value:
-// English has one form for 1 and another for every other number, Russian three (1, 21, 101;
-// 2 to 4, 22, 34; 0, 5 to 20, 25, 111).
+// hold the sentence around it; the form is chosen here because it depends on the number's value,
+// by the plural rules of CountText: English has one form for 1 and another for every other
+// number, Russian three (1, 21, 101; 2 to 4, 22, 34; 0, 5 to 20, 25, 111).
 class WordForms
 {
 public:
-    enum class RussianForm
-    {
-        One,
-        Few,
-        Many
-    };
-
-    static RussianForm RussianFormOf(long long number);
-    static bool EnglishSingular(long long number) { return number == 1 || number == -1; }
-
     // The pack list's count: "question" / "questions"; Russian "Вопрос" / "Вопроса" / "Вопросов",
     // capitalised as the list shows it.
     static std::string Questions(LanguageId language, long long number);

@@ -23,10 +23,13 @@ void MenuInterface::OnStarted()
     ShowWelcome();
 }
 
-template <class Leave, class Arrive>
-void MenuInterface::Navigate(Leave leave, Arrive arrive)
+template <class Leave, class Arrive> void MenuInterface::Navigate(Leave leave, Arrive arrive)
 {
-    engine::Sequence::Create().AppendCallback(std::move(leave)).AppendInterval(Interval).AppendCallback(std::move(arrive)).Link(*this);
+    engine::Sequence::Create()
+        .AppendCallback(std::move(leave))
+        .AppendInterval(Interval)
+        .AppendCallback(std::move(arrive))
+        .Link(*this);
 }
 
 void MenuInterface::ShowWelcome()

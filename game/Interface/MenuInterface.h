@@ -41,8 +41,7 @@ protected:
     void OnStarted() override;
 
 private:
-    template <class Leave, class Arrive>
-    void Navigate(Leave leave, Arrive arrive);
+    template <class Leave, class Arrive> void Navigate(Leave leave, Arrive arrive);
 
     GameplayInterface* m_Gameplay = nullptr;
     SelectorInterface* m_Selector = nullptr;

@@ -21,8 +21,7 @@ struct LibrarySavedInformation
     bool Unlocked = false;
     std::optional<std::vector<std::shared_ptr<Rounds::RoundStatistics>>> RoundStatistics;
 
-    template <class V>
-    void MapFields(V& v)
+    template <class V> void MapFields(V& v)
     {
         v.Field("Unlocked", Unlocked);
         v.Field("RoundStatistics", RoundStatistics);

@@ -11,8 +11,7 @@ struct LocalizedMessages
     std::string LanguageName;
     std::vector<std::string> Messages;
 
-    template <class V>
-    void MapFields(V& v)
+    template <class V> void MapFields(V& v)
     {
         v.Field("LanguageName", LanguageName);
         v.Field("Messages", Messages);

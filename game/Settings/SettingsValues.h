@@ -27,8 +27,7 @@ public:
 
     // The saved part of the record. The list of available languages is consulted only before a
     // saved record exists, so it is not stored.
-    template <class V>
-    void MapFields(V& v)
+    template <class V> void MapFields(V& v)
     {
         v.Field("Language", m_Language);
         v.Field("AudioEnabled", m_AudioEnabled);

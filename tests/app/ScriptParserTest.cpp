@@ -1,5 +1,5 @@
-#include "app/CommandLine.h"
 #include "app/ScriptParser.h"
+#include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,8 @@ TEST(ScriptParser, ReadsEveryCommandWithItsLine)
     EXPECT_EQ(r.commands[1].line, 4);
     EXPECT_EQ(r.commands[5].args.size(), 1u);
     EXPECT_EQ(r.commands[6].args[0], "build/demo/one frame.png");
-    EXPECT_EQ(r.commands[7].args, (std::vector<std::string>{"GameplayInterface/TopText", "text", "Tea with milk"}));
+    EXPECT_EQ(r.commands[7].args,
+              (std::vector<std::string>{"GameplayInterface/TopText", "text", "Tea with milk"}));
     EXPECT_EQ(r.commands[8].args[2], "quoted  spaces");
 }
 
@@ -60,8 +61,9 @@ TEST(ScriptParser, BadLinesNameTheirLineAndStopEverything)
 
 TEST(CommandLine, GoodAndBadOptions)
 {
-    auto good = ParseCommandLine({"--headless", "--script", "-", "--data-dir", "/tmp/d", "--lang", "ru", "--ads", "never",
-                                  "--seed", "42", "--window", "720x1280", "--service-url", "http://127.0.0.1:9"});
+    auto good = ParseCommandLine({"--headless", "--script", "-", "--data-dir", "/tmp/d", "--lang", "ru",
+                                  "--ads", "never", "--seed", "42", "--window", "720x1280", "--service-url",
+                                  "http://127.0.0.1:9"});
     ASSERT_TRUE(good.error.empty()) << good.error;
     EXPECT_TRUE(good.options.headless);
     EXPECT_EQ(good.options.script, "-");
@@ -72,15 +74,15 @@ TEST(CommandLine, GoodAndBadOptions)
     EXPECT_EQ(good.options.windowHeight, 1280);
 
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{{"--lang", "de"},
-                                                                             {"--lang"},
-                                                                             {"--ads", "sometimes"},
-                                                                             {"--seed", "-3"},
-                                                                             {"--seed", "12abc"},
-                                                                             {"--window", "100x100"},
-                                                                             {"--window", "wide"},
-                                                                             {"--service-url", "ftp://x"},
-                                                                             {"--data-dir", ""},
-                                                                             {"--frobnicate"}}) {
+                                                                              {"--lang"},
+                                                                              {"--ads", "sometimes"},
+                                                                              {"--seed", "-3"},
+                                                                              {"--seed", "12abc"},
+                                                                              {"--window", "100x100"},
+                                                                              {"--window", "wide"},
+                                                                              {"--service-url", "ftp://x"},
+                                                                              {"--data-dir", ""},
+                                                                              {"--frobnicate"}}) {
         EXPECT_FALSE(ParseCommandLine(bad).error.empty()) << bad[0];
     }
 }

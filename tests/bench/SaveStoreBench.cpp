@@ -16,8 +16,7 @@ struct PackRecord
 {
     bool Unlocked = true;
     std::optional<std::vector<Quillmere::Library::Rounds::RoundStatistics>> RoundStatistics;
-    template <class V>
-    void MapFields(V& v)
+    template <class V> void MapFields(V& v)
     {
         v.Field("Unlocked", Unlocked);
         v.Field("RoundStatistics", RoundStatistics);

@@ -7,8 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<Quillmere::Library::ContentProblem> problems;
-    auto pack = Quillmere::Library::ContentLoader::ParsePack(std::string(reinterpret_cast<const char*>(data), size),
-                                                             "fuzz.json", problems);
+    auto pack = Quillmere::Library::ContentLoader::ParsePack(
+        std::string(reinterpret_cast<const char*>(data), size), "fuzz.json", problems);
     for (const auto& p : problems)
         (void)p.ToString();
     if (pack)

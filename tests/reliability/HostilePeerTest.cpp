@@ -3,6 +3,7 @@
 // answers, and each failed request leaves one line in the log.
 #include "engine/http/HttpClient.h"
 #include "engine/json/Mapper.h"
+#include "engine/save/SaveStore.h"
 #include "game/Gameplay/Gameplay.h"
 #include "game/Library/ContentLoader.h"
 #include "game/Library/Database.h"

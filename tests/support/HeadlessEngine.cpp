@@ -1,6 +1,9 @@
 #include "tests/support/HeadlessEngine.h"
 
+#include "engine/save/SaveStore.h"
+
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <unistd.h>
 
@@ -13,7 +16,8 @@ TempFolder::TempFolder()
     std::random_device rd;
     fs::path base = fs::temp_directory_path();
     for (;;) {
-        fs::path candidate = base / ("dualmind-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        fs::path candidate =
+            base / ("dualmind-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
         std::error_code ec;
         if (fs::create_directory(candidate, ec)) {
             m_Path = candidate.string();
@@ -36,6 +40,11 @@ HeadlessRun::HeadlessRun(engine::LanguageId deviceLanguage, const std::string& s
     std::shared_ptr<engine::SaveStore> store =
         saveFile.empty() ? engine::SaveStore::OpenInMemory() : engine::SaveStore::OpenFile(saveFile);
     m_Engine->SetService<engine::SaveStore>(store);
+}
+
+engine::SaveStore& HeadlessRun::Store()
+{
+    return *m_Engine->Service<engine::SaveStore>();
 }
 
 HeadlessRun::~HeadlessRun()

@@ -3,13 +3,16 @@
 #include "engine/core/Engine.h"
 #include "engine/core/LanguageId.h"
 #include "engine/core/Log.h"
-#include "engine/save/SaveData.h"
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+
+// Included by nearly every test, so it stays light: no JSON reader (the save store's templates
+// pull it in) and no test framework. Tests that use the store include engine/save/SaveStore.h.
+namespace engine {
+class SaveStore;
+}
 
 namespace testing_support {
 
@@ -41,7 +44,7 @@ public:
 
     engine::Engine& Engine() { return *m_Engine; }
     engine::Scene& Scene() { return m_Engine->GetScene(); }
-    engine::SaveStore& Store() { return *m_Engine->Service<engine::SaveStore>(); }
+    engine::SaveStore& Store();
     engine::LogCapture& Log() { return m_Log; }
     void Step(double seconds = 1.0 / 60.0) { m_Engine->Step(seconds); }
     void Advance(double seconds) { m_Engine->Advance(seconds); }

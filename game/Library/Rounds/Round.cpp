@@ -84,7 +84,8 @@ int32_t Round::Percentage(int32_t votesA, int32_t votesB)
 {
     // The sum is an int32 that wraps like the counts' own type would; computed in 64 bits first
     // so that the wrap is defined.
-    auto sum = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(votesA) + static_cast<int64_t>(votesB)));
+    auto sum = static_cast<int32_t>(
+        static_cast<uint32_t>(static_cast<int64_t>(votesA) + static_cast<int64_t>(votesB)));
     // Every step in single precision: the ties (1 of 200 is exactly 0.5 %) depend on it.
     volatile float a = static_cast<float>(votesA);
     volatile float total = static_cast<float>(sum);

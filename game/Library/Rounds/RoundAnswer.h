@@ -11,7 +11,10 @@ class RoundAnswer
 {
 public:
     RoundAnswer() = default;
-    explicit RoundAnswer(std::string text, RoundType type = RoundType::Text) : m_Type(type), m_Text(std::move(text)) {}
+    explicit RoundAnswer(std::string text, RoundType type = RoundType::Text)
+        : m_Type(type), m_Text(std::move(text))
+    {
+    }
 
     RoundType Type() const { return m_Type; }
     void SetType(RoundType type) { m_Type = type; }

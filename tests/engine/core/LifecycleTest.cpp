@@ -16,7 +16,10 @@ namespace {
 class Probe : public Component
 {
 public:
-    explicit Probe(std::vector<std::string>* journal, std::string tag) : m_Journal(journal), m_Tag(std::move(tag)) {}
+    explicit Probe(std::vector<std::string>* journal, std::string tag)
+        : m_Journal(journal), m_Tag(std::move(tag))
+    {
+    }
     int updates = 0;
     std::function<void(Probe&)> onStart;
 
@@ -58,8 +61,8 @@ TEST(Lifecycle, CreationRunsInsideAddAndStartsWaitForTheWholeLoad)
     });
     EXPECT_EQ(journal, (std::vector<std::string>{"a:created", "b:created"}));
     engine.Step(0.1);
-    EXPECT_EQ(journal, (std::vector<std::string>{"a:created", "b:created", "a:started", "b:started", "a:update",
-                                                 "b:update"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:created", "b:created", "a:started", "b:started",
+                                                 "a:update", "b:update"}));
 }
 
 TEST(Lifecycle, AStartHookSeesEveryObjectOfTheLoad)
@@ -154,7 +157,8 @@ TEST(Lifecycle, OnlyKeptRootsSurviveASceneChange)
     engine.Step(0.1);
     journal.clear();
 
-    engine.GetScene().Load([&](engine::Scene& scene) { scene.CreateObject("next").AddComponent<Probe>(&journal, "next"); });
+    engine.GetScene().Load(
+        [&](engine::Scene& scene) { scene.CreateObject("next").AddComponent<Probe>(&journal, "next"); });
     EXPECT_EQ(journal, (std::vector<std::string>{"scene:destroyed", "next:created"}));
     ASSERT_NE(engine.GetScene().FindRoot("kept"), nullptr);
     EXPECT_EQ(engine.GetScene().FindRoot("scene"), nullptr);

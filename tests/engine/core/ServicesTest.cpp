@@ -99,11 +99,16 @@ TEST(DeviceLanguage, LocaleNames)
         engine::LanguageId expected;
     };
     const Case cases[] = {
-        {"ru_RU.UTF-8", engine::LanguageId::Russian}, {"en_US.UTF-8", engine::LanguageId::English},
-        {"en", engine::LanguageId::English},          {"fr_FR", engine::LanguageId::French},
-        {"de_DE@euro", engine::LanguageId::German},   {"C", engine::LanguageId::Unknown},
-        {"C.UTF-8", engine::LanguageId::Unknown},     {"POSIX", engine::LanguageId::Unknown},
-        {"", engine::LanguageId::Unknown},            {"xx_YY", engine::LanguageId::Unknown},
+        {"ru_RU.UTF-8", engine::LanguageId::Russian},
+        {"en_US.UTF-8", engine::LanguageId::English},
+        {"en", engine::LanguageId::English},
+        {"fr_FR", engine::LanguageId::French},
+        {"de_DE@euro", engine::LanguageId::German},
+        {"C", engine::LanguageId::Unknown},
+        {"C.UTF-8", engine::LanguageId::Unknown},
+        {"POSIX", engine::LanguageId::Unknown},
+        {"", engine::LanguageId::Unknown},
+        {"xx_YY", engine::LanguageId::Unknown},
     };
     for (const auto& c : cases)
         EXPECT_EQ(engine::LanguageFromLocale(c.locale), c.expected) << c.locale;

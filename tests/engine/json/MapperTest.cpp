@@ -17,8 +17,7 @@ struct Inner
 {
     std::string id = "R-";
     int32_t count = 0;
-    template <class V>
-    void MapFields(V& v)
+    template <class V> void MapFields(V& v)
     {
         v.Field("id", id);
         v.Field("count", count);
@@ -34,8 +33,7 @@ struct Outer
     std::vector<Inner> items;
     std::optional<std::vector<Inner>> maybe;
     std::shared_ptr<Inner> shared;
-    template <class V>
-    void MapFields(V& v)
+    template <class V> void MapFields(V& v)
     {
         v.Field("name", name);
         v.Field("flag", flag);
@@ -61,8 +59,9 @@ TEST(Mapper, WritesFieldsInDeclarationOrderWithoutWhiteSpace)
     o.kind = Kind::Fancy;
     o.items = {{"a", 1}, {"b", -2}};
     o.shared = std::make_shared<Inner>(Inner{"s", 7});
-    EXPECT_EQ(ToJson(o), R"({"name":"q\"\\ Привет","flag":true,"ratio":0.5,"kind":3,"items":[{"id":"a","count":1},)"
-                         R"({"id":"b","count":-2}],"maybe":null,"shared":{"id":"s","count":7}})");
+    EXPECT_EQ(ToJson(o),
+              R"({"name":"q\"\\ Привет","flag":true,"ratio":0.5,"kind":3,"items":[{"id":"a","count":1},)"
+              R"({"id":"b","count":-2}],"maybe":null,"shared":{"id":"s","count":7}})");
 }
 
 TEST(Mapper, IndentedTextReadsBackTheSame)
@@ -92,7 +91,8 @@ TEST(Mapper, ReadingIgnoresUnknownKeysAndKeepsDefaultsOfAbsentOnes)
 
 TEST(Mapper, ParseFailuresLeaveTheRecordUntouched)
 {
-    for (const char* text : {"", "not json", "{\"name\":", "[1,2]", "\"just a string\"", "42", "null", "{}{"}) {
+    for (const char* text :
+         {"", "not json", "{\"name\":", "[1,2]", "\"just a string\"", "42", "null", "{}{"}) {
         Outer o;
         o.name = "kept";
         auto r = FromJson(text, o);
@@ -151,7 +151,8 @@ TEST(Mapper, Int32BoundsAreAccepted)
 TEST(Mapper, InvalidUtf8IsReplacedWhenWritingInsteadOfFailing)
 {
     Inner i;
-    i.id = std::string("a\xff" "b");
+    i.id = std::string("a\xff"
+                       "b");
     std::string text = ToJson(i);
     Inner back;
     EXPECT_TRUE(FromJson(text, back).Clean());

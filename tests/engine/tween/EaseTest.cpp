@@ -27,16 +27,23 @@ TEST(Eases, every_curve_starts_at_zero_and_ends_at_one)
 TEST(Eases, out_is_in_turned_around_and_in_out_is_symmetric)
 {
     const Ease families[][3] = {
-        {Ease::InSine, Ease::OutSine, Ease::InOutSine},       {Ease::InQuad, Ease::OutQuad, Ease::InOutQuad},
-        {Ease::InCubic, Ease::OutCubic, Ease::InOutCubic},    {Ease::InQuart, Ease::OutQuart, Ease::InOutQuart},
-        {Ease::InQuint, Ease::OutQuint, Ease::InOutQuint},    {Ease::InExpo, Ease::OutExpo, Ease::InOutExpo},
-        {Ease::InCirc, Ease::OutCirc, Ease::InOutCirc},       {Ease::InBack, Ease::OutBack, Ease::InOutBack},
-        {Ease::InElastic, Ease::OutElastic, Ease::InOutElastic}, {Ease::InBounce, Ease::OutBounce, Ease::InOutBounce},
+        {Ease::InSine, Ease::OutSine, Ease::InOutSine},
+        {Ease::InQuad, Ease::OutQuad, Ease::InOutQuad},
+        {Ease::InCubic, Ease::OutCubic, Ease::InOutCubic},
+        {Ease::InQuart, Ease::OutQuart, Ease::InOutQuart},
+        {Ease::InQuint, Ease::OutQuint, Ease::InOutQuint},
+        {Ease::InExpo, Ease::OutExpo, Ease::InOutExpo},
+        {Ease::InCirc, Ease::OutCirc, Ease::InOutCirc},
+        {Ease::InBack, Ease::OutBack, Ease::InOutBack},
+        {Ease::InElastic, Ease::OutElastic, Ease::InOutElastic},
+        {Ease::InBounce, Ease::OutBounce, Ease::InOutBounce},
     };
     for (const auto& f : families) {
         for (double t : {0.1, 0.25, 0.4, 0.6, 0.9}) {
-            EXPECT_NEAR(Eases::Evaluate(f[1], t), 1.0 - Eases::Evaluate(f[0], 1.0 - t), 1e-9) << Eases::Name(f[1]);
-            EXPECT_NEAR(Eases::Evaluate(f[2], t), 1.0 - Eases::Evaluate(f[2], 1.0 - t), 1e-9) << Eases::Name(f[2]);
+            EXPECT_NEAR(Eases::Evaluate(f[1], t), 1.0 - Eases::Evaluate(f[0], 1.0 - t), 1e-9)
+                << Eases::Name(f[1]);
+            EXPECT_NEAR(Eases::Evaluate(f[2], t), 1.0 - Eases::Evaluate(f[2], 1.0 - t), 1e-9)
+                << Eases::Name(f[2]);
         }
         EXPECT_NEAR(Eases::Evaluate(f[2], 0.5), 0.5, 1e-9) << Eases::Name(f[2]);
     }
@@ -53,7 +60,8 @@ TEST(Eases, known_values_and_shapes)
     EXPECT_LT(Eases::Evaluate(Ease::InBack, 0.2), 0.0) << "back pulls back first";
     EXPECT_GT(Eases::Evaluate(Ease::OutBack, 0.8), 1.0) << "and overshoots at the end";
     EXPECT_GT(Eases::Evaluate(Ease::OutElastic, 0.1), 1.0) << "elastic springs past the end";
-    EXPECT_NEAR(Eases::Evaluate(Ease::OutBounce, 1.0 / 2.75), 1.0, 1e-12) << "the first bounce touches the ground";
+    EXPECT_NEAR(Eases::Evaluate(Ease::OutBounce, 1.0 / 2.75), 1.0, 1e-12)
+        << "the first bounce touches the ground";
     EXPECT_DOUBLE_EQ(Eases::Evaluate(Ease::OutQuad, -1.0), 0.0) << "input is clamped";
     EXPECT_DOUBLE_EQ(Eases::Evaluate(Ease::OutQuad, 2.0), 1.0);
 }

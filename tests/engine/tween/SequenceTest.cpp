@@ -57,11 +57,11 @@ TEST_F(TimelineTest, append_join_insert_and_intervals_place_children_on_the_time
     Service().SetDefaultEase(Ease::Linear);
     float a = 0, b = 0, c = 0, d = 0;
     auto seq = Sequence::Create();
-    seq.Append(Tween::To(probe, a, 1.0f, 1.0))                // 0 .. 1
-        .Join(Tween::To(probe, b, 1.0f, 0.5))                 // 0 .. 0.5, with the previous
-        .AppendInterval(0.5)                                  // the end moves to 1.5
-        .Append(Tween::To(probe, c, 1.0f, 1.0))               // 1.5 .. 2.5
-        .Insert(At(0.25), Tween::To(probe, d, 1.0f, 0.5));    // 0.25 .. 0.75
+    seq.Append(Tween::To(probe, a, 1.0f, 1.0))             // 0 .. 1
+        .Join(Tween::To(probe, b, 1.0f, 0.5))              // 0 .. 0.5, with the previous
+        .AppendInterval(0.5)                               // the end moves to 1.5
+        .Append(Tween::To(probe, c, 1.0f, 1.0))            // 1.5 .. 2.5
+        .Insert(At(0.25), Tween::To(probe, d, 1.0f, 0.5)); // 0.25 .. 0.75
     EXPECT_DOUBLE_EQ(seq.Duration(), 2.5);
     Seconds(0.5);
     EXPECT_FLOAT_EQ(a, 0.5f);
@@ -123,8 +123,8 @@ protected:
             pattern.push_back(MotionAt(t));
         return pattern;
     }
-    const std::vector<std::string> expected{"pause", "up",    "down",  "up", "down", "pause",
-                                            "pause", "up",    "down",  "up", "down", "pause"};
+    const std::vector<std::string> expected{"pause", "up", "down", "up", "down", "pause",
+                                            "pause", "up", "down", "up", "down", "pause"};
 
 private:
     double m_Now = 0.0;
@@ -173,7 +173,9 @@ TEST_F(TimelineTest, restart_loops_put_every_child_back_to_its_start)
 {
     Service().SetDefaultEase(Ease::Linear);
     auto seq = Sequence::Create();
-    seq.Append(Tween::To(probe, probe.value, 1.0f, 1.0)).Append(Tween::To(probe, probe.other, 1.0f, 1.0)).SetLoops(2);
+    seq.Append(Tween::To(probe, probe.value, 1.0f, 1.0))
+        .Append(Tween::To(probe, probe.other, 1.0f, 1.0))
+        .SetLoops(2);
     Seconds(2.0);
     EXPECT_FLOAT_EQ(probe.other, 1.0f);
     Seconds(0.5);
@@ -385,7 +387,10 @@ TEST_F(TimelineTest, a_linked_sequence_dies_with_its_object)
 {
     auto& object = run.Scene().CreateObject("Floating");
     auto seq = Sequence::Create();
-    seq.Append(Tween::To(probe, probe.value, 1.0f, 1.0)).SetLoops(-1, LoopType::Yoyo).Link(object).OnKill(Record("killed"));
+    seq.Append(Tween::To(probe, probe.value, 1.0f, 1.0))
+        .SetLoops(-1, LoopType::Yoyo)
+        .Link(object)
+        .OnKill(Record("killed"));
     Seconds(0.5);
     object.Destroy();
     Frames(2);
@@ -397,7 +402,9 @@ TEST_F(TimelineTest, sequences_nest_inside_sequences)
 {
     Service().SetDefaultEase(Ease::Linear);
     auto inner = Sequence::Create();
-    inner.AppendInterval(0.5).Append(Tween::To(probe, probe.value, 1.0f, 0.5)).AppendCallback(Record("inner end"));
+    inner.AppendInterval(0.5)
+        .Append(Tween::To(probe, probe.value, 1.0f, 0.5))
+        .AppendCallback(Record("inner end"));
     auto outer = Sequence::Create();
     outer.AppendCallback(Record("outer start")).Append(inner).AppendCallback(Record("outer end"));
     Seconds(0.75);

@@ -78,7 +78,8 @@ TEST(TextReveal, keeps_tags_whole_and_every_step_well_formed)
                                (k < oldPlain.size() ? oldPlain.substr(k) : std::string());
         EXPECT_EQ(visible, expected) << "step " << k;
     }
-    EXPECT_EQ(reveal.At(2), "<font=\"Retro\"><#00FF00>N</color>e</font><#FF0000>d</color> <size=50%>words</size>");
+    EXPECT_EQ(reveal.At(2),
+              "<font=\"Retro\"><#00FF00>N</color>e</font><#FF0000>d</color> <size=50%>words</size>");
 }
 
 TEST(TextReveal, keeps_the_styles_of_both_texts_at_the_cut)

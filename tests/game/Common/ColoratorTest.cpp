@@ -31,16 +31,19 @@ TEST(Colorator, reproduces_the_worked_examples)
               "<#FF0000>t</color> <#0000FF>e</color><#FF0000>a</color>");
     EXPECT_EQ(Colorator::ColorString("Done", Grey, FontCase::Lower), "<#808080>done</color>");
     EXPECT_EQ(Colorator::FontSize("tea", 66.15f, FontCase::None), "<size=66.15%>tea</size>");
-    EXPECT_EQ(Colorator::Font("tea", "PerfectDOSVGA437", FontCase::Upper), "<font=\"PerfectDOSVGA437\">TEA</font>");
+    EXPECT_EQ(Colorator::Font("tea", "PerfectDOSVGA437", FontCase::Upper),
+              "<font=\"PerfectDOSVGA437\">TEA</font>");
 }
 
 TEST(Colorator, builds_the_three_line_pack_header_by_nesting)
 {
-    std::string line1 = Colorator::FontSize(Seq("Set", {Red, White}, FontCase::Upper, false), 66.15f, FontCase::None);
+    std::string line1 =
+        Colorator::FontSize(Seq("Set", {Red, White}, FontCase::Upper, false), 66.15f, FontCase::None);
     std::string line2 = Seq("Dogs", {Blue}, FontCase::Upper, true);
-    std::string line3 = Colorator::Font(
-        Colorator::FontSize(Colorator::ColorString("Complete", Grey, FontCase::Lower), 66.15f, FontCase::None),
-        "PerfectDOSVGA437", FontCase::None);
+    std::string line3 =
+        Colorator::Font(Colorator::FontSize(Colorator::ColorString("Complete", Grey, FontCase::Lower), 66.15f,
+                                            FontCase::None),
+                        "PerfectDOSVGA437", FontCase::None);
     EXPECT_EQ(line1, "<size=66.15%><#FF0000>S</color><#FFFFFF>E</color><#FF0000>T</color></size>");
     EXPECT_EQ(line2, "<#0000FF>\"D</color><#0000FF>O</color><#0000FF>G</color><#0000FF>S\"</color>");
     EXPECT_EQ(line3, "<font=\"PerfectDOSVGA437\"><size=66.15%><#808080>complete</color></size></font>");
@@ -54,10 +57,10 @@ TEST(Colorator, rounds_channels_to_hexadecimal_with_ties_to_even)
         const char* hex;
     };
     const Case cases[] = {
-        {1.0f, "FF"},  {0.0f, "00"},  {0.5f, "80"},   // 127.5 goes to the even 128
-        {1.2f, "FF"},  {-0.3f, "00"}, {2.5f / 255.0f, "02"}, // 2.5 goes to the even 2
-        {3.5f / 255.0f, "04"},                        // 3.5 goes to the even 4
-        {0.2f, "33"},  {0.8f, "CC"},  {0.1f, "1A"},
+        {1.0f, "FF"},          {0.0f, "00"},  {0.5f, "80"},          // 127.5 goes to the even 128
+        {1.2f, "FF"},          {-0.3f, "00"}, {2.5f / 255.0f, "02"}, // 2.5 goes to the even 2
+        {3.5f / 255.0f, "04"},                                       // 3.5 goes to the even 4
+        {0.2f, "33"},          {0.8f, "CC"},  {0.1f, "1A"},
     };
     for (const auto& c : cases) {
         std::string expected = std::string(c.hex) + c.hex + c.hex;
@@ -101,7 +104,8 @@ TEST(Colorator, white_space_is_copied_bare_and_does_not_advance_the_colours)
     // Tab, line feed, no-break space, em space, line separator, ideographic space, next line.
     const std::string blanks = "\t\n\u00A0\u2003\u2028\u3000\u0085";
     std::string text = "a" + blanks + "b";
-    EXPECT_EQ(Seq(text, {Red, Blue}, FontCase::None, false), "<#FF0000>a</color>" + blanks + "<#0000FF>b</color>");
+    EXPECT_EQ(Seq(text, {Red, Blue}, FontCase::None, false),
+              "<#FF0000>a</color>" + blanks + "<#0000FF>b</color>");
     // A zero-width space is not white space: it takes a colour.
     EXPECT_EQ(Seq("a\u200Bb", {Red, Blue}, FontCase::None, false),
               "<#FF0000>a</color><#0000FF>\u200B</color><#FF0000>b</color>");

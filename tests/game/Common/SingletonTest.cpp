@@ -1,6 +1,6 @@
+#include "game/Common/Singleton.h"
 #include "game/Common/MonoSingleton.h"
 #include "game/Common/SafetyAction.h"
-#include "game/Common/Singleton.h"
 #include "game/Settings/Settings.h"
 #include "tests/support/HeadlessEngine.h"
 
@@ -58,7 +58,8 @@ TEST(Singleton, FirstReadCreatesOneObjectNamedAfterTheType)
     EXPECT_EQ(ObjectsNamed(run.Scene(), "Quillmere::Probe::Manager (Singleton)"), 1);
     EXPECT_TRUE(first->Object().KeepAcrossScenes());
     EXPECT_EQ(Manager::initializations, 1);
-    EXPECT_EQ(first->seenDuringInit, first) << "the re-entrant read during creation returns the new component";
+    EXPECT_EQ(first->seenDuringInit, first)
+        << "the re-entrant read during creation returns the new component";
 }
 
 TEST(Singleton, AComponentPlacedInTheSceneIsFoundAndNothingIsCreated)
@@ -83,7 +84,8 @@ TEST(Singleton, AfterQuitEveryReadReturnsNullAndWarnsOnce)
     EXPECT_EQ(Manager::Instance(), nullptr);
     auto warnings = run.Log().Texts(LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0], "[Singleton] Instance 'Quillmere::Probe::Manager' already destroyed. Returning null.");
+    EXPECT_EQ(warnings[0],
+              "[Singleton] Instance 'Quillmere::Probe::Manager' already destroyed. Returning null.");
     EXPECT_EQ(run.Scene().Roots().size(), 1u) << "nothing new is created";
 }
 
@@ -164,7 +166,8 @@ TEST(SafetyAction, InvokesOnlyWhenSet)
     SafetyAction::SafeInvoke<int>(std::function<void(int)>([&](int v) { calls += v; }), 3);
     SafetyAction::SafeInvoke<int, std::string>(std::function<void(int, std::string)>(), 1, "x");
     SafetyAction::SafeInvoke<int, std::string>(
-        std::function<void(int, std::string)>([&](int v, std::string s) { calls += v * static_cast<int>(s.size()); }), 2,
-        "ab");
+        std::function<void(int, std::string)>(
+            [&](int v, std::string s) { calls += v * static_cast<int>(s.size()); }),
+        2, "ab");
     EXPECT_EQ(calls, 8);
 }

@@ -2,6 +2,7 @@
 // and posts, how skipped rounds come back, and the reward paid once, from the pack list back to
 // the pack list.
 #include "engine/ads/TestAdsNetwork.h"
+#include "engine/save/SaveStore.h"
 #include "game/Ads/Ads.h"
 #include "game/Library/LibrarySavedInformation.h"
 #include "game/Settings/Settings.h"

@@ -1,3 +1,4 @@
+#include "engine/save/SaveStore.h"
 #include "tests/game/Interface/MenuFixture.h"
 
 #include "game/Settings/SettingsValues.h"

@@ -1,4 +1,5 @@
 #include "game/Library/Library.h"
+#include "engine/save/SaveStore.h"
 #include "game/Settings/Settings.h"
 #include "tests/support/HeadlessEngine.h"
 
@@ -16,7 +17,8 @@ using testing_support::HeadlessRun;
 
 namespace {
 
-std::unique_ptr<Round> MakeRound(const std::string& id, bool answered = false, bool wasA = false, int a = 0, int b = 0)
+std::unique_ptr<Round> MakeRound(const std::string& id, bool answered = false, bool wasA = false, int a = 0,
+                                 int b = 0)
 {
     auto round = std::make_unique<Round>(id);
     auto stats = std::make_shared<RoundStatistics>(id);
@@ -42,13 +44,15 @@ TEST(Library, NamesFollowTheLanguageAndFallBackToTheFirstEntry)
 {
     HeadlessRun run(LanguageId::Russian);
     Library pack;
-    pack.SetAliases({LibraryAlias(LanguageId::English, "Food", "Tasty"), LibraryAlias(LanguageId::Russian, "Еда", "")});
+    pack.SetAliases(
+        {LibraryAlias(LanguageId::English, "Food", "Tasty"), LibraryAlias(LanguageId::Russian, "Еда", "")});
     EXPECT_EQ(pack.Alias(), "Еда");
     EXPECT_EQ(pack.Description(), "Tasty") << "an empty Russian description falls back";
     EXPECT_EQ(pack.Alias_EN(), "Food");
     EXPECT_EQ(pack.Alias_RU(), "Еда");
 
-    pack.SetAliases({LibraryAlias(LanguageId::English, "Food", ""), LibraryAlias(LanguageId::Russian, "", "")});
+    pack.SetAliases(
+        {LibraryAlias(LanguageId::English, "Food", ""), LibraryAlias(LanguageId::Russian, "", "")});
     EXPECT_EQ(pack.Alias(), "Food");
     EXPECT_EQ(pack.Alias_RU(), "Food");
 
@@ -86,7 +90,8 @@ TEST(Library, AgreementWithTheWorldCountsTiesAsALeading)
         bool wasA;
         int counted;
     };
-    const Case cases[] = {{10, 10, true, 1}, {10, 10, false, 0}, {3, 9, false, 1}, {9, 3, false, 0}, {9, 3, true, 1}};
+    const Case cases[] = {
+        {10, 10, true, 1}, {10, 10, false, 0}, {3, 9, false, 1}, {9, 3, false, 0}, {9, 3, true, 1}};
     for (const auto& c : cases) {
         Library pack;
         std::vector<std::unique_ptr<Round>> rounds;
@@ -125,9 +130,10 @@ TEST(Library, UnlockClearsAnswersKeepsVotesAndWritesTheRecord)
     }
     EXPECT_EQ(pack.Rounds()[0]->Votes_A(), 7);
     EXPECT_EQ(pack.Rounds()[1]->Votes_B(), 2);
-    EXPECT_EQ(run.Store().LoadText("Library_L-x"),
-              R"({"Unlocked":true,"RoundStatistics":[{"ID":"R-1","IsAnswered":false,"WasAnsweredA":false,)"
-              R"("Votes_A":7,"Votes_B":3},{"ID":"R-2","IsAnswered":false,"WasAnsweredA":false,"Votes_A":1,"Votes_B":2}]})");
+    EXPECT_EQ(
+        run.Store().LoadText("Library_L-x"),
+        R"({"Unlocked":true,"RoundStatistics":[{"ID":"R-1","IsAnswered":false,"WasAnsweredA":false,)"
+        R"("Votes_A":7,"Votes_B":3},{"ID":"R-2","IsAnswered":false,"WasAnsweredA":false,"Votes_A":1,"Votes_B":2}]})");
 
     pack.SetUnlockedByDefault(false);
     pack.UnlockIfSetByDefault();

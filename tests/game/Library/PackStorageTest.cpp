@@ -1,3 +1,4 @@
+#include "engine/save/SaveStore.h"
 #include "game/Library/ContentLoader.h"
 #include "game/Library/Database.h"
 #include "tests/support/HeadlessEngine.h"

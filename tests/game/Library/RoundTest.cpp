@@ -25,9 +25,9 @@ TEST(Round, PercentagesFollowSinglePrecisionWithTiesToEven)
         int32_t a, b, expectA, expectB;
     };
     const Case cases[] = {
-        {1, 1, 50, 50},   {1, 2, 33, 67},   {2, 1, 67, 33},    {1, 7, 12, 88},  {3, 5, 38, 62},
-        {5, 3, 62, 38},   {1, 199, 0, 100}, {7, 193, 4, 96},   {17, 183, 8, 92}, {1, 0, 100, 0},
-        {0, 0, 0, 100},   {5, -2, 167, -67}, {0, 5, 0, 100},   {1, 3, 25, 75},   {1000000, 1, 100, 0},
+        {1, 1, 50, 50}, {1, 2, 33, 67},    {2, 1, 67, 33},  {1, 7, 12, 88},   {3, 5, 38, 62},
+        {5, 3, 62, 38}, {1, 199, 0, 100},  {7, 193, 4, 96}, {17, 183, 8, 92}, {1, 0, 100, 0},
+        {0, 0, 0, 100}, {5, -2, 167, -67}, {0, 5, 0, 100},  {1, 3, 25, 75},   {1000000, 1, 100, 0},
     };
     HeadlessRun run;
     for (const auto& c : cases) {
@@ -58,7 +58,8 @@ TEST(Round, InconsistentCountsNeverCrashOrOverflow)
 TEST(Round, AnswersFollowTheCurrentLanguageWithTheFirstEntryAsFallback)
 {
     HeadlessRun run(LanguageId::Russian);
-    Round round("R-1", {Entry(LanguageId::English, "tea", "coffee"), Entry(LanguageId::Russian, "чай", "кофе")});
+    Round round("R-1",
+                {Entry(LanguageId::English, "tea", "coffee"), Entry(LanguageId::Russian, "чай", "кофе")});
     ASSERT_NE(round.Answer_A(), nullptr);
     EXPECT_EQ(round.Answer_A()->Text(), "чай");
     EXPECT_EQ(round.Answer_B()->Text(), "кофе");

@@ -1,6 +1,6 @@
 // Counts as each language writes them: grouped thousands, and the word form a count takes.
-#include "game/Common/WordForms.h"
 #include "game/Localization/CountText.h"
+#include "game/Common/WordForms.h"
 #include "game/Localization/LocalizationService.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/ShippedResources.h"
@@ -83,8 +83,8 @@ TEST(CountText, TheShippedVoteTextsShowGroupedCounts)
         LocalizationService* service = LocalizationService::Instance();
         ASSERT_NE(service, nullptr);
         const std::string count = CountText::Number(12040, language);
-        const std::string left = LocalizationService::Format(service->GetTextByKey("Gameplay.Stats.Left"),
-                                                             {"52", count, WordForms::Votes(language, 12040)});
+        const std::string left = LocalizationService::Format(
+            service->GetTextByKey("Gameplay.Stats.Left"), {"52", count, WordForms::Votes(language, 12040)});
         EXPECT_NE(left.find(count), std::string::npos) << left;
         EXPECT_NE(left.find("52%"), std::string::npos) << left;
     }

@@ -1,5 +1,6 @@
 #include "game/RateApp/RateApp.h"
 #include "engine/core/Application.h"
+#include "engine/save/SaveStore.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/LayoutRect.h"
 #include "game/Interface/MenuInterface.h"

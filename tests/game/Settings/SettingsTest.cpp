@@ -1,4 +1,5 @@
 #include "game/Settings/Settings.h"
+#include "engine/save/SaveStore.h"
 #include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,9 @@ TEST(Settings, FirstStartTakesTheDeviceLanguageAndDefaultsAndWritesNothing)
         LanguageId device;
         LanguageId expected;
     };
-    for (auto c : {Case{LanguageId::Russian, LanguageId::Russian}, Case{LanguageId::French, LanguageId::English},
-                   Case{LanguageId::Unknown, LanguageId::English}, Case{LanguageId::English, LanguageId::English}}) {
+    for (auto c :
+         {Case{LanguageId::Russian, LanguageId::Russian}, Case{LanguageId::French, LanguageId::English},
+          Case{LanguageId::Unknown, LanguageId::English}, Case{LanguageId::English, LanguageId::English}}) {
         HeadlessRun run(c.device);
         EXPECT_EQ(Settings::Language(), c.expected);
         EXPECT_TRUE(Settings::AudioEnabled());

@@ -1,4 +1,5 @@
 #include "game/Web/RoundsMerge.h"
+#include "engine/save/SaveStore.h"
 #include "game/Library/ContentLoader.h"
 #include "tests/game/Web/WebTestCatalogue.h"
 #include "tests/support/HeadlessEngine.h"

@@ -3,6 +3,7 @@
 #include "engine/core/Jobs.h"
 #include "engine/core/SceneObject.h"
 #include "engine/http/HttpClient.h"
+#include "engine/save/SaveStore.h"
 #include "tests/game/Web/WebTestCatalogue.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/LoopbackServer.h"

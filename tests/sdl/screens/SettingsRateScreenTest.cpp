@@ -1,3 +1,4 @@
+#include "engine/save/SaveStore.h"
 #include "tests/sdl/screens/MenuScreensFixture.h"
 
 #include "engine/core/Engine.h"

@@ -1,0 +1,288 @@
+#!/usr/bin/python3
+"""The web page in a real headless Chromium, as a phone (390 x 844 CSS pixels, device pixel ratio 3,
+touch): the page loads, a whole pack is played by touch taps on the canvas up to its reward, the
+running statistics service counts exactly one vote per round, a reload keeps progress, coins and
+language, and a screenshot of a revealed round shows the answer colours and the shares where the
+layout puts them.
+
+Run: tests/web/browser_test.py --site build/web-test --stats build/asan-ubsan/server/dualmind-stats
+The page is served by the statistics service itself (`--web`), on a free loopback port, beside the
+API on one origin, as when deployed.
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.request
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.support.ui import WebDriverWait
+
+ARGS = None
+PACK = "L-everyday"
+CORAL = (0xFF, 0x6B, 0x5E)  # answer A
+TEAL = (0x2E, 0xC4, 0xB6)   # answer B
+NIGHT = (0x1D, 0x1B, 0x2E)  # text on the panels
+GOLD = (0xFF, 0xC5, 0x3D)   # the test ad network's banner
+
+
+def read_png(data):
+    """Pixels of an 8-bit RGB or RGBA PNG as (width, height, rows of (r, g, b))."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, width, height, channels = 8, b"", 0, 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6), "unexpected PNG format"
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + pred) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def near(pixel, colour, tolerance=12):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+def pack_of(pack_file, language):
+    """The pack's rounds as (ID, answer A) and its plain reward in coins."""
+    with open(os.path.join(ROOT, "assets", "packs", pack_file), encoding="utf-8") as f:
+        pack = json.load(f)
+    return [(r["id"], r["answers"][language][0]) for r in pack["rounds"]], pack["reward"]["coins"]
+
+
+STARTING_COINS = 25
+
+
+class PhonePage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.mkdtemp(prefix="dualmind-web-")
+        cls.stats_log = open(os.path.join(cls.temp, "stats.log"), "w")
+        # The service serves the page beside its API, on one origin, as when deployed.
+        cls.stats = subprocess.Popen([ARGS.stats, "--listen", "127.0.0.1:0", "--db", os.path.join(cls.temp, "stats.db"),
+                                      "--web", ARGS.site], stdout=subprocess.PIPE, stderr=cls.stats_log, text=True)
+        line = cls.stats.stdout.readline()
+        if "listening on" not in line:
+            raise RuntimeError("dualmind-stats did not start: " + line)
+        cls.stats_port = int(line.strip().rsplit(":", 1)[1])
+        cls.origin = "http://127.0.0.1:%d" % cls.stats_port
+
+        options = Options()
+        options.binary_location = ARGS.chromium
+        for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     "--user-data-dir=" + os.path.join(cls.temp, "profile")):
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        options.add_experimental_option("mobileEmulation", {
+            "deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 3.0, "touch": True},
+            "userAgent": "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
+                         "Chrome/120.0 Mobile Safari/537.36"})
+        cls.browser = webdriver.Chrome(service=Service(ARGS.chromedriver), options=options)
+        cls.browser.set_script_timeout(240)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.stats.send_signal(signal.SIGTERM)
+        cls.stats.wait(timeout=30)
+        cls.stats.stdout.close()
+        cls.stats_log.close()
+        shutil.rmtree(cls.temp, ignore_errors=True)
+
+    # --- helpers -------------------------------------------------------------------------------
+
+    def open(self, query=""):
+        self.browser.get(self.origin + "/index.html" + query)
+        WebDriverWait(self.browser, 30).until(lambda b: b.execute_script("return !!window.dualmind"))
+
+    def run_script(self, text):
+        result = self.browser.execute_async_script(
+            "var done = arguments[arguments.length - 1];"
+            "window.dualmind.run(arguments[0]).then(done, function (e) { done({code: 2, out: '', err: String(e)}); });",
+            text)
+        self.assertEqual(result["code"], 0, "script failed:\n" + result["err"] + "\nscript:\n" + text)
+        return result
+
+    def dump(self, path):
+        return json.loads(self.run_script("dump " + path + "\n")["out"].strip().splitlines()[-1])
+
+    def css_point(self, path):
+        """The CSS pixel point at the centre of the object at PATH, through the canvas's own fit."""
+        rect = self.dump(path)["rect"]
+        box = self.browser.execute_script(
+            "var c = document.getElementById('game'); var b = c.getBoundingClientRect();"
+            "return [b.left, b.top, b.width, b.height];")
+        scale = min(box[2] / 1080.0, box[3] / 1920.0)
+        left = box[0] + (box[2] - 1080.0 * scale) / 2
+        top = box[1] + (box[3] - 1920.0 * scale) / 2
+        x = left + (rect[0] + rect[2] / 2) * scale
+        y = top + (1920.0 - (rect[1] + rect[3] / 2)) * scale
+        return x, y
+
+    def touch(self, path):
+        """A finger tap on the canvas where the object is drawn: the page's real input path."""
+        x, y = self.css_point(path)
+        self.browser.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                     {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        self.browser.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def audio(self):
+        return self.browser.execute_script("return Module.dmAudio.stats();")
+
+    def world_votes(self):
+        with urllib.request.urlopen("http://127.0.0.1:%d/service/dualmind/get_rounds.php" % self.stats_port) as r:
+            items = json.load(r)["Items"]
+        return {i["R_ID"]: (i["votes_total"], i["votes_A"]) for i in items if i["L_ID"] == PACK}
+
+    # --- the test ------------------------------------------------------------------------------
+
+    def test_a_pack_played_by_taps_votes_once_per_round_and_survives_a_reload(self):
+        # Russian asked for in the address; the reload below asks for nothing and must keep it.
+        self.open("?lang=ru")
+        self.assertTrue(self.browser.execute_script(
+            "return document.getElementById('game').width === 1170 && document.getElementById('game').height === 2532"),
+            "the canvas's backing store is not the phone's 1170 x 2532 device pixels")
+        rounds, reward = pack_of("everyday.json", "ru")
+        self.assertGreaterEqual(len(rounds), 15)
+
+        self.assertEqual(self.audio()["context"], "none", "sound started before the player touched the page")
+        self.run_script("wait 1.2\n")
+        self.touch("PlayButton")
+        self.run_script("wait 1.2\nsettle\n")
+        # The first tap unlocked the sound: the music asked for at the start is fetched and decoded.
+        WebDriverWait(self.browser, 20).until(lambda b: self.audio()["loaded"] >= 1 or self.audio()["failed"])
+        self.assertEqual(self.audio()["failed"], 0)
+        self.assertEqual(self.audio()["context"], "running")
+        self.touch("Pack_L-everyday")
+        self.run_script("wait 0.6\n")
+        self.touch("PreviewInterface/Actions/Start")
+        self.run_script("wait 3\n")
+        for i, (round_id, answer_a) in enumerate(rounds):
+            if i % 8 == 7:
+                # Every eighth round opens with an interstitial; its close control is drawn by the
+                # page over everything, and the driver closes it as a tap on it would.
+                self.run_script("expect AdOverlay fullscreen interstitial\nexpect AdOverlay close true\n"
+                                "tap AdOverlay/Close\nsettle\nexpect AdOverlay fullscreen none\n")
+            self.run_script('expect GameplayInterface/TopText text "%s"\n' % answer_a)
+            self.touch("GameplayInterface/TopButton" if i % 2 == 0 else "GameplayInterface/BotButton")
+            self.run_script("settle\nwait 2.2\nexpect RightStatText alpha 1\n")
+            if i == 0:
+                self.check_revealed_frame()
+            self.touch("GameplayInterface/TopButton")
+            self.run_script("wait 3\n")
+        self.run_script('expect HeaderPreview alpha 1\n')
+        self.touch("HeaderPreview/CollectButton")
+        self.run_script("settle\nwait 2\nexpect SelectorInterface alpha 1\nexpect Pack_L-everyday/IconTick active true\n")
+
+        # Exactly one vote per round reached the service, as played.
+        votes = self.world_votes()
+        self.assertEqual(votes, {rid: (1, 1 if i % 2 == 0 else 0) for i, (rid, _) in enumerate(rounds)})
+        coins = str(STARTING_COINS + reward)
+        self.run_script('expect CoinsInterface/ValueComponent text "%s"\n' % coins)
+
+        # A reload (no ?lang=) finds the progress, the coins and the language where they were.
+        self.open()
+        self.run_script("wait 1.2\n")
+        self.touch("PlayButton")
+        self.run_script("wait 1.2\nsettle\nexpect Pack_L-everyday/IconTick active true\n"
+                        'expect CoinsInterface/ValueComponent text "%s"\n'
+                        'expect SelectorInterface/Back/Caption text "Назад"\n' % coins)
+        self.assertEqual(self.world_votes(), votes, "the reload sent votes again")
+
+    def check_revealed_frame(self):
+        png = self.browser.get_screenshot_as_png()
+        if ARGS.screenshot:
+            with open(ARGS.screenshot, "wb") as f:
+                f.write(png)
+        width, height, rows = read_png(png)
+        self.assertEqual((width, height), (1170, 2532), "the screenshot is not the phone's device pixels")
+        ratio = width / 390.0
+
+        def pixel_at(path, fx=0.5, fy=0.5):
+            rect = self.dump(path)["rect"]
+            box = self.browser.execute_script(
+                "var b = document.getElementById('game').getBoundingClientRect(); return [b.left, b.top, b.width, b.height];")
+            scale = min(box[2] / 1080.0, box[3] / 1920.0)
+            left = box[0] + (box[2] - 1080.0 * scale) / 2
+            top = box[1] + (box[3] - 1920.0 * scale) / 2
+            x = left + (rect[0] + rect[2] * fx) * scale
+            y = top + (1920.0 - (rect[1] + rect[3] * (1 - fy))) * scale
+            return rows[int(y * ratio)][int(x * ratio)], (int(x * ratio), int(y * ratio))
+
+        # The answer colours: A's panel on the right in coral, B's on the left in teal.
+        right, _ = pixel_at("GameplayInterface/RightRect", 0.85, 0.9)
+        left, _ = pixel_at("GameplayInterface/LeftRect", 0.15, 0.9)
+        self.assertTrue(near(right, CORAL), "answer A's panel is %s, not coral" % (right,))
+        self.assertTrue(near(left, TEAL), "answer B's panel is %s, not teal" % (left,))
+        # The test network's banner is drawn over everything along the bottom of the screen.
+        self.run_script("expect AdOverlay banner true\n")
+        banner = rows[height - 20][width // 10]
+        self.assertTrue(near(banner, GOLD), "the banner's place is %s, not its gold" % (banner,))
+        # The shares are drawn where their labels are laid out: dark glyph pixels inside each
+        # label's box, on its own panel's colour.
+        for label, colour in (("RightStatText", CORAL), ("LeftStatText", TEAL)):
+            self.assertIn("%", self.dump(label).get("text", ""))
+            dark = coloured = 0
+            for fx in [i / 40.0 for i in range(4, 37)]:
+                for fy in [j / 10.0 for j in range(2, 9)]:
+                    p, _ = pixel_at(label, fx, fy)
+                    dark += near(p, NIGHT, 40)
+                    coloured += near(p, colour)
+            self.assertGreater(dark, 5, "no text drawn where %s is laid out" % label)
+            self.assertGreater(coloured, dark, "%s is not on its panel's colour" % label)
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--stats", required=True)
+    parser.add_argument("--chromium", default="/usr/bin/chromium")
+    parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
+    parser.add_argument("--screenshot", default="")
+    ARGS, rest = parser.parse_known_args()
+    ARGS.site = os.path.abspath(ARGS.site)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
