@@ -72,7 +72,7 @@ public:
 
     std::string SaveKey() const { return SaveKeyPrefix + m_ID; }
     LibrarySavedInformation SavedInformation() const;
-    // Writes the pack's record. Inside a save batch the record is serialised once, at commit.
+    // Writes the pack's record.
     void Save();
     // Restores the saved state, or sets the pack up (default lock state, reset, save) without one.
     void Load();
