@@ -75,6 +75,8 @@ public:
         }
         TextStyle fitted = style;
         fitted.fontSize = TextFit::FontSize(*this, runs, rect, style);
+        // Fitted once: a renderer passing the call on does not fit it again.
+        fitted.shrinkToFit = false;
         DoDrawText(runs, rect, fitted, alpha);
     }
     // The size in canvas units that DrawText would give the text (at the origin), wrapped to

@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/OverdrawCuller.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -130,12 +131,14 @@ void SceneDrawer::Draw(Scene& scene, Renderer& renderer, const Style& style, con
 {
     Camera* camera = Camera::Main(scene);
     Rgba background = camera ? ToRgba(camera->BackgroundColor()) : style.background;
-    renderer.SetBarColor(background);
-    renderer.BeginFrame(background);
+    // The frame goes through the culler, which leaves out the fills that later panels hide.
+    OverdrawCuller culler(renderer);
+    culler.SetBarColor(background);
+    culler.BeginFrame(background);
     for (Canvas* canvas : UiTree::Canvases(scene))
-        DrawCanvas(*canvas, renderer);
-    AdOverlayDrawer::Draw(overlay, renderer, style.ads);
-    renderer.EndFrame();
+        DrawCanvas(*canvas, culler);
+    AdOverlayDrawer::Draw(overlay, culler, style.ads);
+    culler.EndFrame();
 }
 
 } // namespace engine

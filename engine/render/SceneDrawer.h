@@ -24,7 +24,8 @@ public:
         AdOverlayDrawer::Style ads;
     };
 
-    // One whole frame, BeginFrame to EndFrame.
+    // One whole frame, BeginFrame to EndFrame, without the fills that later opaque rectangles
+    // cover entirely (see OverdrawCuller).
     static void Draw(Scene& scene, Renderer& renderer, const Style& style, const AdOverlay& overlay = {});
     // The elements of one canvas, inside a frame that is already begun.
     static void DrawCanvas(Canvas& canvas, Renderer& renderer);

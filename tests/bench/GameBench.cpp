@@ -30,6 +30,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -280,7 +281,8 @@ void BM_GameRevealFrameLogicAndLayout(benchmark::State& state)
 BENCHMARK(BM_GameRevealFrameLogicAndLayout)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // A steady frame of a real screen at 540 × 960 with the software renderer (the headless path):
-// GameSession::Draw, which lays the canvases out, walks them and draws, the banner included.
+// GameSession::Draw, which lays the canvases out, walks them and draws, the banner included; and
+// the screen's first, cold frame on its own.
 void BM_GameScreenRender540x960(benchmark::State& state)
 {
     InitialiseVideo();
@@ -300,7 +302,11 @@ void BM_GameScreenRender540x960(benchmark::State& state)
         state.SkipWithError("no renderer");
         return;
     }
+    // The screen's first frame on a new renderer lays out and rasterises every text and icon: a
+    // player sees it, so it is reported beside the steady frames.
+    auto first = Clock::now();
     session.Draw(*renderer);
+    const double firstMillis = MillisSince(first);
     if (const char* dir = std::getenv("DUALMIND_BENCH_SCREENSHOT_DIR"))
         renderer->SavePng(std::string(dir) + "/" + names[state.range(0)] + ".png");
     renderer->ResetStats();
@@ -311,6 +317,7 @@ void BM_GameScreenRender540x960(benchmark::State& state)
         millis.push_back(MillisSince(start));
     }
     Percentiles(state, std::move(millis));
+    state.counters["first_frame_ms"] = firstMillis;
     state.counters["rasterised"] = static_cast<double>(renderer->Stats().Rasterisations());
     state.counters["draw_calls"] =
         static_cast<double>(renderer->Stats().drawCalls) / static_cast<double>(state.iterations());
@@ -431,6 +438,10 @@ void BM_GamePackPlayedFastWhileVotesMerge(benchmark::State& state)
     state.counters["merge_frame_ms"] = mergeFrame;
     state.counters["merges"] = merges;
     state.counters["merged_in_round"] = mergedInRound;
+    // The process's peak with every frame drawn: meaningful when this benchmark runs alone.
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     Percentiles(state, std::move(millis));
 }
 BENCHMARK(BM_GamePackPlayedFastWhileVotesMerge)

@@ -118,6 +118,26 @@ TEST_F(SceneDrawerTest, groupsFadeWhatLiesBelowThemAndHideItAtZero)
     EXPECT_TRUE(Body().empty());
 }
 
+TEST_F(SceneDrawerTest, whatAnOpaquePanelCoversIsNotPaintedButItsTextIs)
+{
+    engine::SceneObject& card = Box(canvas.Object(), "Card").Object();
+    card.AddComponent<engine::Image>()->SetTint(Brick);
+    card.AddComponent<engine::Label>()->SetText("Hidden");
+    engine::SceneObject& panel = Stretched(canvas.Object(), "Panel").Object();
+    auto* tint = panel.AddComponent<engine::Image>();
+    tint->SetTint(engine::Color::White());
+
+    std::vector<std::string> calls = Body();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rfind("text 100,1320 300x400", 0), 0u) << "a text may reach outside its box";
+    EXPECT_EQ(calls[1], "fill 0,0 1080x1920 rgba(1,1,1,1) alpha 1");
+
+    tint->SetTint({1.0f, 1.0f, 1.0f, 0.9f});
+    calls = Body();
+    ASSERT_EQ(calls.size(), 3u) << "a translucent panel hides nothing";
+    EXPECT_EQ(calls[0], "fill 100,1320 300x400 rgba(0.5,0.25,0,1) alpha 1");
+}
+
 TEST_F(SceneDrawerTest, aLabelIsDrawnAsItsRunsInItsStyle)
 {
     auto* label = Box(canvas.Object(), "Text").Object().AddComponent<engine::Label>();
@@ -210,11 +230,15 @@ TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameInTheWindowsOwnPixels)
     overlay.FullScreen = ad;
     half.calls.clear();
     SceneDrawer::Draw(run.Scene(), half, style, overlay);
-    ASSERT_EQ(half.calls.size(), 12u);
-    EXPECT_EQ(half.calls[7], "fill 0,0 540x960 rgba(0,0,0,1) alpha 1") << "the veil comes after the banner";
-    EXPECT_EQ(half.calls[8].rfind("rounded 45,288 450x307.2 r24 ", 0), 0u) << half.calls[8];
-    EXPECT_NE(half.calls[9].find("[Test interstitial|"), std::string::npos) << half.calls[9];
-    EXPECT_EQ(half.calls[10], "canvas layer");
+    // The opaque veil, drawn in the window layer, hides the banner's fills and the game's box
+    // (mapped into canvas units), which are left out; the banner's text is still drawn under it.
+    ASSERT_EQ(half.calls.size(), 9u);
+    EXPECT_EQ(half.calls[2], "window layer");
+    EXPECT_EQ(half.calls[3].rfind("text 0,876 540x84 ", 0), 0u) << half.calls[3];
+    EXPECT_EQ(half.calls[4], "fill 0,0 540x960 rgba(0,0,0,1) alpha 1") << "the veil comes after the banner";
+    EXPECT_EQ(half.calls[5].rfind("rounded 45,288 450x307.2 r24 ", 0), 0u) << half.calls[5];
+    EXPECT_NE(half.calls[6].find("[Test interstitial|"), std::string::npos) << half.calls[6];
+    EXPECT_EQ(half.calls[7], "canvas layer");
 
     ad.CountdownText = "Reward in 5 s";
     ad.CloseVisible = true;
@@ -222,10 +246,10 @@ TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameInTheWindowsOwnPixels)
     overlay.FullScreen = ad;
     half.calls.clear();
     SceneDrawer::Draw(run.Scene(), half, style, overlay);
-    ASSERT_EQ(half.calls.size(), 15u);
-    EXPECT_NE(half.calls[10].find("[Reward in 5 s|"), std::string::npos) << half.calls[10];
-    EXPECT_EQ(half.calls[11].rfind("rounded 480,20 40x40 r20 ", 0), 0u) << half.calls[11];
-    EXPECT_EQ(half.calls[12].rfind("text 480,20 40x40 size 20 ", 0), 0u) << half.calls[12];
+    ASSERT_EQ(half.calls.size(), 12u);
+    EXPECT_NE(half.calls[7].find("[Reward in 5 s|"), std::string::npos) << half.calls[7];
+    EXPECT_EQ(half.calls[8].rfind("rounded 480,20 40x40 r20 ", 0), 0u) << half.calls[8];
+    EXPECT_EQ(half.calls[9].rfind("text 480,20 40x40 size 20 ", 0), 0u) << half.calls[9];
 }
 
 } // namespace

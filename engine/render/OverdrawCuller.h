@@ -1,0 +1,103 @@
+#pragma once
+
+#include "engine/render/Renderer.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// A renderer in front of another that holds a frame's drawing until EndFrame and then passes it
+// on without the fills that a later opaque rectangle covers entirely: screens stack full-canvas
+// panels, veils and cards, and most of a frame's fill used to be painted over before it was
+// shown. Only fills are left out (plain and rounded, of any opacity): what they would have painted
+// is overwritten pixel for pixel, and they log nothing. Texts and images are always passed on,
+// since a text may reach outside its rectangle and a missing image logs a warning.
+//
+// Coverage is decided in canvas units on each call's rectangle intersected with its clips. A
+// backend snaps every edge to a pixel by rounding, which keeps the order of edges, so a rectangle
+// inside another in canvas units is inside it in pixels too. Only a plain rectangle with a colour
+// and alpha fully opaque hides what lies under it.
+class OverdrawCuller : public Renderer
+{
+public:
+    explicit OverdrawCuller(Renderer& target) : m_Target(target) {}
+
+    // The fills of the last frame passed on, and those left out because they were covered.
+    struct Counts
+    {
+        int fills = 0;
+        int culled = 0;
+    };
+    Counts LastFrame() const { return m_Counts; }
+
+private:
+    struct Edges
+    {
+        float left;
+        float top;
+        float right;
+        float bottom;
+        bool Inside(const Edges& o) const
+        {
+            return left >= o.left && top >= o.top && right <= o.right && bottom <= o.bottom;
+        }
+    };
+    enum class Kind
+    {
+        Fill,
+        Rounded,
+        Image,
+        Text,
+        PushClip,
+        PopClip,
+        WindowLayer,
+        CanvasLayer
+    };
+    struct Op
+    {
+        Kind kind;
+        CanvasRect rect;
+        Rgba color;
+        float alpha = 1.0f;
+        float radius = 0.0f;
+        Edges visible{};
+        // Drawn in the window layer: its rectangle is in output pixels.
+        bool window = false;
+        std::string path;
+        ImageStyle image;
+        std::vector<TextRun> runs;
+        TextStyle text;
+    };
+
+    Op& Add(Kind kind, const CanvasRect& rect);
+    void Flush();
+
+    void DoSetReferenceSize(float width, float height) override;
+    void DoSetBarColor(const Rgba& color) override;
+    const CanvasTransform& DoTransform() const override;
+    void DoBeginFrame(const Rgba& background) override;
+    void DoEndFrame() override;
+    void DoFillRect(const CanvasRect& rect, const Rgba& color, float alpha) override;
+    void DoFillRoundedRect(const CanvasRect& rect, float radius, const Rgba& color, float alpha) override;
+    void DoDrawImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style,
+                     float alpha) override;
+    std::optional<ImageSize> DoNaturalImageSize(std::string_view path) override;
+    void DoDrawText(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style,
+                    float alpha) override;
+    CanvasRect DoMeasureText(const std::vector<TextRun>& runs, float maxWidth,
+                             const TextStyle& style) override;
+    void DoBeginWindowLayer() override;
+    void DoEndWindowLayer() override;
+    void DoPushClip(const CanvasRect& rect) override;
+    void DoPopClip() override;
+
+    Renderer& m_Target;
+    bool m_InWindow = false;
+    std::vector<Op> m_Ops;
+    // The intersection of the clips pushed so far; the bottom entry is unbounded.
+    std::vector<Edges> m_Clips;
+    Counts m_Counts;
+};
+
+} // namespace engine

@@ -1,0 +1,178 @@
+#include "engine/render/OverdrawCuller.h"
+#include "tests/engine/render/RecordingRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace render_tests {
+namespace {
+
+using engine::CanvasRect;
+using engine::OverdrawCuller;
+using engine::Rgba;
+
+const Rgba Red{1.0f, 0.0f, 0.0f, 1.0f};
+const Rgba Blue{0.0f, 0.0f, 1.0f, 1.0f};
+const Rgba Veil{0.0f, 0.0f, 0.0f, 0.5f};
+const CanvasRect Card{100.0f, 100.0f, 200.0f, 300.0f};
+const CanvasRect Panel{0.0f, 0.0f, 1080.0f, 1920.0f};
+
+struct Case
+{
+    const char* what;
+    std::function<void(engine::Renderer&)> draw;
+    // Whether the red card (the first call) reaches the target.
+    bool cardDrawn;
+};
+
+std::vector<std::string> Passed(const std::function<void(engine::Renderer&)>& draw,
+                                OverdrawCuller::Counts* counts = nullptr)
+{
+    RecordingRenderer target;
+    OverdrawCuller culler(target);
+    culler.BeginFrame(Blue);
+    draw(culler);
+    EXPECT_EQ(target.calls.size(), 1u) << "nothing reaches the target before the frame ends";
+    culler.EndFrame();
+    if (counts)
+        *counts = culler.LastFrame();
+    EXPECT_GE(target.calls.size(), 2u);
+    return {target.calls.begin() + 1, target.calls.end() - 1};
+}
+
+bool CardDrawn(const std::vector<std::string>& calls)
+{
+    const std::string card = "100,100 200x300 rgba(1,0,0,1)";
+    for (const std::string& call : calls)
+        if (call.find(card) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(OverdrawCullerTest, aFillIsLeftOutOnlyWhenALaterOpaqueRectangleCoversAllOfIt)
+{
+    const Case cases[] = {
+        {"covered by a full-canvas panel",
+         [](engine::Renderer& r) {
+             r.FillRect(Card, Red);
+             r.FillRect(Panel, Blue);
+         },
+         false},
+        {"covered edge to edge by a rectangle of the same size",
+         [](engine::Renderer& r) {
+             r.FillRect(Card, Red);
+             r.FillRect(Card, Blue);
+         },
+         false},
+        {"a rounded fill under a panel",
+         [](engine::Renderer& r) {
+             r.FillRoundedRect(Card, 20.0f, Red);
+             r.FillRect(Panel, Blue);
+         },
+         false},
+        {"a clipped fill whose visible part is covered",
+         [](engine::Renderer& r) {
+             r.PushClip({100.0f, 100.0f, 50.0f, 50.0f});
+             r.FillRect(Card, Red);
+             r.PopClip();
+             r.FillRect({90.0f, 90.0f, 70.0f, 70.0f}, Blue);
+         },
+         false},
+        {"covered by one pixel's worth less than all of it",
+         [](engine::Renderer& r) {
+             r.FillRect(Card, Red);
+             r.FillRect({100.0f, 100.0f, 200.0f, 299.0f}, Blue);
+         },
+         true},
+        {"covered in two halves: only single rectangles count",
+         [](engine::Renderer& r) {
+             r.FillRect(Card, Red);
+             r.FillRect({0.0f, 0.0f, 1080.0f, 250.0f}, Blue);
+             r.FillRect({0.0f, 250.0f, 1080.0f, 1670.0f}, Blue);
+         },
+         true},
+        {"under a translucent veil",
+         [](engine::Renderer& r) {
+             r.FillRect(Card, Red);
+             r.FillRect(Panel, Veil);
+         },
+         true},
+        {"under an opaque colour faded by its group",
+         [](engine::Renderer& r) {
+             r.FillRect(Card, Red);
+             r.FillRect(Panel, Blue, 0.99f);
+         },
+         true},
+        {"under an opaque rounded panel, whose corners show what lies beneath",
+         [](engine::Renderer& r) {
+             r.FillRect(Card, Red);
+             r.FillRoundedRect(Panel, 40.0f, Blue);
+         },
+         true},
+        {"under an image, which may be transparent",
+         [](engine::Renderer& r) {
+             r.FillRect(Card, Red);
+             r.DrawImage("Icons/Coin", Panel);
+         },
+         true},
+        {"under a panel that is clipped away from it",
+         [](engine::Renderer& r) {
+             r.FillRect(Card, Red);
+             r.PushClip({500.0f, 500.0f, 100.0f, 100.0f});
+             r.FillRect(Panel, Blue);
+             r.PopClip();
+         },
+         true},
+        {"over the panel: drawn after it",
+         [](engine::Renderer& r) {
+             r.FillRect(Panel, Blue);
+             r.FillRect(Card, Red);
+         },
+         true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CardDrawn(Passed(c.draw)), c.cardDrawn) << c.what;
+}
+
+TEST(OverdrawCullerTest, whatIsPassedOnKeepsItsOrderAndEveryTextImageAndClip)
+{
+    OverdrawCuller::Counts counts;
+    std::vector<std::string> calls = Passed(
+        [](engine::Renderer& r) {
+            r.FillRect(Card, Red);
+            engine::TextRun hi;
+            hi.text = "Hi";
+            r.DrawText({hi}, Card, {});
+            r.PushClip(Panel);
+            r.DrawImage("Icons/Coin", Card);
+            r.FillRect(Panel, Blue);
+            r.PopClip();
+            r.FillRect(Card, Veil);
+        },
+        &counts);
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls[0].rfind("text 100,100", 0), 0u) << "a covered text is still drawn: it may reach outside";
+    EXPECT_EQ(calls[1], "clip 0,0 1080x1920");
+    EXPECT_EQ(calls[2].rfind("image Icons/Coin", 0), 0u);
+    EXPECT_EQ(calls[3], "fill 0,0 1080x1920 rgba(0,0,1,1) alpha 1");
+    EXPECT_EQ(calls[4], "unclip");
+    EXPECT_EQ(calls[5], "fill 100,100 200x300 rgba(0,0,0,0.5) alpha 1");
+    EXPECT_EQ(counts.fills, 3);
+    EXPECT_EQ(counts.culled, 1);
+}
+
+TEST(OverdrawCullerTest, anUnbalancedPopReachesTheTargetAndLeavesCoverageUnclipped)
+{
+    std::vector<std::string> calls = Passed([](engine::Renderer& r) {
+        r.PopClip();
+        r.FillRect(Card, Red);
+        r.FillRect(Panel, Blue);
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"unclip", "fill 0,0 1080x1920 rgba(0,0,1,1) alpha 1"}));
+}
+
+} // namespace
+} // namespace render_tests
