@@ -10,7 +10,12 @@ namespace stats {
 
 namespace {
 
-constexpr int SchemaVersion = 1;
+// 2: each round records the transaction that last changed it, for the change feed.
+constexpr int SchemaVersion = 2;
+
+// Every vote batch notifies this channel in its own transaction, so a listener hears of it only
+// once it is committed.
+constexpr const char* ChangeChannel = "dualmind_votes";
 
 constexpr const char* SchemaSql = R"sql(
 CREATE TABLE IF NOT EXISTS dualmind_schema (version INTEGER NOT NULL);
@@ -22,6 +27,8 @@ CREATE TABLE IF NOT EXISTS dualmind_rounds (
     votes_a     BIGINT NOT NULL DEFAULT 0,
     UNIQUE (l_id, r_id)
 );
+ALTER TABLE dualmind_rounds ADD COLUMN IF NOT EXISTS changed_by xid8 NOT NULL DEFAULT pg_current_xact_id();
+CREATE INDEX IF NOT EXISTS dualmind_rounds_changed_by ON dualmind_rounds (changed_by);
 CREATE TABLE IF NOT EXISTS dualmind_libraries (
     l_id    BYTEA PRIMARY KEY,
     name_en TEXT NOT NULL,
@@ -30,13 +37,23 @@ CREATE TABLE IF NOT EXISTS dualmind_libraries (
 )sql";
 
 // New rounds get their IDs in the order of the batch, so they are listed in the order first voted.
+// The notification is part of the same statement, hence of the same transaction.
 constexpr const char* AddVotesSql =
-    "INSERT INTO dualmind_rounds (l_id, r_id, votes_total, votes_a) "
+    "WITH up AS (INSERT INTO dualmind_rounds (l_id, r_id, votes_total, votes_a) "
     "SELECT l, r, t, a FROM unnest($1::bytea[], $2::bytea[], $3::bigint[], $4::bigint[]) "
     "WITH ORDINALITY AS batch (l, r, t, a, n) ORDER BY n "
     "ON CONFLICT (l_id, r_id) DO UPDATE SET votes_total = dualmind_rounds.votes_total + "
     "excluded.votes_total, "
-    "votes_a = dualmind_rounds.votes_a + excluded.votes_a";
+    "votes_a = dualmind_rounds.votes_a + excluded.votes_a, changed_by = pg_current_xact_id() "
+    "RETURNING 1) "
+    "SELECT pg_notify('dualmind_votes', ''), count(*) FROM up";
+// Rounds changed by any transaction that was not yet committed when the previous read took its
+// snapshot: every such transaction has an ID at or above that snapshot's xmin. The first column
+// is the xmin of this read's snapshot, the mark for the next; a LEFT JOIN yields it even when no
+// round changed.
+constexpr const char* ChangedRoundsSql =
+    "SELECT pg_snapshot_xmin(pg_current_snapshot())::text, r.l_id, r.r_id, r.votes_total, r.votes_a "
+    "FROM (SELECT 1) AS one LEFT JOIN dualmind_rounds r ON r.changed_by >= $1::xid8 ORDER BY r.id";
 constexpr const char* UpsertLibrariesSql =
     "INSERT INTO dualmind_libraries (l_id, name_en, name_ru) "
     "SELECT * FROM unnest($1::bytea[], $2::text[], $3::text[]) "
@@ -237,16 +254,80 @@ StoreResult PostgresVoteStore::LoadRounds(std::vector<StoredRound>& out)
     out.clear();
     if (StoreResult connected = ConnectedLocked(); !connected)
         return connected;
-    Result rows(PQexec(m_Connection->conn,
-                       "SELECT l_id, r_id, votes_total, votes_a FROM dualmind_rounds ORDER BY id"));
-    if (!rows.Ok())
+    // Every round, and the mark from which the change feed goes on.
+    if (!ReadChangedLocked("0", out))
         return FailedLocked("cannot read the rounds");
+    return {};
+}
+
+bool PostgresVoteStore::ReadChangedLocked(const std::string& mark, std::vector<StoredRound>& out)
+{
+    const char* values[] = {mark.c_str()};
+    Result rows(PQexecParams(m_Connection->conn, ChangedRoundsSql, 1, nullptr, values, nullptr, nullptr, 0));
+    if (!rows.Ok() || PQntuples(rows.result) < 1)
+        return false;
     int count = PQntuples(rows.result);
     out.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
+        if (PQgetisnull(rows.result, i, 1))
+            continue;
         out.push_back(
-            {{Bytes(rows.result, i, 0), Bytes(rows.result, i, 1)},
-             {std::atoll(PQgetvalue(rows.result, i, 2)), std::atoll(PQgetvalue(rows.result, i, 3))}});
+            {{Bytes(rows.result, i, 1), Bytes(rows.result, i, 2)},
+             {std::atoll(PQgetvalue(rows.result, i, 3)), std::atoll(PQgetvalue(rows.result, i, 4))}});
+    }
+    m_ChangeMark = PQgetvalue(rows.result, 0, 0);
+    return true;
+}
+
+bool PostgresVoteStore::ListeningLocked()
+{
+    if (m_Listener && PQstatus(m_Listener->conn) == CONNECTION_OK)
+        return true;
+    auto now = std::chrono::steady_clock::now();
+    if (now < m_NextListen)
+        return false;
+    m_NextListen = now + std::chrono::seconds(1);
+    auto fresh = std::make_unique<Connection>();
+    fresh->conn = PQconnectdb(m_Conninfo.c_str());
+    if (!fresh->conn || PQstatus(fresh->conn) != CONNECTION_OK)
+        return false;
+    PQsetNoticeProcessor(
+        fresh->conn, [](void*, const char*) {}, nullptr);
+    Result listen(PQexec(fresh->conn, (std::string("LISTEN ") + ChangeChannel).c_str()));
+    if (!listen.Ok())
+        return false;
+    m_Listener = std::move(fresh);
+    // Whatever was committed before the listener was up is found by the read that follows.
+    m_Notified = true;
+    return true;
+}
+
+StoreResult PostgresVoteStore::ChangedRounds(std::vector<StoredRound>& out)
+{
+    out.clear();
+    std::lock_guard lock(m_Mutex);
+    if (ListeningLocked()) {
+        if (!PQconsumeInput(m_Listener->conn)) {
+            m_Listener.reset();
+            m_Notified = true;
+        }
+        while (PGnotify* notify = m_Listener ? PQnotifies(m_Listener->conn) : nullptr) {
+            m_Notified = true;
+            PQfreemem(notify);
+        }
+    }
+    // A notification can be lost with its connection; a read every half second covers that.
+    auto now = std::chrono::steady_clock::now();
+    if (!m_Notified && now - m_LastChangeRead < std::chrono::milliseconds(500))
+        return {};
+    if (StoreResult connected = ConnectedLocked(); !connected)
+        return connected;
+    m_LastChangeRead = now;
+    m_Notified = false;
+    if (!ReadChangedLocked(m_ChangeMark, out)) {
+        out.clear();
+        m_Notified = true;
+        return FailedLocked("cannot read the changed rounds");
     }
     return {};
 }

@@ -37,18 +37,31 @@ public:
     StoreResult LoadLibraries(std::vector<LibraryNames>& out) override;
     // The connection is up (reconnecting when it is not and the pause has passed).
     StoreResult Check() override;
+    // Follows every instance's committed votes: a LISTEN connection hears of each batch, and the
+    // rounds changed since the last read are read back (only those, through an index), at once
+    // after a notification and every half second regardless.
+    StoreResult ChangedRounds(std::vector<StoredRound>& out) override;
 
 private:
     PostgresVoteStore() = default;
     struct Connection;
     StoreResult ConnectedLocked();
     StoreResult FailedLocked(const std::string& what);
+    bool ReadChangedLocked(const std::string& mark, std::vector<StoredRound>& out);
+    bool ListeningLocked();
 
     std::string m_Conninfo;
     std::unique_ptr<Connection> m_Connection;
     mutable std::mutex m_Mutex;
     std::chrono::steady_clock::time_point m_NextAttempt{};
     std::chrono::milliseconds m_Backoff{100};
+
+    std::unique_ptr<Connection> m_Listener;
+    std::chrono::steady_clock::time_point m_NextListen{};
+    bool m_Notified = true;
+    std::chrono::steady_clock::time_point m_LastChangeRead{};
+    // The xmin of the last read's snapshot (a transaction ID as text).
+    std::string m_ChangeMark = "0";
 };
 
 } // namespace stats

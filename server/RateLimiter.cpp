@@ -4,26 +4,17 @@
 
 namespace stats {
 
-double RateLimiter::Refill(Bucket& bucket, Clock::time_point now) const
+RateLimiter::RateLimiter(int capacity, Clock::duration period, size_t maxKeys)
+    : m_Capacity(capacity), m_Period(std::chrono::duration<double>(period).count()),
+      m_MaxKeys(std::max<size_t>(1, maxKeys))
 {
-    double seconds = std::chrono::duration<double>(now - bucket.updated).count();
-    if (seconds > 0) {
-        bucket.tokens = std::min<double>(m_PerMinute, bucket.tokens + seconds * m_PerMinute / m_Period);
-        bucket.updated = now;
-    }
-    return bucket.tokens;
 }
 
-void RateLimiter::Prune(Clock::time_point now)
+void RateLimiter::DropRefilled(Clock::time_point now)
 {
-    if (now - m_LastPrune < std::chrono::minutes(1))
-        return;
-    m_LastPrune = now;
-    for (auto it = m_Buckets.begin(); it != m_Buckets.end();) {
-        if (Refill(it->second, now) >= m_PerMinute)
-            it = m_Buckets.erase(it);
-        else
-            ++it;
+    while (!m_ByFullAt.empty() && m_ByFullAt.begin()->first <= now) {
+        m_Buckets.erase(m_ByFullAt.begin()->second);
+        m_ByFullAt.erase(m_ByFullAt.begin());
     }
 }
 
@@ -38,19 +29,35 @@ bool RateLimiter::Allow(const std::string& client, Clock::time_point now)
     if (!Enabled())
         return true;
     std::lock_guard lock(m_Mutex);
-    Prune(now);
-    auto [it, inserted] = m_Buckets.try_emplace(client);
-    Bucket& bucket = it->second;
-    if (inserted) {
-        bucket.tokens = m_PerMinute;
-        bucket.updated = now;
+    DropRefilled(now);
+    double perSecond = m_Capacity / m_Period;
+    auto it = m_Buckets.find(client);
+    if (it == m_Buckets.end()) {
+        if (m_Buckets.size() >= m_MaxKeys) {
+            m_Buckets.erase(m_ByFullAt.begin()->second);
+            m_ByFullAt.erase(m_ByFullAt.begin());
+        }
+        it = m_Buckets.try_emplace(client).first;
+        it->second.tokens = m_Capacity;
+        it->second.updated = now;
     } else {
-        Refill(bucket, now);
+        Bucket& bucket = it->second;
+        double seconds = std::chrono::duration<double>(now - bucket.updated).count();
+        if (seconds > 0) {
+            bucket.tokens = std::min<double>(m_Capacity, bucket.tokens + seconds * perSecond);
+            bucket.updated = now;
+        }
+        m_ByFullAt.erase(bucket.fullAt);
     }
-    if (bucket.tokens < 1.0)
-        return false;
-    bucket.tokens -= 1.0;
-    return true;
+    Bucket& bucket = it->second;
+    bool allowed = bucket.tokens >= 1.0;
+    if (allowed)
+        bucket.tokens -= 1.0;
+    auto untilFull = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>((m_Capacity - bucket.tokens) / perSecond));
+    // A bucket refilled in no time is full now; it still needs an entry to stay consistent.
+    bucket.fullAt = m_ByFullAt.emplace(now + untilFull, client);
+    return allowed;
 }
 
 } // namespace stats

@@ -124,6 +124,32 @@ void RoundsSnapshot::Apply(std::span<const RoundIncrement> batch)
     m_Version.store(version);
 }
 
+void RoundsSnapshot::Assign(std::span<const StoredRound> rounds)
+{
+    if (rounds.empty())
+        return;
+    std::lock_guard lock(m_Mutex);
+    uint64_t version = m_Version.load() + 1;
+    bool changed = false;
+    for (const StoredRound& round : rounds) {
+        auto found = m_Index.find(round.key);
+        size_t index;
+        if (found == m_Index.end()) {
+            index = m_Counts.size();
+            AppendLocked(round.key, round.counts, version);
+        } else {
+            index = found->second;
+            if (m_Counts[index] == round.counts)
+                continue;
+            m_Counts[index] = round.counts;
+        }
+        TouchLocked(index, version);
+        changed = true;
+    }
+    if (changed)
+        m_Version.store(version);
+}
+
 RoundCounts RoundsSnapshot::Counts(const RoundKey& key) const
 {
     std::lock_guard lock(m_Mutex);

@@ -36,6 +36,10 @@ public:
     void Reset(std::span<const StoredRound> rounds);
     // Adds a committed batch; rounds not known yet are appended in batch order.
     void Apply(std::span<const RoundIncrement> batch);
+    // Takes the stored counts of rounds (another instance's votes among them); rounds not known
+    // yet are appended in the given order. Rounds whose counts are what the snapshot holds already
+    // are left alone, so a body is rebuilt only for a real change.
+    void Assign(std::span<const StoredRound> rounds);
 
     // The counts of one round; zero for a round the service has never seen.
     RoundCounts Counts(const RoundKey& key) const;

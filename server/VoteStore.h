@@ -78,6 +78,17 @@ public:
     // the database file was removed or replaced under the running service. Cheap enough to call
     // every second.
     virtual StoreResult Check() { return {}; }
+
+    // For a store that several service instances write to: the rounds whose stored counts changed
+    // since the last call (or since LoadRounds), whoever changed them, with those counts, so that
+    // this instance's snapshot follows the others'. Called about ten times a second from the
+    // writer thread, so it must cost little when nothing changed. A store with one writer leaves
+    // `out` empty.
+    virtual StoreResult ChangedRounds(std::vector<StoredRound>& out)
+    {
+        out.clear();
+        return {};
+    }
 };
 
 } // namespace stats

@@ -4,8 +4,17 @@
 #include <future>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace stats {
+
+namespace {
+
+// How often the writer asks the store for other instances' votes when it has none of its own to
+// commit, and at least how often when it has.
+constexpr std::chrono::milliseconds FollowInterval{100};
+
+} // namespace
 
 VoteWriter::VoteWriter(VoteStore& store, RoundsSnapshot& snapshot, CommitMode mode)
     : m_Store(store), m_Snapshot(snapshot), m_Mode(mode)
@@ -64,7 +73,13 @@ void VoteWriter::Run()
     std::vector<VoteOutcome> outcomes;
     std::unique_lock lock(m_Mutex);
     for (;;) {
-        m_Wake.wait(lock, [&] { return !m_Queue.empty() || m_Stopping; });
+        // Woken by the first queued vote, or after a tenth of a second to follow the others.
+        if (!m_Wake.wait_for(lock, FollowInterval, [&] { return !m_Queue.empty() || m_Stopping; })) {
+            lock.unlock();
+            Follow();
+            lock.lock();
+            continue;
+        }
         if (m_Queue.empty())
             return; // stopping, and nothing is left to write
         // Everything that arrived while the previous commit ran goes into this one.
@@ -81,8 +96,25 @@ void VoteWriter::Run()
             }
         }
         votes.clear();
+        // Under a steady stream of votes the wait above never times out.
+        if (std::chrono::steady_clock::now() - m_LastFollow >= FollowInterval)
+            Follow();
         lock.lock();
     }
+}
+
+void VoteWriter::Follow()
+{
+    m_LastFollow = std::chrono::steady_clock::now();
+    StoreResult result = m_Store.ChangedRounds(m_Changed);
+    if (!result) {
+        // The reconnection is the store's; the snapshot keeps what it has meanwhile.
+        if (!std::exchange(m_LoggedFollowFailure, true))
+            std::fprintf(stderr, "dualmind-stats: %s\n", result.error.c_str());
+        return;
+    }
+    m_LoggedFollowFailure = false;
+    m_Snapshot.Assign(m_Changed);
 }
 
 void VoteWriter::Commit(std::span<Vote> votes, std::vector<VoteOutcome>& outcomes)

@@ -5,6 +5,7 @@
 #include "server/VoteStore.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,10 @@ private:
     void Run();
     // Writes votes as one transaction and fills in every vote's outcome.
     void Commit(std::span<Vote> votes, std::vector<VoteOutcome>& outcomes);
+    // Takes into the snapshot what other writers of the store committed. On the writer thread
+    // only: between two of this instance's commits, so a stored count read back never races the
+    // increment of a batch of its own.
+    void Follow();
 
     VoteStore& m_Store;
     RoundsSnapshot& m_Snapshot;
@@ -91,6 +96,9 @@ private:
     std::atomic<uint64_t> m_Batches = 0;
     std::atomic<uint64_t> m_Votes = 0;
     std::atomic<bool> m_LoggedFailure = false;
+    std::chrono::steady_clock::time_point m_LastFollow{};
+    std::vector<StoredRound> m_Changed;
+    bool m_LoggedFollowFailure = false;
 };
 
 } // namespace stats

@@ -253,6 +253,9 @@ struct HttpClient::Impl
             set(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.postData.c_str()));
         } else {
             set(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L));
+            // The world votes shrink about twentyfold in gzip. libcurl sends the header and
+            // decodes the body before OnBody, so the body cap applies to the decoded bytes.
+            set(curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip"));
         }
         if (!t.headers)
             return false;

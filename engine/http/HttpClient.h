@@ -21,7 +21,8 @@ class Engine;
 //
 // What goes on the wire is only what the request says: the client adds no headers of its own
 // (curl's "Accept" and "Expect" are suppressed; Host, Content-Length and the form's Content-Type
-// are what HTTP needs), no authentication, no cookies, no compression, no redirects followed and
+// are what HTTP needs) but one: a GET sends "Accept-Encoding: gzip", and a gzip body is decoded
+// before the caller sees it. No authentication, no cookies, no redirects followed and
 // no time limit of its own (libcurl's built-in connect timeout stays as it is). Only http:// and
 // https:// are accepted. TLS peer and host verification are always on. Plain http:// to a host
 // that is not loopback (127.0.0.0/8, ::1, localhost) is allowed, and the first such request to

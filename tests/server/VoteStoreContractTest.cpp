@@ -1,4 +1,5 @@
 #include "server/PostgresVoteStore.h"
+#include "server/RoundsSnapshot.h"
 #include "server/SqliteVoteStore.h"
 #include "tests/server/support/Files.h"
 #include "tests/server/support/PostgresCluster.h"
@@ -147,6 +148,95 @@ TEST(PostgresStore, TheServiceCountsVotesOnPostgresqlAcrossARestart)
         EXPECT_EQ(rounds->body, R"({"Items":[{"L_ID":"L-1","R_ID":"R-1","votes_total":)" +
                                     std::to_string(3 * run) + R"(,"votes_A":)" + std::to_string(run) + "}]}");
     }
+}
+
+// Reads changes until some arrive (the feed is woken by a notification, or reads every half
+// second regardless); the deadline only bounds a broken feed.
+std::vector<StoredRound> NextChanges(VoteStore& store)
+{
+    std::vector<StoredRound> changed;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (changed.empty() && std::chrono::steady_clock::now() < deadline)
+        EXPECT_TRUE(store.ChangedRounds(changed));
+    return changed;
+}
+
+TEST(PostgresStore, TheChangeFeedCarriesOnlyTheRoundsAnotherWriterChanged)
+{
+    test::PostgresCluster cluster;
+    if (!cluster.Available())
+        GTEST_SKIP() << cluster.Why();
+    std::string error;
+    auto follower = PostgresVoteStore::Open(cluster.Uri(), error);
+    auto writer = PostgresVoteStore::Open(cluster.Uri(), error);
+    ASSERT_TRUE(follower && writer) << error;
+    std::vector<StoredRound> all;
+    ASSERT_TRUE(follower->LoadRounds(all));
+    EXPECT_TRUE(all.empty());
+
+    std::vector<RoundIncrement> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back({{"L", "R-" + std::to_string(i)}, {2, 1}});
+    ASSERT_TRUE(writer->AddVotes(many));
+    std::vector<StoredRound> changed = NextChanges(*follower);
+    ASSERT_EQ(changed.size(), 200u);
+    EXPECT_EQ(changed[0].key, (RoundKey{"L", "R-0"})) << "new rounds come in the order first stored";
+    EXPECT_EQ(changed[199].counts, (RoundCounts{2, 1}));
+
+    std::vector<RoundIncrement> one = {{{"L", "R-17"}, {3, 0}}};
+    ASSERT_TRUE(writer->AddVotes(one));
+    changed = NextChanges(*follower);
+    ASSERT_EQ(changed.size(), 1u) << "the feed read back rounds that did not change";
+    EXPECT_EQ(changed[0].key, (RoundKey{"L", "R-17"}));
+    EXPECT_EQ(changed[0].counts, (RoundCounts{5, 1})) << "the stored counts, not the increment";
+}
+
+TEST(PostgresStore, TwoInstancesOnOneDatabaseServeTheSameTotals)
+{
+    test::PostgresCluster cluster;
+    if (!cluster.Available())
+        GTEST_SKIP() << cluster.Why();
+    test::RunningServer first(test::TestOptions(), cluster.Uri());
+    test::RunningServer second(test::TestOptions(), cluster.Uri());
+    auto a = first.Client();
+    auto b = second.Client();
+    // Both vote on one round, each also on a round of its own.
+    for (int i = 0; i < 7; ++i)
+        ASSERT_EQ(test::Vote(*a, "L-1", "R-1", i % 2 == 0)->status, 204);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(test::Vote(*b, "L-1", "R-1", true)->status, 204);
+    ASSERT_EQ(test::Vote(*a, "L-1", "R-2", false)->status, 204);
+    ASSERT_EQ(test::Vote(*b, "L-food", "R-food-001", true)->status, 204);
+
+    auto counts = [](test::RunningServer& server, const RoundKey& key) {
+        return server.Server().Snapshot().Counts(key);
+    };
+    const std::vector<std::pair<RoundKey, RoundCounts>> expected = {
+        {{"L-1", "R-1"}, {12, 9}}, {{"L-1", "R-2"}, {1, 0}}, {{"L-food", "R-food-001"}, {1, 1}}};
+    auto agreed = [&] {
+        for (const auto& [key, want] : expected) {
+            if (counts(first, key) != want || counts(second, key) != want)
+                return false;
+        }
+        return true;
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!agreed() && std::chrono::steady_clock::now() < deadline) {
+    }
+    for (const auto& [key, want] : expected) {
+        EXPECT_EQ(counts(first, key), want) << key.libraryId << " " << key.roundId;
+        EXPECT_EQ(counts(second, key), want) << key.libraryId << " " << key.roundId;
+    }
+    auto bodyA = a->Get(GetRoundsPath);
+    auto bodyB = b->Get(GetRoundsPath);
+    ASSERT_TRUE(bodyA && bodyB);
+    // Rounds new to an instance are listed in the order it learnt of them, so only the sizes and
+    // the items compare.
+    EXPECT_EQ(bodyA->body.size(), bodyB->body.size());
+    EXPECT_NE(bodyA->body.find(R"({"L_ID":"L-1","R_ID":"R-1","votes_total":12,"votes_A":9})"),
+              std::string::npos);
+    EXPECT_NE(bodyB->body.find(R"({"L_ID":"L-1","R_ID":"R-1","votes_total":12,"votes_A":9})"),
+              std::string::npos);
 }
 
 TEST(PostgresStore, ThePasswordNeverAppearsInADescription)

@@ -133,7 +133,7 @@ TEST_F(HttpRequestsTest, TheClientAddsNoHeadersOfItsOwn)
     HttpForm large;
     large.Add("json", std::string(1536 * 1024, 'j'));
     const std::vector<Case> cases = {
-        {"get", HttpRequest::Get(m_Server.Url("/h")), {"Host"}},
+        {"get", HttpRequest::Get(m_Server.Url("/h")), {"Host", "Accept-Encoding"}},
         {"post",
          HttpRequest::Post(m_Server.Url("/h"), HttpForm().Add("a", "1")),
          {"Host", "Content-Type", "Content-Length"}},

@@ -1,0 +1,84 @@
+#include "tests/engine/http/HttpFixture.h"
+
+#include <zlib.h>
+
+#include <string>
+
+using engine::HttpRequest;
+using engine::HttpResponse;
+using http_tests::HttpFixture;
+using testing_support::LoopbackReply;
+using testing_support::LoopbackRequest;
+
+namespace {
+
+std::string Gzip(const std::string& text)
+{
+    z_stream stream{};
+    // 15 window bits + 16: a gzip wrapper rather than zlib's own.
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string packed(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+std::string RoundsBody(int rounds)
+{
+    std::string body = R"({"Items":[)";
+    for (int i = 0; i < rounds; ++i) {
+        body += (i ? "," : "");
+        body += R"({"L_ID":"L-food","R_ID":"R-food-)" + std::to_string(i) + R"(","votes_total":)" +
+                std::to_string(i * 7) + R"(,"votes_A":)" + std::to_string(i * 3) + "}";
+    }
+    return body + "]}";
+}
+
+class HttpGzipTest : public HttpFixture
+{
+protected:
+    // Answers gzip only to a client that asks for it, as a real service does.
+    void ServeRounds(const std::string& plain)
+    {
+        std::string packed = Gzip(plain);
+        m_Server.Handle("/service/dualmind/get_rounds.php", [plain, packed](const LoopbackRequest& request) {
+            if (request.Header("Accept-Encoding").find("gzip") == std::string::npos)
+                return LoopbackReply::Json(200, plain);
+            return LoopbackReply::Json(200, packed).AddHeader("Content-Encoding", "gzip");
+        });
+    }
+};
+
+TEST_F(HttpGzipTest, AGetAsksForGzipAndGetsTheBodyDecoded)
+{
+    std::string plain = RoundsBody(2000);
+    ServeRounds(plain);
+
+    HttpResponse response = Fetch(HttpRequest::Get(m_Server.Url("/service/dualmind/get_rounds.php")));
+
+    ASSERT_FALSE(response.Failed()) << response.Error();
+    EXPECT_EQ(response.Status(), 200);
+    EXPECT_EQ(response.Body(), plain);
+    ASSERT_EQ(m_Server.RequestCount(), 1u);
+    EXPECT_EQ(m_Server.Requests().at(0).Header("Accept-Encoding"), "gzip");
+}
+
+TEST_F(HttpGzipTest, TheBodyCapHoldsForTheDecodedBytes)
+{
+    // A few kilobytes on the wire that would unpack to a megabyte.
+    std::string plain(1 << 20, ' ');
+    ServeRounds(plain);
+
+    HttpResponse response =
+        Fetch(HttpRequest::Get(m_Server.Url("/service/dualmind/get_rounds.php")).SetMaxBodyBytes(64 * 1024));
+
+    EXPECT_TRUE(response.BodyLimitExceeded()) << response.Error();
+    EXPECT_TRUE(response.Body().empty());
+}
+
+} // namespace
