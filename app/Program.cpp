@@ -10,6 +10,7 @@
 #include "engine/core/SystemUrlOpener.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/save/DataFolder.h"
+#include "engine/save/DataFolderLock.h"
 
 #include <SDL.h>
 
@@ -19,6 +20,8 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -81,13 +84,24 @@ const char* KeyName(SDL_Keycode key, Uint16 modifiers)
     }
 }
 
-std::string ResolveDataDir(const Options& options)
+// The data folder, locked for this run (empty when it cannot be created), or none when another
+// running game holds it, which has then been said.
+std::optional<std::string> ResolveDataDir(const Options& options,
+                                          std::unique_ptr<engine::DataFolderLock>& lock)
 {
     std::string dataDir = engine::DataFolder::Resolve(options.dataDir);
     if (!engine::DataFolder::Ensure(dataDir)) {
         std::cerr << "dualmind: cannot create the data folder '" << dataDir
                   << "'; progress will not be kept\n";
-        return {};
+        return std::string();
+    }
+    // Before anything is written there, the log included: one writer per folder.
+    std::string holder;
+    if (engine::DataFolderLock::Acquire(dataDir, lock, holder) == engine::DataFolderLock::Outcome::Held) {
+        std::cerr << "dualmind: the data folder '" << dataDir << "' is in use by another running game ("
+                  << holder
+                  << "); close that one first, or give this one a folder of its own with --data-dir\n";
+        return std::nullopt;
     }
     engine::Log::OpenFile(dataDir + "/dualmind.log");
     return dataDir;
@@ -307,8 +321,11 @@ int RunProgram(const Options& options)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     engine::SystemUrlOpener::Install();
-    std::string dataDir = ResolveDataDir(options);
-    return options.headless ? RunHeadless(options, dataDir) : RunWindow(options, dataDir);
+    std::unique_ptr<engine::DataFolderLock> lock;
+    std::optional<std::string> dataDir = ResolveDataDir(options, lock);
+    if (!dataDir)
+        return 3;
+    return options.headless ? RunHeadless(options, *dataDir) : RunWindow(options, *dataDir);
 }
 
 } // namespace app

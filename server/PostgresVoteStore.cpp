@@ -17,7 +17,10 @@ constexpr int SchemaVersion = 2;
 // once it is committed.
 constexpr const char* ChangeChannel = "dualmind_votes";
 
+// Instances that start together would race each other's CREATE ... IF NOT EXISTS (which is not
+// atomic in PostgreSQL); one lock, held to the end of this transaction, lets them take turns.
 constexpr const char* SchemaSql = R"sql(
+SELECT pg_advisory_xact_lock(5071237);
 CREATE TABLE IF NOT EXISTS dualmind_schema (version INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS dualmind_rounds (
     id          BIGSERIAL PRIMARY KEY,

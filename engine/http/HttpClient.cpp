@@ -137,6 +137,12 @@ struct Transfer
     std::string statusLine;
     std::uint64_t maxBody = 0;
     bool overLimit = false;
+    // Bytes moved so far either way (headers and body in, body out), and the client's clock when
+    // that last changed.
+    std::uint64_t moved = 0;
+    std::uint64_t movedAtCheck = 0;
+    double lastProgress = 0.0;
+    std::uint64_t sent = 0;
     std::optional<HttpResponse> result;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
@@ -145,11 +151,26 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     size_t bytes = size * count;
+    transfer->moved += bytes;
     if (transfer->maxBody != 0 && transfer->body.size() + bytes > transfer->maxBody) {
         transfer->overLimit = true;
         transfer->body.clear();
         transfer->body.shrink_to_fit();
         return 0; // Anything short of `bytes` makes libcurl abort the transfer.
+    }
+    // Growing a large body by doubling would hold the old and the new copy at once, twice the
+    // body at its peak. A body past a megabyte gets room for all it can be at once: its announced
+    // length, or else the limit (address space only, until the bytes arrive).
+    if (transfer->body.capacity() < transfer->body.size() + bytes &&
+        transfer->body.size() + bytes > (1u << 20)) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        std::uint64_t room = transfer->maxBody;
+        if (announced > 0 && static_cast<std::uint64_t>(announced) >= transfer->body.size() + bytes &&
+            (room == 0 || static_cast<std::uint64_t>(announced) <= room))
+            room = static_cast<std::uint64_t>(announced);
+        if (room > transfer->body.size() + bytes)
+            transfer->body.reserve(static_cast<size_t>(room));
     }
     transfer->body.append(data, bytes);
     return bytes;
@@ -159,12 +180,24 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     size_t bytes = size * count;
+    transfer->moved += bytes;
     std::string_view line(data, bytes);
     // Every response starts with its status line; an interim answer (100 Continue) comes first
     // and is replaced by the final one.
     if (line.starts_with("HTTP/"))
         transfer->statusLine = std::string(TrimLineEnd(line));
     return bytes;
+}
+
+// Counts the bytes of a post's body as they go out; what comes in is counted as it is handed over.
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    if (uploaded > 0 && static_cast<std::uint64_t>(uploaded) > transfer->sent) {
+        transfer->moved += static_cast<std::uint64_t>(uploaded) - transfer->sent;
+        transfer->sent = static_cast<std::uint64_t>(uploaded);
+    }
+    return 0;
 }
 
 } // namespace
@@ -222,6 +255,9 @@ struct HttpClient::Impl
         set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
         set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
         set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
+        set(curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress));
+        set(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, static_cast<void*>(&t)));
+        set(curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
         // With names resolved on a thread, libcurl needs no alarm signal, and leaving signals on
         // lets it shield the process from SIGPIPE on a dropped connection. A libcurl that resolves
         // synchronously would time out with an alarm, which is no good in a threaded program.
@@ -282,6 +318,30 @@ struct HttpClient::Impl
         ready.push_back(t.id);
     }
 
+    // A transfer that has moved no byte for kStallSeconds of the client's clock is given up: its
+    // socket would otherwise stay open for as long as the peer cares to keep it.
+    void AbortStalled()
+    {
+        for (auto& [id, transfer] : transfers) {
+            Transfer& t = *transfer;
+            if (!t.easy || t.OwnerGone())
+                continue;
+            if (t.moved != t.movedAtCheck) {
+                t.movedAtCheck = t.moved;
+                t.lastProgress = clock;
+                continue;
+            }
+            if (clock - t.lastProgress < kStallSeconds)
+                continue;
+            t.body = std::string();
+            t.Release();
+            t.result = HttpResponse::ConnectionFailure("No progress for " +
+                                                       std::to_string(static_cast<int>(kStallSeconds)) +
+                                                       " seconds: the transfer was given up");
+            ready.push_back(t.id);
+        }
+    }
+
     void DropOrphans()
     {
         std::erase_if(transfers, [](const auto& entry) { return entry.second->OwnerGone(); });
@@ -305,6 +365,7 @@ struct HttpClient::Impl
             if (auto* transfer = reinterpret_cast<Transfer*>(raw))
                 Finish(*transfer, code);
         }
+        AbortStalled();
     }
 
     void Deliver()
@@ -346,6 +407,8 @@ struct HttpClient::Impl
     std::deque<std::uint64_t> ready;
     std::set<std::string> warnedHosts;
     std::uint64_t nextId = 1;
+    // The engine's clock as the frames have advanced it: stepped in tests, real time in the game.
+    double clock = 0.0;
 };
 
 HttpClient::HttpClient() : m_Impl(std::make_shared<Impl>()) {}
@@ -358,10 +421,12 @@ HttpClient& HttpClient::Of(Engine& engine)
         return *existing;
     std::shared_ptr<HttpClient> client(new HttpClient());
     std::weak_ptr<Impl> impl = client->m_Impl;
-    engine.AddSystem(kFrameSystemOrder, [impl](double) {
+    engine.AddSystem(kFrameSystemOrder, [impl](double seconds) {
         // The lock keeps the client alive while callbacks run, whatever they do.
-        if (std::shared_ptr<Impl> alive = impl.lock())
+        if (std::shared_ptr<Impl> alive = impl.lock()) {
+            alive->clock += seconds;
             alive->Poll();
+        }
     });
     engine.SetService<HttpClient>(client);
     return *client;
@@ -397,6 +462,7 @@ HttpTransfer HttpClient::Start(HttpRequest request, Callback onComplete, bool bo
     t.bound = bound;
     t.owner = std::move(owner);
     t.maxBody = request.MaxBodyBytes();
+    t.lastProgress = impl.clock;
     impl.transfers.emplace(t.id, std::move(transfer));
     HttpTransfer handle(std::weak_ptr<void>(m_Impl), t.id);
 

@@ -22,8 +22,11 @@ class Engine;
 // What goes on the wire is only what the request says: the client adds no headers of its own
 // (curl's "Accept" and "Expect" are suppressed; Host, Content-Length and the form's Content-Type
 // are what HTTP needs) but one: a GET sends "Accept-Encoding: gzip", and a gzip body is decoded
-// before the caller sees it. No authentication, no cookies, no redirects followed and
-// no time limit of its own (libcurl's built-in connect timeout stays as it is). Only http:// and
+// before the caller sees it. No authentication, no cookies, no redirects followed and no time
+// limit on a transfer that moves, however slowly (libcurl's built-in connect timeout stays as it
+// is). A transfer that moves no byte at all for kStallSeconds of the engine's clock is aborted and
+// completes once as a connection failure, so that a peer that stops answering cannot hold a socket
+// for the whole run. Only http:// and
 // https:// are accepted. TLS peer and host verification are always on. Plain http:// to a host
 // that is not loopback (127.0.0.0/8, ::1, localhost) is allowed, and the first such request to
 // each host in a run logs one warning.
@@ -35,6 +38,8 @@ public:
     // The frame-system order of the poll: early, before component updates, so that a frame's
     // components see the answers that arrived since the previous frame.
     static constexpr int kFrameSystemOrder = -100;
+    // How long a transfer may go without moving a byte, in seconds of the engine's clock.
+    static constexpr double kStallSeconds = 60.0;
 
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

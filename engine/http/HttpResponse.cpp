@@ -6,7 +6,7 @@ HttpResponse HttpResponse::Completed(long status, std::string statusLine, std::s
 {
     HttpResponse response;
     response.m_Status = status;
-    response.m_Body = std::move(body);
+    response.m_Body = std::make_shared<const std::string>(std::move(body));
     if (status >= 400) {
         response.m_ErrorStatus = true;
         // A status line is always sent over HTTP/1.x; the fallback covers a peer that sent
@@ -14,6 +14,17 @@ HttpResponse HttpResponse::Completed(long status, std::string statusLine, std::s
         response.m_Error = statusLine.empty() ? "HTTP " + std::to_string(status) : std::move(statusLine);
     }
     return response;
+}
+
+const std::string& HttpResponse::Body() const
+{
+    static const std::string empty;
+    return m_Body ? *m_Body : empty;
+}
+
+std::shared_ptr<const std::string> HttpResponse::SharedBody() const
+{
+    return m_Body ? m_Body : std::make_shared<const std::string>();
 }
 
 HttpResponse HttpResponse::ConnectionFailure(std::string error, long status)

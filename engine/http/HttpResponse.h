@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -32,7 +33,10 @@ public:
     bool BodyLimitExceeded() const { return m_BodyLimitExceeded; }
     long Status() const { return m_Status; }
     const std::string& Error() const { return m_Error; }
-    const std::string& Body() const { return m_Body; }
+    const std::string& Body() const;
+    // The body itself, shared rather than copied: a reader on another thread can keep it for as
+    // long as it needs, without a second copy of what may be tens of megabytes.
+    std::shared_ptr<const std::string> SharedBody() const;
 
 private:
     bool m_ConnectionFailed = false;
@@ -40,7 +44,7 @@ private:
     bool m_BodyLimitExceeded = false;
     long m_Status = 0;
     std::string m_Error;
-    std::string m_Body;
+    std::shared_ptr<const std::string> m_Body;
 };
 
 } // namespace engine

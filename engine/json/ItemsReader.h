@@ -34,8 +34,27 @@ public:
         std::vector<std::string> problems;
     };
 
+    // Where the records go as they are read, one at a time, so that a reader that keeps only some
+    // of them needs no memory for the rest. Restart() comes when a later occurrence of the array's
+    // key replaces everything read so far (the last duplicate key wins).
+    class Sink
+    {
+    public:
+        virtual ~Sink() = default;
+        virtual void Record(T&& record) = 0;
+        virtual void Problem(std::string&& description) = 0;
+        virtual void Restart() = 0;
+    };
+
     // False, with `error` set, when the text is not JSON or its top level is not an object.
     static bool Read(std::string_view text, std::string_view arrayKey, Result& out, std::string& error)
+    {
+        Collect collect(out);
+        return ReadEach(text, arrayKey, collect, error);
+    }
+
+    // The same, handing each record and each problem to `sink` as it is read.
+    static bool ReadEach(std::string_view text, std::string_view arrayKey, Sink& out, std::string& error)
     {
         ItemsReader reader(out, arrayKey);
         bool parsed = Json::sax_parse(text.begin(), text.end(), &reader);
@@ -52,6 +71,25 @@ public:
 
 private:
     using Json = nlohmann::ordered_json;
+
+    class Collect final : public Sink
+    {
+    public:
+        explicit Collect(Result& out) : m_Result(out) {}
+        void Record(T&& record) override { m_Result.records.push_back(std::move(record)); }
+        void Problem(std::string&& description) override
+        {
+            m_Result.problems.push_back(std::move(description));
+        }
+        void Restart() override
+        {
+            m_Result.records.clear();
+            m_Result.problems.clear();
+        }
+
+    private:
+        Result& m_Result;
+    };
 
     // What one field of T accepts. Each conversion answers whether the value was of its type.
     struct Slot
@@ -158,7 +196,7 @@ private:
         Item,  // inside one item object
     };
 
-    ItemsReader(Result& out, std::string_view arrayKey) : m_Out(out), m_ArrayKey(arrayKey)
+    ItemsReader(Sink& out, std::string_view arrayKey) : m_Out(out), m_ArrayKey(arrayKey)
     {
         T probe{};
         Counter counter;
@@ -180,14 +218,13 @@ private:
         case Level::Top:
             if (m_ValueIsItems) {
                 m_ValueIsItems = false;
-                m_Out.records.clear();
-                m_Out.problems.clear();
+                m_Out.Restart();
                 if (std::string_view(type) != "null")
-                    m_Out.problems.push_back(m_ArrayKey + ": expected an array, found " + type);
+                    m_Out.Problem(m_ArrayKey + ": expected an array, found " + type);
             }
             return;
         case Level::Items:
-            m_Out.problems.push_back(ItemPath() + ": expected an object, found " + type);
+            m_Out.Problem(ItemPath() + ": expected an object, found " + type);
             ++m_ItemIndex;
             return;
         case Level::Item:
@@ -223,14 +260,13 @@ private:
         case Level::Top:
             if (m_ValueIsItems) {
                 m_ValueIsItems = false;
-                m_Out.records.clear();
-                m_Out.problems.clear();
+                m_Out.Restart();
                 if (!isObject) {
                     m_ItemIndex = 0;
                     m_Levels.push_back(Level::Items);
                     return;
                 }
-                m_Out.problems.push_back(m_ArrayKey + ": expected an array, found " + type);
+                m_Out.Problem(m_ArrayKey + ": expected an array, found " + type);
             }
             m_Skip = 1;
             return;
@@ -242,7 +278,7 @@ private:
                 m_Levels.push_back(Level::Item);
                 return;
             }
-            m_Out.problems.push_back(ItemPath() + ": expected an object, found " + type);
+            m_Out.Problem(ItemPath() + ": expected an object, found " + type);
             ++m_ItemIndex;
             m_Skip = 1;
             return;
@@ -274,9 +310,9 @@ private:
             if (p)
                 described += (described.empty() ? "" : "; ") + *p;
         if (described.empty())
-            m_Out.records.push_back(std::move(m_Record));
+            m_Out.Record(std::move(m_Record));
         else
-            m_Out.problems.push_back(std::move(described));
+            m_Out.Problem(std::move(described));
         ++m_ItemIndex;
     }
 
@@ -360,7 +396,7 @@ public:
     }
 
 private:
-    Result& m_Out;
+    Sink& m_Out;
     std::string m_ArrayKey;
     std::vector<Level> m_Levels;
     size_t m_Skip = 0;

@@ -182,22 +182,31 @@ bool SaveStore::HasKey(std::string_view key)
     return found;
 }
 
-bool SaveStore::Write(std::string_view key, std::string_view text)
+bool SaveStore::WriteRow(std::string_view key, std::string_view text, std::string& why)
 {
     sqlite3_stmt* st = m_Db->upsert;
     if (!st) {
-        Log::Error("Save store: cannot save '" + std::string(key) + "': the store is not open");
+        why = "the store is not open";
         return false;
     }
     sqlite3_reset(st);
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE)
+        why = m_Db->Error();
     sqlite3_reset(st);
-    if (rc != SQLITE_DONE) {
-        Log::Error("Save store: cannot save '" + std::string(key) + "': " + m_Db->Error());
+    return rc == SQLITE_DONE;
+}
+
+bool SaveStore::Write(std::string_view key, std::string_view text)
+{
+    std::string why;
+    if (!WriteRow(key, text, why)) {
+        m_SaveFailures.Failed(why, "Save store: cannot save '" + std::string(key) + "': " + why);
         return false;
     }
+    m_SaveFailures.Succeeded();
     return true;
 }
 
@@ -281,29 +290,29 @@ bool SaveStore::SaveMany(const std::vector<std::pair<std::string, std::string>>&
 {
     if (records.empty())
         return true;
-    if (!m_Db->upsert) {
-        Log::Error("Save store: cannot save " + std::to_string(records.size()) +
-                   " records: the store is not open");
+    auto fail = [&](const std::string& why) {
+        m_SaveFailures.Failed(why, "Save store: cannot save " + std::to_string(records.size()) +
+                                       " records: " + why);
         return false;
-    }
-    if (!m_Db->Exec("BEGIN IMMEDIATE")) {
-        Log::Error("Save store: cannot save " + std::to_string(records.size()) +
-                   " records: " + m_Db->Error());
-        return false;
-    }
+    };
+    if (!m_Db->upsert)
+        return fail("the store is not open");
+    if (!m_Db->Exec("BEGIN IMMEDIATE"))
+        return fail(m_Db->Error());
+    std::string why;
     for (const auto& [key, text] : records) {
-        if (!Write(key, text)) {
-            // Write has said why; what was written of this call is taken back whole.
+        if (!WriteRow(key, text, why)) {
+            // What was written of this call is taken back whole.
             m_Db->Exec("ROLLBACK");
-            return false;
+            return fail(why);
         }
     }
     if (!m_Db->Exec("COMMIT")) {
-        Log::Error("Save store: cannot commit " + std::to_string(records.size()) +
-                   " records: " + m_Db->Error());
+        why = m_Db->Error();
         m_Db->Exec("ROLLBACK");
-        return false;
+        return fail(why);
     }
+    m_SaveFailures.Succeeded();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/FailureStreak.h"
 #include "engine/json/Mapper.h"
 
 #include <cstdint>
@@ -79,6 +80,8 @@ public:
 private:
     SaveStore() = default;
     bool Prepare();
+    // One row written, or why not; nothing logged.
+    bool WriteRow(std::string_view key, std::string_view text, std::string& why);
     bool Write(std::string_view key, std::string_view text);
     void WarnUnreadable(std::string_view key, const std::string& why);
     void WarnFields(std::string_view key, const std::string& why);
@@ -87,6 +90,9 @@ private:
     std::unique_ptr<Db> m_Db;
     std::string m_Path;
     bool m_Persistent = false;
+    // A disk that fills up fails every save from then on: one error when it starts, one line when
+    // saving works again.
+    FailureStreak m_SaveFailures{"Save store: saving"};
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quillmere::Web {
@@ -33,6 +34,15 @@ public:
         if (!engine::json::ItemsReader<T>::Read(json, wire::Items, read, error))
             return std::nullopt;
         return Items<T>{std::move(read.records), std::move(read.problems)};
+    }
+
+    // The same reading, handing each record and each item left out to `sink` as it is read instead
+    // of keeping them: for a reader that keeps only what it needs of a response of any size.
+    template <class T>
+    static bool FromJson(std::string_view json, typename engine::json::ItemsReader<T>::Sink& sink,
+                         std::string& error)
+    {
+        return engine::json::ItemsReader<T>::ReadEach(json, wire::Items, sink, error);
     }
 
     // The compact text of a wrapper holding the array: {"Items":[...]} with no white space.

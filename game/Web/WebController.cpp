@@ -11,6 +11,7 @@
 #include "game/Web/JsonHelper.h"
 #include "game/Web/LibraryObj.h"
 #include "game/Web/RoundsMerge.h"
+#include "game/Web/WorldVotes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,27 +38,49 @@ std::string LastPiece(const std::string& link)
     return slash == std::string::npos ? link : link.substr(slash + 1);
 }
 
-// The body read into records, on whichever thread.
-WebController::ParsedRounds ParseBody(const std::string& body)
+// The JSON reader holds a string whole, and more than once, while it reads it: a body that is one
+// huge string would cost several times its size. No ID, and nothing else of the wire, comes near
+// this length.
+constexpr size_t kLongestString = 64 * 1024;
+
+// Where the first string longer than kLongestString begins, or npos. Inside a string a backslash
+// escapes the next byte, as in JSON; a text that is not JSON fails to parse anyway.
+size_t LongStringAt(std::string_view body)
+{
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '"')
+            continue;
+        size_t start = i++;
+        while (i < body.size() && body[i] != '"')
+            i += body[i] == '\\' ? 2 : 1;
+        if (i - start - 1 > kLongestString)
+            return start;
+    }
+    return std::string_view::npos;
+}
+
+// The body read into the votes, on whichever thread. Only the votes of the catalogue's rounds are
+// kept; whatever else the body holds is counted as it streams past.
+WebController::ParsedRounds ParseBody(std::string_view body, std::unique_ptr<WorldVotes> votes)
 {
     WebController::ParsedRounds parsed;
-    auto items = JsonHelper::FromJson<WebStatObj>(body, parsed.error);
-    if (!items)
+    if (size_t at = LongStringAt(body); at != std::string_view::npos) {
+        parsed.error = "a string of more than " + std::to_string(kLongestString) + " bytes begins at byte " +
+                       std::to_string(at + 1);
         return parsed;
-    parsed.ok = true;
-    parsed.problems = std::move(items->problems);
-    // Counts are range-checked here, where they enter: 0 <= votes_A <= votes_total, so that both
-    // counts a round takes from a record are votes that can have been cast.
-    parsed.records.reserve(items->records.size());
-    for (auto& record : items->records) {
-        if (record.votes_A < 0 || record.votes_A > record.votes_total)
-            parsed.problems.push_back(record.L_ID + "/" + record.R_ID + ": votes_A " +
-                                      std::to_string(record.votes_A) + " is outside 0 to votes_total " +
-                                      std::to_string(record.votes_total));
-        else
-            parsed.records.push_back(std::move(record));
     }
+    parsed.ok = JsonHelper::FromJson<WebStatObj>(body, *votes, parsed.error);
+    // The records the merge takes are made here too, off the main thread for a large body.
+    if (parsed.ok)
+        parsed.records = votes->Final();
+    parsed.votes = std::move(votes);
     return parsed;
+}
+
+const Library::Database& NoCatalogue()
+{
+    static const Library::Database none;
+    return none;
 }
 
 } // namespace
@@ -177,23 +200,31 @@ void WebController::OnGetRounds(const engine::HttpResponse& response)
         return;
     }
     // An error status is not looked at: its body is parsed like any other.
-    ParseGetRounds(response.Body());
+    ParseGetRounds(response.SharedBody());
 }
 
-void WebController::ParseGetRounds(const std::string& response)
+void WebController::ParseGetRounds(std::shared_ptr<const std::string> response)
 {
-    if (response.size() < BackgroundParseBytes) {
-        Merge(ParseBody(response));
+    // The catalogue's IDs are taken here, on the main thread; the worker then reads nothing else.
+    auto votes = std::make_unique<WorldVotes>(m_Database ? *m_Database : NoCatalogue());
+    if (response->size() < BackgroundParseBytes) {
+        Merge(ParseBody(*response, std::move(votes)));
         return;
     }
-    // A large body is parsed off the main thread and merged on it when its records are back. The
+    // A large body is parsed off the main thread and merged on it when its votes are back. The
     // main-thread queue counts the parse as outstanding until then, so a driver waiting for quiet
-    // never sees a gap between the answer and the merge; a controller that goes away drops it.
+    // never sees a gap between the answer and the merge; a controller that goes away drops it. The
+    // parse shares the body instead of copying it, and lets it go as soon as it is read.
     std::erase_if(m_Parsing, [](const engine::JobHandle& parse) { return !parse.Pending(); });
+    auto handOver = std::make_shared<std::unique_ptr<WorldVotes>>(std::move(votes));
     m_Parsing.push_back(engine::Jobs::Of(GetEngine())
-                            .Run<ParsedRounds>([body = response] { return ParseBody(body); },
-                                               [this](ParsedRounds& parsed) { Merge(parsed); },
-                                               LifetimeWatch()));
+                            .Run<ParsedRounds>(
+                                [response = std::move(response), handOver]() mutable {
+                                    ParsedRounds parsed = ParseBody(*response, std::move(*handOver));
+                                    response.reset();
+                                    return parsed;
+                                },
+                                [this](ParsedRounds& parsed) { Merge(parsed); }, LifetimeWatch()));
 }
 
 void WebController::Merge(const ParsedRounds& parsed)
@@ -205,13 +236,11 @@ void WebController::Merge(const ParsedRounds& parsed)
         m_RoundsState = RoundsFetch::Failed;
         return;
     }
-    if (!parsed.problems.empty()) {
-        size_t count = parsed.problems.size();
-        std::string line = endpoint + ": left out " + std::to_string(count) +
-                           (count == 1 ? " malformed item (" : " malformed items (first: ") +
-                           parsed.problems.front() + ")";
-        engine::Log::Info(line);
-    }
+    const WorldVotes& votes = *parsed.votes;
+    if (size_t count = votes.Problems(); count > 0)
+        engine::Log::Info(endpoint + ": left out " + std::to_string(count) +
+                          (count == 1 ? " malformed item (" : " malformed items (first: ") +
+                          votes.FirstProblem() + ")");
     if (m_Database && !parsed.records.empty())
         RoundsMerge::Apply(*m_Database, parsed.records);
     m_RoundsState = RoundsFetch::Fresh;

@@ -18,6 +18,8 @@ class HttpResponse;
 
 namespace Quillmere::Web {
 
+class WorldVotes;
+
 // The client of the statistics service: fetches the world votes once per run and merges them into
 // the packs, posts each new vote, and on demand publishes the pack names. Fire and forget: nothing
 // is retried, failures are logged and otherwise ignored.
@@ -70,13 +72,14 @@ public:
     // Requests still waiting for their answer, and merges still being prepared.
     size_t TasksInFlight() const;
 
-    // A response body read into records, on whichever thread parsed it.
+    // A response body read into the catalogue's votes, on whichever thread parsed it.
     struct ParsedRounds
     {
         bool ok = false;
         std::string error;
+        std::unique_ptr<WorldVotes> votes;
+        // One record per round that got one, with its last counts (WorldVotes::Final).
         std::vector<WebStatObj> records;
-        std::vector<std::string> problems;
     };
 
 private:
@@ -88,7 +91,7 @@ private:
     // Posts a form of (name, value) fields in order; failures log the error description alone.
     void StartPost(const std::string& url, std::vector<std::pair<std::string, std::string>> fields);
     void OnGetRounds(const engine::HttpResponse& response);
-    void ParseGetRounds(const std::string& response);
+    void ParseGetRounds(std::shared_ptr<const std::string> response);
     void Merge(const ParsedRounds& parsed);
     void Finish(RequestTask* task);
     // Fixes the four addresses below for the run at their first use in it.

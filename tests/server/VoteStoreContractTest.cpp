@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace stats {
 namespace {
@@ -148,6 +149,27 @@ TEST(PostgresStore, TheServiceCountsVotesOnPostgresqlAcrossARestart)
         EXPECT_EQ(rounds->body, R"({"Items":[{"L_ID":"L-1","R_ID":"R-1","votes_total":)" +
                                     std::to_string(3 * run) + R"(,"votes_A":)" + std::to_string(run) + "}]}");
     }
+}
+
+TEST(PostgresStore, InstancesStartingTogetherAllCreateOrFindTheSchema)
+{
+    test::PostgresCluster cluster;
+    if (!cluster.Available())
+        GTEST_SKIP() << cluster.Why();
+    ASSERT_TRUE(cluster.CreateDatabase("fresh"));
+    constexpr int Instances = 6;
+    std::vector<std::string> errors(Instances);
+    std::vector<int> opened(Instances, 0);
+    {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < Instances; ++i)
+            threads.emplace_back(
+                [&, i] { opened[i] = PostgresVoteStore::Open(cluster.Uri("fresh"), errors[i]) ? 1 : 0; });
+        for (auto& thread : threads)
+            thread.join();
+    }
+    for (int i = 0; i < Instances; ++i)
+        EXPECT_EQ(opened[i], 1) << errors[i];
 }
 
 // Reads changes until some arrive (the feed is woken by a notification, or reads every half

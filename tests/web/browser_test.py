@@ -105,11 +105,23 @@ class PhonePage(unittest.TestCase):
         cls.stats_port = int(line.strip().rsplit(":", 1)[1])
         cls.origin = "http://127.0.0.1:%d" % cls.stats_port
 
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.stats.send_signal(signal.SIGTERM)
+        cls.stats.wait(timeout=30)
+        cls.stats.stdout.close()
+        cls.stats_log.close()
+        shutil.rmtree(cls.temp, ignore_errors=True)
+
+    def setUp(self):
+        # Each test has a browser of its own, with a fresh profile: nothing of one test's page
+        # (its storage, its service worker) is seen by the next.
         options = Options()
         options.binary_location = ARGS.chromium
         for flag in ("--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--user-data-dir=" + os.path.join(cls.temp, "profile")):
+                     "--user-data-dir=" + os.path.join(tempfile.mkdtemp(prefix="profile-", dir=self.temp))):
             options.add_argument(flag)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
@@ -117,17 +129,11 @@ class PhonePage(unittest.TestCase):
             "deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 3.0, "touch": True},
             "userAgent": "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
                          "Chrome/120.0 Mobile Safari/537.36"})
-        cls.browser = webdriver.Chrome(service=Service(ARGS.chromedriver), options=options)
-        cls.browser.set_script_timeout(240)
+        self.browser = webdriver.Chrome(service=Service(ARGS.chromedriver), options=options)
+        self.browser.set_script_timeout(240)
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        cls.stats.send_signal(signal.SIGTERM)
-        cls.stats.wait(timeout=30)
-        cls.stats.stdout.close()
-        cls.stats_log.close()
-        shutil.rmtree(cls.temp, ignore_errors=True)
+    def tearDown(self):
+        self.browser.quit()
 
     # --- helpers -------------------------------------------------------------------------------
 
@@ -228,6 +234,71 @@ class PhonePage(unittest.TestCase):
                         'expect CoinsInterface/ValueComponent text "%s"\n'
                         'expect SelectorInterface/Back/Caption text "Назад"\n' % coins)
         self.assertEqual(self.world_votes(), votes, "the reload sent votes again")
+
+    def test_the_page_plays_offline_after_its_first_visit_and_drops_the_votes_it_cannot_send(self):
+        self.open("?lang=en")
+        # The service worker has kept the game once it controls the page.
+        WebDriverWait(self.browser, 30).until(lambda b: b.execute_script(
+            "return !!(navigator.serviceWorker && navigator.serviceWorker.controller)") or
+            (b.refresh() or False))
+        before = self.world_votes()
+        self.browser.execute_cdp_cmd("Network.enable", {})
+        self.browser.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        try:
+            self.open("?lang=en")
+            self.run_script("wait 1.2\n")
+            self.touch("PlayButton")
+            self.run_script("wait 1.2\nsettle\n")
+            self.touch("Pack_L-food")
+            self.run_script("wait 0.6\n")
+            self.touch("PreviewInterface/Actions/Start")
+            self.run_script("wait 3\n")
+            self.touch("GameplayInterface/TopButton")
+            # The vote cannot be sent; the round is revealed all the same from the counts the
+            # game has, and the game plays on.
+            self.run_script("settle\nwait 2.2\nexpect RightStatText alpha 1\n")
+            self.touch("GameplayInterface/TopButton")
+            self.run_script("wait 3\nexpect GameplayInterface alpha 1\n")
+        finally:
+            self.browser.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        # Back online, nothing of the offline vote arrives later.
+        self.open("?lang=en")
+        self.run_script("wait 1.2\nsettle\n")
+        self.assertEqual(self.world_votes(), before)
+
+    def test_storage_the_browser_refuses_is_reported_once_and_the_game_plays_on(self):
+        # Private browsing or a full quota: every write to the page's storage throws. What the game
+        # logs (its standard error goes to the console) is kept for the check below.
+        refuse = self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
+            "Storage.prototype.setItem = function () {"
+            "  throw new DOMException('the quota has been exceeded', 'QuotaExceededError'); };"
+            "window.dmConsole = [];"
+            "['log', 'warn', 'error'].forEach(function (k) { var f = console[k];"
+            "  console[k] = function () { window.dmConsole.push(Array.prototype.join.call(arguments, ' '));"
+            "                             return f.apply(console, arguments); }; });")})
+        try:
+            self.open("?lang=en")
+            self.run_script("wait 1.2\n")
+            self.touch("PlayButton")
+            self.run_script("wait 1.2\nsettle\n")
+            self.touch("Pack_L-food")
+            self.run_script("wait 0.6\n")
+            self.touch("PreviewInterface/Actions/Start")
+            self.run_script("wait 3\n")
+            self.touch("GameplayInterface/TopButton")
+            self.run_script("settle\nwait 2.2\nexpect RightStatText alpha 1\n")
+            self.touch("GameplayInterface/TopButton")
+            self.run_script("wait 3\nexpect GameplayInterface alpha 1\n")
+            note = self.browser.execute_script(
+                "var n = document.getElementById('note'); return n.hidden ? '' : n.textContent;")
+            self.assertIn("does not keep the game's progress", note)
+            refusals = self.browser.execute_script(
+                "return (window.dmConsole || []).filter(function (l) { return l.indexOf('refuses to keep') >= 0; }).length;")
+            self.assertEqual(refusals, 1, "the refusal is to be reported once, not at every save")
+        finally:
+            self.browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", refuse)
 
     def check_revealed_frame(self):
         png = self.browser.get_screenshot_as_png()

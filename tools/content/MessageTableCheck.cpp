@@ -113,6 +113,11 @@ std::optional<Json> ReadJson(const std::string& file, const std::string& what,
         auto cut = message.find("syntax error");
         problems.push_back({file, Position(*text, e.byte > 0 ? e.byte - 1 : 0),
                             cut == std::string::npos ? message : message.substr(cut), false});
+    } catch (const Json::exception& e) {
+        // Valid syntax the reader still cannot hold, such as a number past any double (8E880).
+        std::string message = e.what();
+        auto cut = message.find("] ");
+        problems.push_back({file, "", cut == std::string::npos ? message : message.substr(cut + 2), false});
     }
     return std::nullopt;
 }

@@ -12,7 +12,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -585,6 +590,70 @@ void SdlRenderer::DoPopClip()
     d.ApplyClip();
 }
 
+namespace {
+
+// The image is encoded into memory first, so that what reaches the file can be checked as a whole:
+// the image library's own file writing takes a full disk for success.
+Sint64 PngBufferSize(SDL_RWops* rw)
+{
+    return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+}
+Sint64 PngBufferSeek(SDL_RWops* rw, Sint64 offset, int whence)
+{
+    // Only "where am I" is needed by an encoder that writes straight through.
+    if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END))
+        return PngBufferSize(rw);
+    return SDL_SetError("a screenshot buffer cannot seek");
+}
+size_t PngBufferRead(SDL_RWops*, void*, size_t, size_t)
+{
+    return 0;
+}
+size_t PngBufferWrite(SDL_RWops* rw, const void* data, size_t size, size_t count)
+{
+    static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+int PngBufferClose(SDL_RWops* rw)
+{
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+bool EncodePng(SDL_Surface* source, std::string& png)
+{
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw)
+        return false;
+    rw->size = PngBufferSize;
+    rw->seek = PngBufferSeek;
+    rw->read = PngBufferRead;
+    rw->write = PngBufferWrite;
+    rw->close = PngBufferClose;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &png;
+    return IMG_SavePNG_RW(source, rw, 1) == 0 && !png.empty();
+}
+
+// Writes every byte and closes the file, or says why not; a file left half written is removed.
+std::string WriteWhole(const std::string& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return std::strerror(errno);
+    std::string why;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0)
+        why = std::strerror(errno);
+    if (std::fclose(file) != 0 && why.empty())
+        why = std::strerror(errno);
+    std::error_code ec;
+    if (!why.empty() && std::filesystem::is_regular_file(path, ec))
+        std::filesystem::remove(path, ec);
+    return why;
+}
+
+} // namespace
+
 bool SdlRenderer::SavePng(const std::string& path)
 {
     Impl& d = *m_Impl;
@@ -602,8 +671,14 @@ bool SdlRenderer::SavePng(const std::string& path)
         }
         source = captured.get();
     }
-    if (IMG_SavePNG(source, path.c_str()) != 0) {
+    std::string png;
+    if (!EncodePng(source, png)) {
         Log::Warning("Screenshot cannot be written: " + path + ": " + IMG_GetError());
+        return false;
+    }
+    std::string why = WriteWhole(path, png);
+    if (!why.empty()) {
+        Log::Warning("Screenshot cannot be written: " + path + ": " + why);
         return false;
     }
     return true;

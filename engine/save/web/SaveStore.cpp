@@ -68,8 +68,8 @@ EM_JS(char*, dm_storage_read_all, (const char* prefix), {
 
 // clang-format off
 EM_JS(void, dm_storage_report_refusal, (), {
-    if (window.dualmindPage && window.dualmindPage.storageRefused)
-        window.dualmindPage.storageRefused();
+    if (Module.dmPage && Module.dmPage.storageRefused)
+        Module.dmPage.storageRefused();
 });
 // clang-format on
 

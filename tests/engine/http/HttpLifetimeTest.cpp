@@ -2,6 +2,12 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/http/HttpForm.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -293,3 +299,96 @@ TEST(HttpRunTest, TheEndOfARunAbortsWhatIsInFlight)
 }
 
 } // namespace
+
+// A peer that stops answering would otherwise hold a socket for the whole run. A transfer that
+// moves no byte for a minute of the engine's clock completes once, as a connection failure, and
+// is never sent again; one that moves, however slowly, is left alone.
+TEST_F(HttpLifetimeTest, ATransferWithNoProgressForAMinuteFailsOnceAndIsNotSentAgain)
+{
+    const std::vector<HttpRequest> requests = {
+        HttpRequest::Get(m_Server.Url("/held")),
+        HttpRequest::Post(m_Server.Url("/held"), engine::HttpForm().Add("vote", "1")),
+    };
+    for (const HttpRequest& request : requests) {
+        SCOPED_TRACE(request.RequestMethod() == HttpRequest::Method::Post ? "post" : "get");
+        const size_t before = m_Server.RequestsTo("/held").size();
+        Outcome outcome;
+        const double sent = Engine().Time();
+        HttpTransfer transfer = Client().Send(request, Record(outcome));
+        StepUntilServerHas(m_Server.RequestCount() + 1);
+
+        Engine().Advance(sent + engine::HttpClient::kStallSeconds - 0.5 - Engine().Time(), 1.0);
+        Client().WaitForActivity(0);
+        m_Run.Step();
+        EXPECT_EQ(outcome.calls, 0) << "half a second short of the limit";
+        EXPECT_TRUE(transfer.Pending());
+
+        Engine().Advance(1.0, 1.0);
+        ASSERT_EQ(outcome.calls, 1);
+        ASSERT_TRUE(outcome.response->Failed());
+        EXPECT_NE(outcome.response->Error().find("No progress for 60 seconds"), std::string::npos)
+            << outcome.response->Error();
+        EXPECT_FALSE(transfer.Pending());
+        EXPECT_EQ(Client().Pending(), 0u);
+
+        DrainAfterRelease();
+        EXPECT_EQ(outcome.calls, 1) << "the late answer finds the transfer gone";
+        EXPECT_EQ(m_Server.RequestsTo("/held").size(), before + 1) << "never sent again";
+    }
+}
+
+// The peer is a plain socket of the test's own, so that each piece of the answer goes out exactly
+// when the test says: between pieces the engine's clock moves 50 s, three times in all.
+TEST_F(HttpLifetimeTest, ASlowButLivelyTransferOutlastsTheStallLimit)
+{
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/slow";
+
+    Outcome outcome;
+    const double sent = Engine().Time();
+    HttpTransfer transfer = Client().Send(HttpRequest::Get(url), Record(outcome));
+    m_Run.Step();
+    int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    for (int i = 0; i < 1000 && peer < 0; ++i) {
+        Client().WaitForActivity(10);
+        m_Run.Step(0.0);
+        peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    }
+    ASSERT_GE(peer, 0);
+    std::string request;
+    for (int i = 0; i < 1000 && request.find("\r\n\r\n") == std::string::npos; ++i) {
+        Client().WaitForActivity(10);
+        m_Run.Step(0.0);
+        char buffer[4096];
+        ssize_t got = ::read(peer, buffer, sizeof buffer);
+        if (got > 0)
+            request.append(buffer, static_cast<size_t>(got));
+    }
+    ASSERT_NE(request.find("\r\n\r\n"), std::string::npos);
+
+    const std::vector<std::string> pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc", "def", "ghi"};
+    for (const std::string& piece : pieces) {
+        ASSERT_EQ(::write(peer, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+        // The bytes are in the socket before the wait begins: it returns as they can be read.
+        Client().WaitForActivity(10000);
+        m_Run.Step(0.0);
+        EXPECT_EQ(outcome.calls, piece == pieces.back() ? 1 : 0);
+        if (piece != pieces.back())
+            m_Run.Step(50.0);
+    }
+    ::close(peer);
+    ::close(listener);
+    ASSERT_EQ(outcome.calls, 1);
+    ASSERT_FALSE(outcome.response->Failed()) << outcome.response->Error();
+    EXPECT_EQ(outcome.response->Body(), "abcdefghi");
+    EXPECT_GT(Engine().Time() - sent, engine::HttpClient::kStallSeconds)
+        << "the transfer outlasted the limit";
+}

@@ -290,6 +290,66 @@ TEST(SaveStore, ManyRecordsThatCannotAllBeWrittenLeaveNoneOfThemWithOneError)
     EXPECT_EQ(store->LoadText("Library_L-a"), "newer");
 }
 
+// A disk that fills up mid-run fails every save from then on. One error says so when it starts,
+// one line when saving works again; a different failure in between is a streak of its own.
+TEST(SaveStore, ASaveThatKeepsFailingLogsOnceWhenItStartsAndOnceWhenItEnds)
+{
+    TempFolder dir;
+    const std::string path = dir.File("save.db");
+    auto store = SaveStore::OpenFile(path);
+    ASSERT_TRUE(store->SaveText("Settings", "{}"));
+    // Triggers stand in for the disk: every write is refused with the message of a full disk, or
+    // of some other failure.
+    auto refuse = [&](const char* message) {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        std::string sql = "DROP TRIGGER IF EXISTS refuse;";
+        if (message)
+            sql += std::string("CREATE TRIGGER refuse BEFORE INSERT ON records BEGIN SELECT RAISE(ABORT, '") +
+                   message + "'); END;";
+        ASSERT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close_v2(other);
+    };
+
+    LogCapture log;
+    refuse("database or disk is full");
+    // Eighteen rounds: a pack record and the settings per round, one by one and many at once.
+    for (int round = 0; round < 18; ++round) {
+        EXPECT_FALSE(store->SaveText("Library_L-" + std::to_string(round), "{}"));
+        EXPECT_FALSE(store->SaveMany({{"Settings", "{}"}, {"RateApp.Count", "1"}}));
+    }
+    EXPECT_EQ(log.Texts(LogLevel::Error),
+              std::vector<std::string>{"Save store: cannot save 'Library_L-0': database or disk is full"});
+    EXPECT_EQ(log.Count(LogLevel::Info), 0) << "the streak has not ended";
+
+    refuse(nullptr);
+    log.Clear();
+    EXPECT_TRUE(store->SaveText("Library_L-0", "{}"));
+    EXPECT_TRUE(store->SaveText("Library_L-1", "{}"));
+    EXPECT_EQ(log.All(),
+              std::vector<std::string>{"Save store: saving works again after 36 failed attempts in a "
+                                       "row (database or disk is full)"});
+
+    // Another streak, cut short by a failure of another kind: that one is reported at once.
+    log.Clear();
+    refuse("database or disk is full");
+    EXPECT_FALSE(store->SaveText("a", "1"));
+    EXPECT_FALSE(store->SaveText("b", "1"));
+    refuse("disk I/O error");
+    EXPECT_FALSE(store->SaveText("c", "1"));
+    EXPECT_FALSE(store->SaveText("d", "1"));
+    refuse(nullptr);
+    EXPECT_TRUE(store->SaveText("e", "1"));
+    EXPECT_EQ(log.All(),
+              (std::vector<std::string>{
+                  "Save store: cannot save 'a': database or disk is full",
+                  "Save store: saving failed otherwise from then on after 2 failed attempts in a row "
+                  "(database or disk is full)",
+                  "Save store: cannot save 'c': disk I/O error",
+                  "Save store: saving works again after 2 failed attempts in a row (disk I/O error)",
+              }));
+}
+
 TEST(SaveStore, ASaveKilledAtAnyMomentLeavesAStoreThatOpensWithValuesThatWereWritten)
 {
     TempFolder dir;

@@ -389,6 +389,12 @@ TEST_F(WebControllerTest, BadInputChangesNothingOfItsOwnAndIsLoggedOncePerRespon
          bad("Items[0].votes_total: expected an integer in range, found string; Items[0].votes_A")},
         {"bad items after good ones", Items({good, Record("a", "b", "5", "0.5"), R"("x")"}), true,
          "left out 2 malformed items (first: Items[1].votes_A"},
+        // A string far longer than any ID would cost the reader several times its size in memory.
+        {"a string longer than 64 KiB", Items({Record(std::string(65537, 'x'), "b", "5", "2"), good}), false,
+         unreadable + "a string of more than 65536 bytes begins at byte 19"},
+        {"a long string of escapes in a key nobody reads",
+         R"({"x":")" + std::string(2 * 65537, '\\') + R"(","Items":[)" + good + "]}", false,
+         unreadable + "a string of more than 65536 bytes begins at byte 6"},
     };
     for (const auto& c : cases) {
         ResetState();
@@ -543,6 +549,52 @@ TEST_F(WebControllerTest, AnErrorStatusOnAPostLogsItsDescriptionAlone)
         ASSERT_TRUE(Settle()) << c.name;
         EXPECT_EQ(m_Run.Log().All(), std::vector<std::string>{c.line}) << c.name;
         EXPECT_EQ(m_Server.RequestCount(), 1u) << c.name << ": never sent again";
+    }
+}
+
+// A service that takes each request and then says nothing: after a minute of the game's clock
+// without a byte, each request is one failed request in the log and its socket is closed; none is
+// sent again, and an answer that comes later changes nothing.
+TEST_F(WebControllerTest, AServiceThatStallsCostsOneLinePerRequestAfterAMinuteAndNoSocket)
+{
+    for (const char* path :
+         {WebController::GetRoundsPath, WebController::UpdateRoundPath, WebController::UpdateLibrariesPath})
+        m_Server.Handle(path, LoopbackReply::Hold(
+                                  200, R"({"Items":[{"L_ID":"a","R_ID":"b","votes_total":9,"votes_A":9}]})"));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> send;
+        std::string line;
+    };
+    const std::string stalled = "No progress for 60 seconds: the transfer was given up";
+    const std::vector<Case> cases = {
+        {"get rounds", [] { WebController::LoadRounds(); }, "get_rounds.php: Error: " + stalled},
+        {"update round", [] { WebController::UpdateRound("a", "b", true); }, stalled},
+        {"update libraries", [this] { m_Web->UpdateLibraries(); }, stalled},
+    };
+    for (const auto& c : cases) {
+        ResetState();
+        const double sent = m_Run.Engine().Time();
+        c.send();
+        for (int i = 0; i < 1000 && m_Server.RequestCount() == 0; ++i) {
+            Client().WaitForActivity(10);
+            m_Run.Step();
+        }
+        ASSERT_EQ(m_Server.RequestCount(), 1u) << c.name;
+        m_Run.Engine().Advance(sent + engine::HttpClient::kStallSeconds - 1.0 - m_Run.Engine().Time(), 1.0);
+        EXPECT_EQ(m_Web->TasksInFlight(), 1u) << c.name << ": still waiting a second before the limit";
+        m_Run.Engine().Advance(2.0, 1.0);
+        EXPECT_EQ(m_Web->TasksInFlight(), 0u) << c.name;
+        EXPECT_EQ(Client().Pending(), 0u) << c.name << ": the socket is closed";
+        EXPECT_EQ(m_Run.Log().All(), std::vector<std::string>{c.line}) << c.name;
+
+        m_Server.ReleaseHeld();
+        m_Run.Engine().Advance(5 * engine::HttpClient::kStallSeconds, 1.0);
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(m_Server.RequestCount(), 1u) << c.name << ": never sent again";
+        EXPECT_EQ(m_Run.Log().All().size(), 1u) << c.name;
+        ExpectVotes({}, c.name);
     }
 }
 

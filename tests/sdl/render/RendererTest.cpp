@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <filesystem>
+
 using namespace engine;
 using namespace render_tests;
 
@@ -194,6 +196,32 @@ TEST_F(RendererTest, SavingIntoAMissingFolderFailsWithAWarning)
     R().EndFrame();
     EXPECT_FALSE(R().SavePng(Resource("no/such/folder/shot.png")));
     EXPECT_EQ(m_Log.CountContaining("Screenshot cannot be written"), 1);
+}
+
+// A screenshot that does not reach the disk whole is a failure, whichever step lost it: the file
+// cannot be opened, or the disk is full when the bytes are written or flushed.
+TEST_F(RendererTest, AScreenshotThatCannotBeWrittenWholeIsAFailureNeverASuccess)
+{
+    ASSERT_TRUE(std::filesystem::exists("/dev/full")) << "the full-disk device of Linux";
+    struct Case
+    {
+        const char* what;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"a disk that is full", "/dev/full"},
+        {"a folder in place of the file", Resource("")},
+        {"a folder that does not exist", Resource("no/such/folder/shot.png")},
+    };
+    R().BeginFrame(Grey);
+    R().FillRect(CanvasRect{0, 0, 540, 960}, Red);
+    R().EndFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Log.Clear();
+        EXPECT_FALSE(R().SavePng(c.path));
+        EXPECT_EQ(m_Log.CountContaining("Screenshot cannot be written: " + c.path), 1);
+    }
 }
 
 TEST_F(RendererTest, AnUnbalancedPopClipIsReportedAndHarmless)

@@ -1,0 +1,295 @@
+// Three service processes on one throw-away PostgreSQL behind Debian's nginx, configured with the
+// sample file that the deployment notes describe.
+#include "server/StatsServer.h"
+#include "tests/server/support/ChildServer.h"
+#include "tests/server/support/Files.h"
+#include "tests/server/support/PostgresCluster.h"
+#include "tests/server/support/RawClient.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace stats {
+namespace {
+
+using test::ReadFile;
+using test::TempFolder;
+using Totals = std::map<std::string, std::pair<int64_t, int64_t>>;
+
+constexpr int Rounds = 16;
+
+std::string RoundId(int i)
+{
+    return "R-" + std::to_string(i % Rounds);
+}
+
+// A port the system has just handed out; nginx binds it right after.
+int FreePort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool Accepts(int port)
+{
+    test::RawClient probe(port);
+    return probe.Connected();
+}
+
+// nginx in the foreground with its own prefix, as "nobody" when the tests run as root.
+class Nginx
+{
+public:
+    Nginx(const std::string& prefix, int port, const std::vector<int>& upstreams) : m_Prefix(prefix)
+    {
+        std::string servers;
+        for (int upstream : upstreams)
+            servers += "server 127.0.0.1:" + std::to_string(upstream) + " max_fails=1 fail_timeout=30s; ";
+        std::string conf = ReadFile(DUALMIND_NGINX_CONF);
+        auto fill = [&conf](const std::string& name, const std::string& value) {
+            for (size_t at; (at = conf.find(name)) != std::string::npos;)
+                conf.replace(at, name.size(), value);
+        };
+        fill("@PREFIX@", prefix);
+        fill("@LISTEN@", "127.0.0.1:" + std::to_string(port));
+        fill("@UPSTREAMS@", servers);
+        test::WriteFile(prefix + "/nginx.conf", conf);
+        if (::geteuid() == 0 && ::chown(prefix.c_str(), 65534, 65534) != 0)
+            return;
+        m_Pid = ::fork();
+        if (m_Pid == 0) {
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(126);
+            std::string errors = prefix + "/stderr.log";
+            std::freopen(errors.c_str(), "w", stderr);
+            ::execlp("nginx", "nginx", "-p", prefix.c_str(), "-c", (prefix + "/nginx.conf").c_str(), "-e",
+                     (prefix + "/error.log").c_str(), "-g", "daemon off;", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Started once it accepts; the deadline only bounds a broken start.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Accepts(port) && std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(m_Pid, nullptr, WNOHANG) == m_Pid) {
+                m_Pid = -1;
+                return;
+            }
+        }
+        m_Running = Accepts(port);
+    }
+    ~Nginx()
+    {
+        if (m_Pid > 0) {
+            ::kill(m_Pid, SIGQUIT);
+            ::waitpid(m_Pid, nullptr, 0);
+        }
+    }
+    bool Running() const { return m_Running; }
+    std::string Log() const { return ReadFile(m_Prefix + "/stderr.log") + ReadFile(m_Prefix + "/error.log"); }
+
+private:
+    std::string m_Prefix;
+    pid_t m_Pid = -1;
+    bool m_Running = false;
+};
+
+std::string Show(const Totals& totals)
+{
+    std::string out;
+    for (const auto& [round, counts] : totals)
+        out += round + "=" + std::to_string(counts.first) + "/" + std::to_string(counts.second) + " ";
+    return out;
+}
+
+std::string VoteRequest(const std::string& roundId, bool answeredA)
+{
+    std::string body = "L_ID=L-e2e&R_ID=" + roundId + "&was_Answered_A=" + (answeredA ? "1" : "0");
+    return "POST /service/dualmind/update_round.php HTTP/1.1\r\nHost: stats.test\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+Totals Served(int port)
+{
+    httplib::Client client("127.0.0.1", port);
+    Totals totals;
+    auto result = client.Get(GetRoundsPath);
+    if (!result || result->status != 200)
+        return {{"unreachable", {0, 0}}};
+    // Held in a variable: a range-for over a member of a temporary would outlive the temporary.
+    nlohmann::json body = nlohmann::json::parse(result->body);
+    for (const auto& item : body.at("Items"))
+        totals[item.at("R_ID")] = {item.at("votes_total"), item.at("votes_A")};
+    return totals;
+}
+
+// What a set of clients was told: votes acknowledged, and votes sent without an answer that says
+// either way (the instance died, nginx answered 502), per round.
+struct Tally
+{
+    std::mutex mutex;
+    Totals acknowledged;
+    Totals unknown;
+    std::atomic<int> acknowledgedCount = 0;
+    std::atomic<int> refused = 0;
+};
+
+// One client network (127.0.N.1) casting `votes` votes through nginx, reconnecting when a
+// connection ends.
+void Cast(int port, int network, int votes, Tally& tally)
+{
+    std::string source = "127.0." + std::to_string(network) + ".1";
+    auto client = std::make_unique<test::RawClient>(port, source);
+    for (int i = 0; i < votes; ++i) {
+        std::string round = RoundId(i + network);
+        bool a = (i + network) % 3 == 0;
+        test::RawClient::Response response;
+        if (client->Connected() && client->Send(VoteRequest(round, a)))
+            response = client->Read();
+        std::lock_guard lock(tally.mutex);
+        if (response.status == 204) {
+            tally.acknowledged[round].first += 1;
+            tally.acknowledged[round].second += a ? 1 : 0;
+            ++tally.acknowledgedCount;
+        } else if (response.status == 429 || response.status == 404 || response.status == 400) {
+            ++tally.refused; // answered and refused: changes nothing
+        } else {
+            tally.unknown[round].first += 1;
+            tally.unknown[round].second += a ? 1 : 0;
+        }
+        if (response.status < 0 || response.headers["connection"] == "close")
+            client = std::make_unique<test::RawClient>(port, source);
+    }
+}
+
+TEST(ProxyCluster, ThreeInstancesBehindNginxCountEveryVoteAndSurviveAKilledInstance)
+{
+    test::PostgresCluster cluster;
+    if (!cluster.Available())
+        GTEST_SKIP() << cluster.Why();
+    TempFolder folder;
+    std::string catalogue = folder.File("catalogue");
+    std::filesystem::create_directories(catalogue);
+    std::vector<std::string> rounds;
+    for (int i = 0; i < Rounds; ++i)
+        rounds.push_back(RoundId(i));
+    test::WriteCatalogue(catalogue, {{"L-e2e", rounds}});
+
+    // The abuse limits stay at their defaults: every client below is a network of its own, named
+    // by nginx in X-Forwarded-For.
+    std::vector<std::unique_ptr<test::ChildServer>> instances;
+    std::vector<int> ports;
+    for (int i = 0; i < 3; ++i) {
+        std::string log = folder.File("instance" + std::to_string(i) + ".log");
+        instances.push_back(std::make_unique<test::ChildServer>(
+            std::vector<std::string>{"--listen", "127.0.0.1:0", "--db", cluster.Uri(), "--catalogue",
+                                     catalogue, "--trusted-proxy", "127.0.0.1"},
+            log));
+        ASSERT_GT(instances.back()->Port(), 0) << ReadFile(log);
+        ports.push_back(instances.back()->Port());
+    }
+    std::string prefix = folder.File("nginx");
+    std::filesystem::create_directories(prefix);
+    int port = FreePort();
+    Nginx nginx(prefix, port, ports);
+    ASSERT_TRUE(nginx.Running()) << nginx.Log();
+
+    // Every instance serves the same totals, and they are `expected` (within `unknown` above it).
+    auto agree = [&](const std::vector<int>& at, const Totals& expected, const Totals& unknown) {
+        Totals first = Served(at.front());
+        for (int p : at) {
+            if (Served(p) != first)
+                return false;
+        }
+        for (int i = 0; i < Rounds; ++i) {
+            auto want = expected.count(RoundId(i)) ? expected.at(RoundId(i)) : std::pair<int64_t, int64_t>{};
+            auto extra = unknown.count(RoundId(i)) ? unknown.at(RoundId(i)) : std::pair<int64_t, int64_t>{};
+            auto got = first.count(RoundId(i)) ? first.at(RoundId(i)) : std::pair<int64_t, int64_t>{};
+            if (got.first < want.first || got.first > want.first + extra.first || got.second < want.second ||
+                got.second > want.second + extra.second)
+                return false;
+        }
+        return true;
+    };
+    auto waitForAgreement = [&](const std::vector<int>& at, const Totals& expected, const Totals& unknown) {
+        auto start = std::chrono::steady_clock::now();
+        // The deadline only bounds a broken feed; the instances agree within a second.
+        while (!agree(at, expected, unknown) &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        }
+        return agree(at, expected, unknown);
+    };
+
+    // Votes spread over the three by nginx: every one acknowledged, the totals exact everywhere.
+    Tally first;
+    {
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 8; ++c)
+            clients.emplace_back([&, c] { Cast(port, 1 + c, 60, first); });
+        for (auto& t : clients)
+            t.join();
+    }
+    ASSERT_EQ(first.acknowledgedCount.load(), 8 * 60) << first.refused.load() << " refused\n" << nginx.Log();
+    EXPECT_TRUE(waitForAgreement(ports, first.acknowledged, {}))
+        << "totals differ between instances or from the votes acknowledged\nacknowledged "
+        << Show(first.acknowledged) << "\nserved " << Show(Served(ports[0])) << "\n       "
+        << Show(Served(ports[1])) << "\n       " << Show(Served(ports[2]));
+    EXPECT_EQ(Served(port), Served(ports[0])) << "through nginx";
+
+    // One instance killed while votes go on: nothing acknowledged is lost.
+    Tally second;
+    {
+        std::vector<std::thread> clients;
+        std::atomic<int> finished = 0;
+        for (int c = 0; c < 8; ++c)
+            clients.emplace_back([&, c] {
+                Cast(port, 20 + c, 100, second);
+                ++finished;
+            });
+        while (second.acknowledgedCount.load() < 200 && finished.load() < 8) {
+        }
+        instances[1]->Signal(SIGKILL);
+        for (auto& t : clients)
+            t.join();
+    }
+    instances[1]->Wait();
+    Totals acknowledged = first.acknowledged;
+    for (const auto& [round, counts] : second.acknowledged) {
+        acknowledged[round].first += counts.first;
+        acknowledged[round].second += counts.second;
+    }
+    EXPECT_GT(second.acknowledgedCount.load(), 400) << "the other two went on serving";
+    std::vector<int> survivors = {ports[0], ports[2]};
+    EXPECT_TRUE(waitForAgreement(survivors, acknowledged, second.unknown))
+        << "an acknowledged vote is missing, or the surviving instances disagree";
+    EXPECT_EQ(Served(port), Served(ports[0])) << "through nginx";
+}
+
+} // namespace
+} // namespace stats
