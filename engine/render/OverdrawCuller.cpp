@@ -29,30 +29,56 @@ OverdrawCuller::Op& OverdrawCuller::Add(Kind kind, const CanvasRect& rect)
 void OverdrawCuller::Flush()
 {
     // Back to front: every opaque rectangle met so far is drawn after the call being looked at.
+    // A rounded rectangle covers its two bands that reach no corner; its edges and radius are
+    // rounded to pixels, so each band is taken in by a pixel and a half to stay inside.
+    const float scale = m_Target.Transform().Scale();
+    const float margin = scale > 0.0f ? 1.5f / scale : Unbounded;
     std::vector<bool> covered(m_Ops.size(), false);
-    // Covers in canvas units and, for the window layer, in output pixels; an opaque fill of the
-    // window layer hides the canvas beneath it too, mapped into canvas units.
     std::vector<Edges> cover;
-    std::vector<Edges> windowCover;
-    const CanvasTransform& t = m_Target.Transform();
+    auto area = [](const Edges& e) {
+        return e.left < e.right && e.top < e.bottom ? (e.right - e.left) * (e.bottom - e.top) : 0.0f;
+    };
     for (std::size_t i = m_Ops.size(); i-- > 0;) {
-        const Op& op = m_Ops[i];
+        Op& op = m_Ops[i];
         if (op.kind != Kind::Fill && op.kind != Kind::Rounded)
             continue;
-        const std::vector<Edges>& mine = op.window ? windowCover : cover;
+        // The window layer's fills are in output pixels: they are drawn as they come, and hide
+        // nothing of the canvas.
+        if (op.window)
+            continue;
         covered[i] =
-            std::any_of(mine.begin(), mine.end(), [&](const Edges& c) { return op.visible.Inside(c); });
-        if (!covered[i] && op.kind == Kind::Fill && op.color.a * op.alpha >= 1.0f &&
-            op.visible.left < op.visible.right && op.visible.top < op.visible.bottom) {
-            if (!op.window) {
-                cover.push_back(op.visible);
-                continue;
+            std::any_of(cover.begin(), cover.end(), [&](const Edges& c) { return op.visible.Inside(c); });
+        if (covered[i])
+            continue;
+        // Mostly covered: drawn around the largest covered part only.
+        float best = 0.25f * area(op.visible);
+        for (const Edges& c : cover) {
+            const Edges hole{std::max(c.left, op.visible.left), std::max(c.top, op.visible.top),
+                             std::min(c.right, op.visible.right), std::min(c.bottom, op.visible.bottom)};
+            if (area(hole) > best) {
+                best = area(hole);
+                op.hole = hole;
+                op.holed = true;
             }
-            windowCover.push_back(op.visible);
-            if (t.Scale() > 0.0f)
-                cover.push_back({t.PixelToCanvasX(op.visible.left), t.PixelToCanvasY(op.visible.top),
-                                 t.PixelToCanvasX(op.visible.right), t.PixelToCanvasY(op.visible.bottom)});
         }
+        if (op.color.a * op.alpha < 1.0f)
+            continue;
+        if (op.kind == Kind::Fill) {
+            if (area(op.visible) > 0.0f)
+                cover.push_back(op.visible);
+            continue;
+        }
+        const float inset = std::max(op.radius, 0.0f) + margin;
+        const Edges& v = op.visible;
+        const Edges wide{std::max(op.rect.x, v.left), std::max(op.rect.y + inset, v.top),
+                         std::min(op.rect.x + op.rect.w, v.right),
+                         std::min(op.rect.y + op.rect.h - inset, v.bottom)};
+        const Edges tall{std::max(op.rect.x + inset, v.left), std::max(op.rect.y, v.top),
+                         std::min(op.rect.x + op.rect.w - inset, v.right),
+                         std::min(op.rect.y + op.rect.h, v.bottom)};
+        for (const Edges& band : {wide, tall})
+            if (area(band) > 0.0f)
+                cover.push_back(band);
     }
     m_Counts = {};
     for (std::size_t i = 0; i < m_Ops.size(); ++i) {
@@ -65,10 +91,29 @@ void OverdrawCuller::Flush()
                 ++m_Counts.culled;
                 break;
             }
-            if (op.kind == Kind::Fill)
-                m_Target.FillRect(op.rect, op.color, op.alpha);
-            else
-                m_Target.FillRoundedRect(op.rect, op.radius, op.color, op.alpha);
+            if (!op.holed) {
+                DrawFill(op);
+                break;
+            }
+            ++m_Counts.trimmed;
+            {
+                // Four pieces that share their edges and leave the hole out: each pixel outside it
+                // is drawn once, as the whole fill would have drawn it.
+                const Edges& v = op.visible;
+                const Edges& h = op.hole;
+                const Edges pieces[4] = {{v.left, v.top, v.right, h.top},
+                                         {v.left, h.bottom, v.right, v.bottom},
+                                         {v.left, h.top, h.left, h.bottom},
+                                         {h.right, h.top, v.right, h.bottom}};
+                for (const Edges& piece : pieces) {
+                    if (!(piece.left < piece.right && piece.top < piece.bottom))
+                        continue;
+                    m_Target.PushClip(
+                        {piece.left, piece.top, piece.right - piece.left, piece.bottom - piece.top});
+                    DrawFill(op);
+                    m_Target.PopClip();
+                }
+            }
             break;
         case Kind::Image:
             m_Target.DrawImage(op.path, op.rect, op.image, op.alpha);
@@ -91,6 +136,14 @@ void OverdrawCuller::Flush()
         }
     }
     m_Ops.clear();
+}
+
+void OverdrawCuller::DrawFill(const Op& op)
+{
+    if (op.kind == Kind::Fill)
+        m_Target.FillRect(op.rect, op.color, op.alpha);
+    else
+        m_Target.FillRoundedRect(op.rect, op.radius, op.color, op.alpha);
 }
 
 void OverdrawCuller::DoSetReferenceSize(float width, float height)

@@ -28,6 +28,8 @@ public:
     {
         int fills = 0;
         int culled = 0;
+        // Drawn around a covered hole rather than whole.
+        int trimmed = 0;
     };
     Counts LastFrame() const { return m_Counts; }
 
@@ -64,6 +66,9 @@ private:
         Edges visible{};
         // Drawn in the window layer: its rectangle is in output pixels.
         bool window = false;
+        // A covered part left out, when `holed`.
+        Edges hole{};
+        bool holed = false;
         std::string path;
         ImageStyle image;
         std::vector<TextRun> runs;
@@ -72,6 +77,7 @@ private:
 
     Op& Add(Kind kind, const CanvasRect& rect);
     void Flush();
+    void DrawFill(const Op& op);
 
     void DoSetReferenceSize(float width, float height) override;
     void DoSetBarColor(const Rgba& color) override;

@@ -1,5 +1,6 @@
 #include "game/Gameplay/Gameplay.h"
 
+#include "engine/save/SaveData.h"
 #include "game/Ads/Ads.h"
 #include "game/Common/SoundController.h"
 #include "game/Interface/GameplayInterface.h"
@@ -53,20 +54,37 @@ void Gameplay::GiveAnswer(bool wasAnsweredA)
         StartRound();
         return;
     }
-    // The counts come from the service and the save, which may hold any number: a count at the top
-    // of its range stays there.
-    auto plusOne = [](int32_t votes) {
-        return votes < std::numeric_limits<int32_t>::max() ? votes + 1 : votes;
-    };
-    if (wasAnsweredA)
-        m_Round->SetVotes_A(plusOne(m_Round->Votes_A()));
-    else
-        m_Round->SetVotes_B(plusOne(m_Round->Votes_B()));
+    // A player's vote counts once: a round voted on before (in an earlier pass of a replayed pack)
+    // is answered and revealed on the counts as they are, and nothing is posted.
+    const bool votedBefore = Voted().Contains(m_Library->ID(), m_Round->ID());
+    if (!votedBefore) {
+        // The counts come from the service and the save, which may hold any number: a count at the
+        // top of its range stays there.
+        auto plusOne = [](int32_t votes) {
+            return votes < std::numeric_limits<int32_t>::max() ? votes + 1 : votes;
+        };
+        if (wasAnsweredA)
+            m_Round->SetVotes_A(plusOne(m_Round->Votes_A()));
+        else
+            m_Round->SetVotes_B(plusOne(m_Round->Votes_B()));
+    }
     m_Round->SetIsAnswered(true);
     m_Round->SetWasAnsweredA(wasAnsweredA);
     m_Library->Save();
-    Web::WebController::UpdateRound(m_Library->ID(), m_Round->ID(), wasAnsweredA);
+    if (!votedBefore) {
+        m_Voted.Add(engine::SaveData::Store(), m_Library->ID(), m_Round->ID());
+        Web::WebController::UpdateRound(m_Library->ID(), m_Round->ID(), wasAnsweredA);
+    }
     ShowStatistics();
+}
+
+const VotedRounds& Gameplay::Voted()
+{
+    if (!m_VotedLoaded) {
+        m_Voted.Load(engine::SaveData::Store());
+        m_VotedLoaded = true;
+    }
+    return m_Voted;
 }
 
 void Gameplay::ShowStatistics()

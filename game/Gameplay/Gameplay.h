@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "game/Gameplay/VotedRounds.h"
 
 #include <queue>
 
@@ -37,6 +38,8 @@ public:
     Library::Library* CurrentLibrary() const { return m_Library; }
     Library::Rounds::Round* CurrentRound() const { return m_Round; }
     const std::queue<Library::Rounds::Round*>& RoundsPool() const { return m_RoundsPool; }
+    // The rounds this player has voted on, read from the save at first use.
+    const VotedRounds& Voted();
 
     void SetInterface(Interface::GameplayInterface* screen) { m_Interface = screen; }
     void SetMenuInterface(Interface::MenuInterface* menu) { m_MenuInterface = menu; }
@@ -51,6 +54,8 @@ private:
     Library::Library* m_Library = nullptr;
     std::queue<Library::Rounds::Round*> m_RoundsPool;
     Library::Rounds::Round* m_Round = nullptr;
+    VotedRounds m_Voted;
+    bool m_VotedLoaded = false;
 };
 
 } // namespace Quillmere::Gameplay

@@ -3,6 +3,8 @@
 // committed before the kill.
 #include "engine/json/Mapper.h"
 #include "engine/save/SaveStore.h"
+#include "game/Gameplay/VotedRounds.h"
+#include "game/Gameplay/VotedRoundsRecord.h"
 #include "game/Library/ContentLoader.h"
 #include "game/Library/LibrarySavedInformation.h"
 #include "game/Settings/SettingsValues.h"
@@ -212,6 +214,12 @@ TEST(CrashSafety, TwoHundredKillsWhileAnsweringNeverLoseACommittedAnswer)
                     EXPECT_GE(settings.Coins(), *committed.coins) << "coins went backwards";
                 }
                 committed.coins = settings.Coins();
+                continue;
+            }
+            if (key == Quillmere::Gameplay::VotedRounds::Key) {
+                Quillmere::Gameplay::VotedRoundsRecord voted;
+                ASSERT_TRUE(engine::json::FromJson(*text, voted).Clean()) << *text;
+                ASSERT_TRUE(voted.Packs) << *text;
                 continue;
             }
             ASSERT_EQ(key.rfind("Library_", 0), 0u) << "unexpected record " << key;

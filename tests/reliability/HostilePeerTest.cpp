@@ -85,6 +85,14 @@ public:
         throw std::runtime_error("no pack " + id);
     }
 
+    // A player's vote counts once, so a test that needs a post on every answer plays each as a
+    // player who has voted on nothing yet: the record of voted rounds emptied, a fresh round flow.
+    void AsNewPlayer()
+    {
+        m_Run->Store().SaveText(Quillmere::Gameplay::VotedRounds::Key, R"({"Packs":[]})");
+        m_Gameplay = m_Run->Scene().CreateObject("Gameplay").AddComponent<Quillmere::Gameplay::Gameplay>();
+    }
+
     // Answers A on the next unanswered round of the pack; the round's ID.
     std::string AnswerA(const std::string& packId)
     {
@@ -336,6 +344,7 @@ TEST(HostilePeer, EveryErrorStatusOnAPostIsOneLogLineAndChangesNothing)
         size_t votes = server.RequestsTo(WebController::UpdateRoundPath).size();
         size_t lists = server.RequestsTo(WebController::UpdateLibrariesPath).size();
         std::string pack = game.Catalogue().Libraries()[static_cast<size_t>(cases) % 3]->ID();
+        game.AsNewPlayer();
         game.AnswerA(pack);
         // What the answer saved is what stays: the post's outcome changes nothing.
         SavedState afterAnswer = game.Saved();

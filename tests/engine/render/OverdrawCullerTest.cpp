@@ -106,12 +106,18 @@ TEST(OverdrawCullerTest, aFillIsLeftOutOnlyWhenALaterOpaqueRectangleCoversAllOfI
              r.FillRect(Panel, Blue, 0.99f);
          },
          true},
-        {"under an opaque rounded panel, whose corners show what lies beneath",
+        {"under an opaque rounded rectangle of its size, whose corners show it",
+         [](engine::Renderer& r) {
+             r.FillRect(Card, Red);
+             r.FillRoundedRect(Card, 20.0f, Blue);
+         },
+         true},
+        {"under an opaque rounded panel, clear of its corners",
          [](engine::Renderer& r) {
              r.FillRect(Card, Red);
              r.FillRoundedRect(Panel, 40.0f, Blue);
          },
-         true},
+         false},
         {"under an image, which may be transparent",
          [](engine::Renderer& r) {
              r.FillRect(Card, Red);
@@ -162,6 +168,41 @@ TEST(OverdrawCullerTest, whatIsPassedOnKeepsItsOrderAndEveryTextImageAndClip)
     EXPECT_EQ(calls[5], "fill 100,100 200x300 rgba(0,0,0,0.5) alpha 1");
     EXPECT_EQ(counts.fills, 3);
     EXPECT_EQ(counts.culled, 1);
+}
+
+TEST(OverdrawCullerTest, aMostlyCoveredFillIsDrawnAroundTheCoveredPartOnly)
+{
+    // A card's border: an opaque rounded rectangle under a slightly smaller one.
+    OverdrawCuller::Counts counts;
+    std::vector<std::string> calls = Passed(
+        [](engine::Renderer& r) {
+            r.FillRoundedRect({0.0f, 0.0f, 400.0f, 400.0f}, 20.0f, Red);
+            r.FillRect({10.0f, 10.0f, 380.0f, 380.0f}, Blue);
+        },
+        &counts);
+    const std::string rounded = "rounded 0,0 400x400 r20 rgba(1,0,0,1) alpha 1";
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"clip 0,0 400x10", rounded, "unclip", "clip 0,390 400x10", rounded,
+                                        "unclip", "clip 0,10 10x380", rounded, "unclip", "clip 390,10 10x380",
+                                        rounded, "unclip", "fill 10,10 380x380 rgba(0,0,1,1) alpha 1"}))
+        << "four strips that share their edges, each drawing the whole rectangle clipped";
+    EXPECT_EQ(counts.trimmed, 1);
+
+    // A rounded cover hides only what lies clear of its corners, with a pixel and a half to spare
+    // (the recording target maps a canvas unit to a pixel).
+    calls = Passed([](engine::Renderer& r) {
+        r.FillRect({0.0f, 0.0f, 400.0f, 400.0f}, Red);
+        r.FillRoundedRect({0.0f, 0.0f, 400.0f, 400.0f}, 20.0f, Blue);
+    });
+    ASSERT_EQ(calls.size(), 7u);
+    EXPECT_EQ(calls[0], "clip 0,0 400x21.5") << "the band clear of the corners is the hole";
+    EXPECT_EQ(calls[3], "clip 0,378.5 400x21.5");
+
+    calls = Passed([](engine::Renderer& r) {
+        r.FillRect({0.0f, 0.0f, 400.0f, 400.0f}, Red);
+        r.FillRect({0.0f, 0.0f, 400.0f, 90.0f}, Blue);
+    });
+    EXPECT_EQ(calls.size(), 2u) << "a quarter or less covered is drawn whole";
 }
 
 TEST(OverdrawCullerTest, anUnbalancedPopReachesTheTargetAndLeavesCoverageUnclipped)

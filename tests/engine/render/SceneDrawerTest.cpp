@@ -230,15 +230,14 @@ TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameInTheWindowsOwnPixels)
     overlay.FullScreen = ad;
     half.calls.clear();
     SceneDrawer::Draw(run.Scene(), half, style, overlay);
-    // The opaque veil, drawn in the window layer, hides the banner's fills and the game's box
-    // (mapped into canvas units), which are left out; the banner's text is still drawn under it.
-    ASSERT_EQ(half.calls.size(), 9u);
-    EXPECT_EQ(half.calls[2], "window layer");
-    EXPECT_EQ(half.calls[3].rfind("text 0,876 540x84 ", 0), 0u) << half.calls[3];
-    EXPECT_EQ(half.calls[4], "fill 0,0 540x960 rgba(0,0,0,1) alpha 1") << "the veil comes after the banner";
-    EXPECT_EQ(half.calls[5].rfind("rounded 45,288 450x307.2 r24 ", 0), 0u) << half.calls[5];
-    EXPECT_NE(half.calls[6].find("[Test interstitial|"), std::string::npos) << half.calls[6];
-    EXPECT_EQ(half.calls[7], "canvas layer");
+    // The window layer is drawn as it comes: its fills, in output pixels, hide nothing of the
+    // canvas, and the veil comes after the banner.
+    ASSERT_EQ(half.calls.size(), 12u);
+    EXPECT_EQ(half.calls[3], "window layer");
+    EXPECT_EQ(half.calls[7], "fill 0,0 540x960 rgba(0,0,0,1) alpha 1") << "the veil comes after the banner";
+    EXPECT_EQ(half.calls[8].rfind("rounded 45,288 450x307.2 r24 ", 0), 0u) << half.calls[8];
+    EXPECT_NE(half.calls[9].find("[Test interstitial|"), std::string::npos) << half.calls[9];
+    EXPECT_EQ(half.calls[10], "canvas layer");
 
     ad.CountdownText = "Reward in 5 s";
     ad.CloseVisible = true;
@@ -246,10 +245,10 @@ TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameInTheWindowsOwnPixels)
     overlay.FullScreen = ad;
     half.calls.clear();
     SceneDrawer::Draw(run.Scene(), half, style, overlay);
-    ASSERT_EQ(half.calls.size(), 12u);
-    EXPECT_NE(half.calls[7].find("[Reward in 5 s|"), std::string::npos) << half.calls[7];
-    EXPECT_EQ(half.calls[8].rfind("rounded 480,20 40x40 r20 ", 0), 0u) << half.calls[8];
-    EXPECT_EQ(half.calls[9].rfind("text 480,20 40x40 size 20 ", 0), 0u) << half.calls[9];
+    ASSERT_EQ(half.calls.size(), 15u);
+    EXPECT_NE(half.calls[10].find("[Reward in 5 s|"), std::string::npos) << half.calls[10];
+    EXPECT_EQ(half.calls[11].rfind("rounded 480,20 40x40 r20 ", 0), 0u) << half.calls[11];
+    EXPECT_EQ(half.calls[12].rfind("text 480,20 40x40 size 20 ", 0), 0u) << half.calls[12];
 }
 
 } // namespace

@@ -233,6 +233,38 @@ TEST_F(RoundFlow, AWholePackIsPlayedFromThePackListToTheRewardAndBack)
                      }));
 }
 
+TEST_F(RoundFlow, AReplayedPackRevealsTheCountsAsTheyAreAndPostsNothing)
+{
+    Library& pack = Keep(MakePack("L-again", {{"Tea", "Coffee", 10, 10}, {"Sea", "Mountains", 3, 4}}));
+    screen->Show(&pack, false);
+    AnswerAndMoveOn(true);
+    AnswerAndMoveOn(false);
+    ASSERT_EQ(Votes().size(), 2u) << "the first play posts once per round";
+    EXPECT_EQ(R(pack, 1)->Votes_A(), 11);
+    EXPECT_EQ(R(pack, 2)->Votes_B(), 5);
+
+    // Played again from the start, this time with the other answers.
+    screen->Show(&pack, false);
+    Seconds(2.0 + Frame);
+    flow->GiveAnswer(false);
+    Round& first = *R(pack, 1);
+    EXPECT_TRUE(first.IsAnswered());
+    EXPECT_FALSE(first.WasAnsweredA()) << "the replay's answer is still the player's own";
+    EXPECT_EQ(first.Votes_A(), 11);
+    EXPECT_EQ(first.Votes_B(), 10) << "a vote counts once";
+    EXPECT_EQ(*Saved(pack).RoundStatistics->at(0), *first.Statistics());
+    EXPECT_EQ(rightStatText->Text(), "52%\n11 votes") << "the reveal runs on the counts as they are";
+    Seconds(2.0 + Frame);
+    flow->GiveAnswer(false);
+    AnswerAndMoveOn(true);
+    EXPECT_EQ(R(pack, 2)->Votes_A(), 3);
+    EXPECT_EQ(R(pack, 2)->Votes_B(), 5);
+    EXPECT_EQ(Votes().size(), 2u) << "the replay posts nothing";
+
+    EXPECT_TRUE(flow->Voted().Contains("L-again", "L-again-R2"));
+    EXPECT_FALSE(flow->Voted().Contains("L-again-R2", "L-again")) << "pack and round are not mixed up";
+}
+
 TEST_F(RoundFlow, LeavingBeforeTheResultsPaysNothingAndNoAnswerReachesALeftPack)
 {
     Library& pack = Keep(MakePack("L-leave", {{}}));

@@ -27,11 +27,14 @@ struct Row
 class StatisticsReveal : public GameplayTest
 {
 protected:
+    int m_Opened = 0;
+
     // Opens the screen on a one-round pack and lets the first round settle into the resting layout.
     Round& Open(RoundPlan plan, float d)
     {
         screen->SetDurationStats(d);
-        Library& pack = Keep(MakePack("L-reveal", {plan, RoundPlan{}}));
+        // A pack of its own each time: a round the player has voted on is not counted again.
+        Library& pack = Keep(MakePack("L-reveal-" + std::to_string(++m_Opened), {plan, RoundPlan{}}));
         screen->Show(&pack, false);
         Seconds(std::max(2.0 * d, 1.0) + Frame);
         return *flow->CurrentRound();
