@@ -188,7 +188,7 @@ void Cast(int port, int network, int votes, Tally& tally)
     }
 }
 
-TEST(ProxyCluster, ThreeInstancesBehindNginxCountEveryVoteAndSurviveAKilledInstance)
+TEST(ProxyCluster, ThreeInstancesBehindNginxCountEveryVoteAndSurviveAKilledInstanceAndADatabaseRestart)
 {
     test::PostgresCluster cluster;
     if (!cluster.Available())
@@ -214,8 +214,19 @@ TEST(ProxyCluster, ThreeInstancesBehindNginxCountEveryVoteAndSurviveAKilledInsta
         ASSERT_GT(instances.back()->Port(), 0) << ReadFile(log);
         ports.push_back(instances.back()->Port());
     }
-    std::string prefix = folder.File("nginx");
-    std::filesystem::create_directories(prefix);
+    // A folder of its own: the test's folder may be closed to the unprivileged user nginx runs as.
+    char prefixName[] = "/tmp/dualmind-nginx-XXXXXX";
+    ASSERT_NE(::mkdtemp(prefixName), nullptr);
+    std::string prefix = prefixName;
+    struct RemoveFolder
+    {
+        std::string path;
+        ~RemoveFolder()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } removePrefix{prefix};
     int port = FreePort();
     Nginx nginx(prefix, port, ports);
     ASSERT_TRUE(nginx.Running()) << nginx.Log();
@@ -289,6 +300,37 @@ TEST(ProxyCluster, ThreeInstancesBehindNginxCountEveryVoteAndSurviveAKilledInsta
     EXPECT_TRUE(waitForAgreement(survivors, acknowledged, second.unknown))
         << "an acknowledged vote is missing, or the surviving instances disagree";
     EXPECT_EQ(Served(port), Served(ports[0])) << "through nginx";
+
+    // The database stopped: every write is refused, none acknowledged; reads go on from the
+    // snapshots. Started again, the instances reconnect by themselves.
+    ASSERT_TRUE(cluster.Stop());
+    Tally down;
+    Cast(port, 40, 10, down);
+    EXPECT_EQ(down.acknowledgedCount.load(), 0);
+    EXPECT_EQ(Served(port).count("unreachable"), 0u) << "reads stop while the database is down";
+    ASSERT_TRUE(cluster.Start());
+    Tally after;
+    // Reconnection waits out a pause that grows to at most 5 s; the deadline bounds a broken one.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int network = 41; after.acknowledgedCount.load() < 20 && std::chrono::steady_clock::now() < deadline;
+         network = 41 + (network - 40) % 100)
+        Cast(port, network, 1, after);
+    EXPECT_GE(after.acknowledgedCount.load(), 20) << "the instances did not recover";
+    for (auto* tally : {&down, &after}) {
+        for (const auto& [round, counts] : tally->acknowledged) {
+            acknowledged[round].first += counts.first;
+            acknowledged[round].second += counts.second;
+        }
+    }
+    Totals unknown = second.unknown;
+    for (auto* tally : {&down, &after}) {
+        for (const auto& [round, counts] : tally->unknown) {
+            unknown[round].first += counts.first;
+            unknown[round].second += counts.second;
+        }
+    }
+    EXPECT_TRUE(waitForAgreement(survivors, acknowledged, unknown))
+        << "after the database restart an acknowledged vote is missing, or the instances disagree";
 }
 
 } // namespace
