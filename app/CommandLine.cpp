@@ -107,6 +107,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args)
             }
             o.windowWidth = w;
             o.windowHeight = h;
+            o.windowGiven = true;
         } else {
             result.error = "unknown option '" + arg + "'";
             return result;

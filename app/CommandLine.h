@@ -18,6 +18,8 @@ struct Options
     std::optional<unsigned long long> seed;
     int windowWidth = 540;
     int windowHeight = 960;
+    // --window was given: it wins over the size remembered from the last run.
+    bool windowGiven = false;
     bool help = false;
     bool version = false;
 };

@@ -73,6 +73,7 @@ uint64_t FrameFingerprint::Of(engine::Scene& scene, const engine::TestAdsNetwork
                 digest.Add(std::string_view(label.FontName()));
                 digest.Add(label.Alignment());
                 digest.Add(label.Wrapping());
+                digest.Add(label.ShrinkToFit());
             }
         });
     }

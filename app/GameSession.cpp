@@ -15,6 +15,7 @@
 #include "engine/render/SceneDrawer.h"
 #include "engine/save/DataFolder.h"
 #include "engine/save/SaveStore.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Display.h"
 #include "engine/ui/UiInput.h"
 #include "game/Library/ContentLoader.h"
@@ -97,8 +98,11 @@ GameSession::GameSession(const Options& options, const Setup& setup)
     m_Database = std::move(content.database);
 
     SetDisplaySize(m_Width, m_Height);
-    engine.GetScene().Load(
-        [this](engine::Scene& scene) { m_Refs = SceneBuilder::Build(scene, m_Database.get()); });
+    engine.GetScene().Load([this](engine::Scene& scene) {
+        m_Refs = SceneBuilder::Build(scene, m_Database.get());
+        // In front of every screen.
+        m_Focus.Build(m_Refs.canvas->Object());
+    });
     BindKeys(m_Keys);
 }
 
@@ -132,6 +136,7 @@ void GameSession::SetDisplaySize(int width, int height)
 void GameSession::Step(double seconds)
 {
     m_Engine->Step(seconds);
+    m_Focus.Update(Scene());
 }
 
 bool GameSession::Pump()
@@ -156,6 +161,8 @@ TapReport GameSession::Tap(float x, float yFromTop, engine::Vector2 screenPoint,
                            engine::UiInput::Layout layout)
 {
     TapReport report;
+    // The mouse took over from the keyboard.
+    m_Focus.Clear();
     if (m_Ads && m_Ads->Tap(x, yFromTop)) {
         report.outcome = TapReport::Outcome::Advertisement;
         report.target = "AdOverlay";
@@ -183,7 +190,18 @@ bool GameSession::Key(const std::string& name)
     // A full-screen advertisement has the screen to itself; Escape closes it once it may close.
     if (m_Ads && m_Ads->Overlay().FullScreen)
         return name == "Escape" && m_Ads->Close();
-    return m_Keys.Press(Scene(), name);
+    if (name == "Tab" || name == "Right")
+        return m_Focus.Move(Scene(), +1);
+    if (name == "ShiftTab" || name == "Left")
+        return m_Focus.Move(Scene(), -1);
+    if (name == "Enter" && m_Focus.Activate(Scene()))
+        return true;
+    if (m_Keys.Press(Scene(), name))
+        return true;
+    // Where the arrows answer nothing, they walk the focus.
+    if (name == "Up" || name == "Down")
+        return m_Focus.Move(Scene(), name == "Down" ? +1 : -1);
+    return false;
 }
 
 void GameSession::Scroll(float x, float y, float lines)

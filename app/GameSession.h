@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/FocusRing.h"
 #include "app/KeyBindings.h"
 #include "app/SceneBuilder.h"
 #include "engine/ui/UiInput.h"
@@ -78,8 +79,12 @@ public:
     // A tap at a screen point (output pixels from the lower-left corner, as the UI counts), with
     // the canvases laid out already or not.
     TapReport TapScreenPoint(engine::Vector2 screenPoint, engine::UiInput::Layout layout);
-    // A key press by its automation name ("Up", "Enter", ...); false when no control took it.
+    // A key press by its automation name ("Up", "Enter", "Tab", ...); false when no control took
+    // it. Tab, ShiftTab, Left and Right move the focus ring; Up and Down answer on the gameplay
+    // screen and move the focus elsewhere; Enter presses the focused control, else the screen's
+    // main action.
     bool Key(const std::string& name);
+    FocusRing& Focus() { return m_Focus; }
     // Scrolls what lies under the point (output pixels from the top-left); `lines` > 0 is up.
     void Scroll(float x, float y, float lines);
 
@@ -101,6 +106,7 @@ private:
     engine::TestAdsNetwork* m_Ads = nullptr;
     SceneRefs m_Refs;
     KeyBindings m_Keys;
+    FocusRing m_Focus;
     int m_Width = 540;
     int m_Height = 960;
     bool m_Quit = false;

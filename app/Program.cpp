@@ -4,6 +4,7 @@
 #include "app/FramePacer.h"
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
+#include "app/WindowSizeMemory.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SystemUrlOpener.h"
@@ -49,9 +50,15 @@ std::string TimestampName()
     return buffer;
 }
 
-const char* KeyName(SDL_Keycode key)
+const char* KeyName(SDL_Keycode key, Uint16 modifiers)
 {
     switch (key) {
+    case SDLK_TAB:
+        return (modifiers & KMOD_SHIFT) ? "ShiftTab" : "Tab";
+    case SDLK_LEFT:
+        return "Left";
+    case SDLK_RIGHT:
+        return "Right";
     case SDLK_UP:
         return "Up";
     case SDLK_1:
@@ -154,9 +161,14 @@ int RunWindow(const Options& options, const std::string& dataDir)
         std::cerr << "dualmind: cannot open a window (" << SDL_GetError() << "); try --headless\n";
         return 1;
     }
-    SDL_Window* window =
-        SDL_CreateWindow("Dualmind", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth,
-                         options.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // The window opens at the size it had when it last closed, unless --window says otherwise.
+    WindowSizeMemory remembered(dataDir);
+    int width = options.windowWidth, height = options.windowHeight;
+    if (!options.windowGiven)
+        if (auto saved = remembered.Load())
+            width = saved->width, height = saved->height;
+    SDL_Window* window = SDL_CreateWindow("Dualmind", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                          height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         std::cerr << "dualmind: cannot open a window (" << SDL_GetError() << "); try --headless\n";
         SDL_Quit();
@@ -245,7 +257,7 @@ int RunWindow(const Options& options, const std::string& dataDir)
             }
             case SDL_KEYDOWN:
                 if (event.key.repeat == 0) {
-                    if (const char* name = KeyName(event.key.keysym.sym)) {
+                    if (const char* name = KeyName(event.key.keysym.sym, event.key.keysym.mod)) {
                         if (std::string(name) == "F12") {
                             std::string file = (dataDir.empty() ? std::string(".") : dataDir) +
                                                "/screenshot-" + TimestampName() + ".png";
@@ -293,6 +305,11 @@ int RunWindow(const Options& options, const std::string& dataDir)
             }
         }
         session.Quit();
+        if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
+            int closedW = 0, closedH = 0;
+            SDL_GetWindowSize(window, &closedW, &closedH);
+            remembered.Save({closedW, closedH});
+        }
     }
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -71,6 +71,8 @@ void BuildSound(ScreenSet& set)
         SoundController::ExistingClips({"Sounds/Button_1", "Sounds/Button_2", "Sounds/Button_3"}));
     sound->SetAnswerSounds(
         SoundController::ExistingClips({"Sounds/Answer_1", "Sounds/Answer_2", "Sounds/Answer_3"}));
+    sound->SetCoinSound(SoundController::ExistingClips({"Sounds/Coin"}));
+    sound->SetRewardSound(SoundController::ExistingClips({"Sounds/Reward"}));
     set.sound = sound;
 }
 
@@ -148,8 +150,8 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
     set.ads->Rewarded().SetPreview(set.preview);
     AddClickSounds(*set.canvasRoot);
 
-    std::vector<engine::LayoutRect*> bannerTargets;
-    BuildBannerOffset(set, bannerTargets);
+    // What the banner advertisement must never cover: the screens put their lowest controls here.
+    BuildBannerOffset(set, set.bannerSafe);
 
     SceneRefs refs;
     refs.canvas = set.canvas;

@@ -52,8 +52,8 @@ bool ParseSeconds(const std::string& text, double& out)
 
 const std::vector<std::string>& ScriptKeyNames()
 {
-    static const std::vector<std::string> names{"Up",     "Down",  "1",   "2", "Space",
-                                                "Escape", "Enter", "F12", "D"};
+    static const std::vector<std::string> names{"Up", "Down",  "Left",   "Right", "Tab", "ShiftTab", "1",
+                                                "2",  "Space", "Escape", "Enter", "F12", "D"};
     return names;
 }
 
@@ -92,7 +92,9 @@ ScriptParseResult ParseScript(const std::string& text)
         } else if (name == "key") {
             const auto& keys = ScriptKeyNames();
             if (std::find(keys.begin(), keys.end(), rest) == keys.end())
-                return fail("unknown key '" + rest + "' (known: Up, Down, 1, 2, Space, Escape, Enter, F12)");
+                return fail(
+                    "unknown key '" + rest +
+                    "' (known: Up, Down, Left, Right, Tab, ShiftTab, 1, 2, Space, Escape, Enter, F12)");
             command.args = {rest};
         } else if (name == "dump") {
             if (rest.find_first_of(" \t") != std::string::npos)

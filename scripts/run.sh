@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Starts the game from a build folder, with the local statistics service when it is built.
 # Without a display it says so and runs the headless demo instead: a scripted pass through a
-# pack whose frames are written as PNGs to build/demo/.
+# pack whose frames are written as PNGs to build/demo/ (or $DUALMIND_DEMO_DIR), leaving the
+# player's data folder alone.
 set -euo pipefail
 build="$(cd "$1" && pwd)"; shift || true
 root="$(cd "$(dirname "$0")/.." && pwd)"
 game="$build/app/dualmind"
 stats="$build/server/dualmind-stats"
 data="${XDG_DATA_HOME:-$HOME/.local/share}/dualmind"
+demo_only=""
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  # The demo is a show, not a game: nothing of it (votes, logs, saves) goes into the player's
+  # data folder.
+  demo_only=1
+  data="$(mktemp -d)"
+fi
 mkdir -p "$data"
 
 service_args=()
@@ -17,6 +25,7 @@ cleanup() {
     kill -TERM "$stats_pid" 2>/dev/null || true
     wait "$stats_pid" 2>/dev/null || true
   fi
+  if [ -n "$demo_only" ]; then rm -rf "$data"; fi
 }
 trap cleanup EXIT INT TERM
 
@@ -32,7 +41,7 @@ if [ -x "$stats" ]; then
   address="$(sed -n 's/.*listening on \([^ ]*\).*/\1/p' "$ready" | head -n 1)"
   rm -f "$ready"
   if [ -n "$address" ]; then
-    echo "Statistics service on http://$address (database $data/stats.db, log $data/stats.log)"
+    [ -n "$demo_only" ] || echo "Statistics service on http://$address (database $data/stats.db, log $data/stats.log)"
     service_args=(--service-url "http://$address")
   else
     echo "The statistics service did not start; see $data/stats.log. Playing with saved counts." >&2
@@ -40,9 +49,9 @@ if [ -x "$stats" ]; then
   fi
 fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+if [ -n "$demo_only" ]; then
   echo "No display is available (DISPLAY and WAYLAND_DISPLAY are unset); running the headless demo." >&2
-  demo="$root/build/demo"
+  demo="${DUALMIND_DEMO_DIR:-$root/build/demo}"
   rm -rf "$demo"; mkdir -p "$demo"
   demo_data="$(mktemp -d)"
   (cd "$demo" && "$game" --headless --script "$root/scripts/demo.script" --data-dir "$demo_data" \

@@ -17,7 +17,8 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$out"
 
-"$stats" --listen 127.0.0.1:0 --db "$work/stats.db" >"$work/ready" 2>/dev/null &
+# A private service for a simulated crowd from one address: no per-address limits.
+"$stats" --listen 127.0.0.1:0 --db "$work/stats.db" --max-votes-per-minute 0 --max-votes-per-round-per-hour 0 >"$work/ready" 2>/dev/null &
 stats_pid=$!
 for _ in $(seq 1 100); do grep -q "listening on" "$work/ready" && break; sleep 0.05; done
 url="http://$(sed -n 's/.*listening on \([^ ]*\).*/\1/p' "$work/ready" | head -n 1)"

@@ -40,12 +40,19 @@ constexpr float CardHeight = 500.0f;
 constexpr float PanelsTop = CardATop + CardHeight + 56.0f;
 constexpr float PanelsHeight = 360.0f;
 constexpr float CardBTop = PanelsTop + PanelsHeight + 56.0f;
-// Below answer B the banner advertisement has room to show.
+// Answer B reaches down to the screen's foot; while a banner advertisement shows, the banner-safe
+// layout raises the card's lower edge (and its text's) by the banner's height, so the card stays
+// whole above the banner in any window. With the usual portrait banner both cards are alike.
+constexpr float CardBHeight = 1920.0f - 56.0f - CardBTop;
 
 constexpr float CardRadius = 56.0f;
 constexpr float CardFrame = 8.0f;
 constexpr float PanelRadius = 48.0f;
 constexpr float CenterSize = 184.0f;
+// The indicator tab on a card's edge, wide enough to repeat the chosen answer.
+constexpr float TabWidth = 936.0f;
+constexpr float TabHeight = 100.0f;
+constexpr float TabCaptionWidth = 250.0f;
 
 // The results card, from the canvas's centre.
 constexpr float BannerWidth = 936.0f;
@@ -96,6 +103,9 @@ struct AnswerCard
     engine::Button* button = nullptr;
     engine::Label* text = nullptr;
     engine::CanvasGroup* indicator = nullptr;
+    engine::Label* choice = nullptr; // the answer again, legible in the indicator
+    LayoutRect* rect = nullptr;
+    LayoutRect* textRect = nullptr;
 };
 
 // Where the statistics panels lie, seen from an answer card.
@@ -105,12 +115,13 @@ enum class PanelsLie
     Above, // answer B's card, below them
 };
 
-AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefix, float top, Color fill,
-                           const char* letterKey, PanelsLie panels)
+AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefix, float top, float height,
+                           Color fill, const char* letterKey, PanelsLie panels)
 {
     const bool tabBelow = panels == PanelsLie::Below;
     AnswerCard card;
-    LayoutRect& rect = Band(screen, prefix + "Button", top, CardHeight);
+    LayoutRect& rect = Band(screen, prefix + "Button", top, height);
+    card.rect = &rect;
     // A card in the answer's colour with a dark face: the colour stays as a frame.
     card.button = &ui::ButtonOn(rect, fill, {}, Palette::ButtonSize, Palette::Cream, CardRadius);
     LayoutRect& face = ui::Stretch(rect.Object(), "Face", {0.0f, 0.0f}, {1.0f, 1.0f}, {CardFrame, CardFrame},
@@ -126,27 +137,36 @@ AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefi
     ui::Text(letterText, 48.0f, Palette::Night, TextAlignment::Center, letterKey, {}, Palette::BoldFont);
 
     // Labels do not catch taps, so the text over the card leaves every tap to its button.
-    LayoutRect& textRect = Band(screen, prefix + "Text", top + 84.0f, CardHeight - 168.0f);
+    LayoutRect& textRect = Band(screen, prefix + "Text", top + 84.0f, height - 168.0f);
+    card.textRect = &textRect;
     textRect.SetOffsetMin({Margin + 84.0f, textRect.OffsetMin().y});
     textRect.SetOffsetMax({-Margin - 84.0f, textRect.OffsetMax().y});
     card.text = &ui::Text(textRect, Palette::AnswerSize, Palette::Cream, TextAlignment::Center, {}, {},
                           Palette::BoldFont);
 
-    // The indicator: a cream tab with a tick and a caption, centred on the card's edge facing the
-    // panels. It lets taps through to the card.
-    const float edge = tabBelow ? top + CardHeight : top;
-    LayoutRect& tab =
-        ui::Box(screen, prefix + "Indicator", {0.5f, 1.0f}, {0.0f, -edge}, {372.0f, 84.0f}, {0.5f, 0.5f});
+    // The indicator: a cream tab with a tick, a caption and the chosen answer once more, centred
+    // on the card's edge facing the panels: the revealed round dims both answers, and this keeps
+    // the player's own one readable. It lets taps through to the card.
+    const float edge = tabBelow ? top + height : top;
+    LayoutRect& tab = ui::Box(screen, prefix + "Indicator", {0.5f, 1.0f}, {0.0f, -edge}, {TabWidth, TabHeight},
+                              {0.5f, 0.5f});
     card.indicator = &ui::Group(tab.Object(), 0.0f, ui::GroupInput::PassThrough);
-    ui::Fill(tab, Palette::Cream, 42.0f);
+    ui::Fill(tab, Palette::Cream, TabHeight / 2);
     LayoutRect& tick =
-        ui::Box(tab.Object(), "Tick", {0.0f, 0.5f}, {12.0f, 0.0f}, {60.0f, 60.0f}, {0.0f, 0.5f});
+        ui::Box(tab.Object(), "Tick", {0.0f, 0.5f}, {18.0f, 0.0f}, {60.0f, 60.0f}, {0.0f, 0.5f});
     ui::Picture(tick, "Icons/UI/tick");
-    LayoutRect& caption =
-        ui::Stretch(tab.Object(), "Caption", {0.0f, 0.0f}, {1.0f, 1.0f}, {80.0f, 0.0f}, {-28.0f, 0.0f});
-    engine::Label& label = ui::Text(caption, Palette::SmallSize, Palette::Night, TextAlignment::Center,
+    LayoutRect& caption = ui::Stretch(tab.Object(), "Caption", {0.0f, 0.0f}, {0.0f, 1.0f}, {88.0f, 0.0f},
+                                      {88.0f + TabCaptionWidth, 0.0f});
+    engine::Label& label = ui::Text(caption, Palette::SmallSize, Palette::Night, TextAlignment::Left,
                                     "Gameplay.Chosen", {}, Palette::BoldFont);
     label.SetWrapping(false);
+    LayoutRect& rule = ui::Box(tab.Object(), "Rule", {0.0f, 0.5f}, {100.0f + TabCaptionWidth, 0.0f},
+                               {4.0f, TabHeight - 36.0f}, {0.0f, 0.5f});
+    ui::Fill(rule, Palette::Mist);
+    LayoutRect& choice = ui::Stretch(tab.Object(), "Choice", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                     {124.0f + TabCaptionWidth, 6.0f}, {-TabHeight / 2, -6.0f});
+    card.choice = &ui::Text(choice, 32.0f, Palette::Night, TextAlignment::Left);
+    card.choice->SetShrinkToFit(true);
     return card;
 }
 
@@ -154,6 +174,8 @@ AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefi
 // answer A's. The inner corners are square so that the two panels meet in one straight boundary.
 struct Panel
 {
+    LayoutRect* meter = nullptr;
+    engine::CanvasGroup* tag = nullptr;
     LayoutRect* rect = nullptr;
     LayoutRect* baseRect = nullptr;
     engine::Label* baseText = nullptr;
@@ -183,6 +205,23 @@ Panel BuildPanel(engine::SceneObject& screen, PanelSide panelSide, Color fill, c
     LayoutRect& square = left ? ui::Stretch(rect.Object(), "Inner", {0.5f, 0.0f}, {1.0f, 1.0f})
                               : ui::Stretch(rect.Object(), "Inner", {0.0f, 0.0f}, {0.5f, 1.0f});
     ui::Fill(square, fill);
+
+    // The share meter: a darker bar that rises from the panel's foot to the answer's share.
+    const float inset = 22.0f;
+    LayoutRect& track = ui::Stretch(rect.Object(), side + "MeterTrack", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                    {inset, inset}, {-inset, -inset});
+    LayoutRect& meter = ui::Stretch(track.Object(), side + "Meter", {0.0f, 0.0f}, {1.0f, 0.0f});
+    ui::Fill(meter, Palette::Hex(0x1D1B2E, 0.24f), PanelRadius - inset);
+    panel.meter = &meter;
+
+    // The answer's letter in the panel's outer top corner, so the split reads without colour.
+    const Vector2 corner = left ? Vector2{0.0f, 1.0f} : Vector2{1.0f, 1.0f};
+    LayoutRect& tag =
+        ui::Box(rect.Object(), side + "Tag", corner, {left ? 44.0f : -44.0f, -44.0f}, {64.0f, 64.0f}, corner);
+    panel.tag = &ui::Group(tag.Object(), 0.0f, ui::GroupInput::PassThrough);
+    ui::Fill(tag, Palette::Night, 32.0f);
+    LayoutRect& tagText = ui::Fill(tag.Object(), "Caption");
+    ui::Text(tagText, 38.0f, fill, TextAlignment::Center, baseKey, {}, Palette::BoldFont);
 
     // The base area holds the big letter of the resting layout, the statistic area the share and
     // the count of the revealed one. Their texts keep clear of the centre disc on the boundary.
@@ -218,8 +257,8 @@ Panel BuildPanel(engine::SceneObject& screen, PanelSide panelSide, Color fill, c
 }
 
 // A wide button of the results banner, with an icon at its start and a key-bound caption.
-void BannerButton(engine::SceneObject& parent, const std::string& name, float y, float height, Color fill,
-                  Color text, const std::string& icon, const char* key, float captionSize)
+engine::Label& BannerButton(engine::SceneObject& parent, const std::string& name, float y, float height,
+                            Color fill, Color text, const std::string& icon, float captionSize)
 {
     LayoutRect& rect = ui::Box(parent, name, {0.5f, 0.5f}, {0.0f, y}, {BannerWidth - 144.0f, height});
     ui::ButtonOn(rect, fill, {}, Palette::ButtonSize, text, height / 2);
@@ -231,8 +270,12 @@ void BannerButton(engine::SceneObject& parent, const std::string& name, float y,
     ui::Picture(glyph, icon);
     LayoutRect& caption =
         ui::Stretch(rect.Object(), "Caption", {0.0f, 0.0f}, {1.0f, 1.0f}, {120.0f, 0.0f}, {-120.0f, 0.0f});
-    ui::Text(caption, captionSize, text, TextAlignment::Center, key, {}, Palette::BoldFont)
-        .SetWrapping(false);
+    engine::Label& label =
+        ui::Text(caption, captionSize, text, TextAlignment::Center, {}, {}, Palette::BoldFont);
+    label.SetWrapping(false);
+    // The amounts make the captions longer in some languages: they shrink rather than spill.
+    label.SetShrinkToFit(true);
+    return label;
 }
 
 void BuildResults(engine::SceneObject& screen, ScreenSet& set)
@@ -255,8 +298,10 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
 
     LayoutRect& headerRect = ui::Box(banner, "TextCompHeader", {0.5f, 0.5f}, {0.0f, BannerTop - 250.0f},
                                      {BannerWidth - 40.0f, 300.0f});
-    header->SetTextCompHeader(
-        &ui::Text(headerRect, 62.0f, Palette::Cream, TextAlignment::Center, {}, {}, Palette::BoldFont));
+    engine::Label& headerText =
+        ui::Text(headerRect, 62.0f, Palette::Cream, TextAlignment::Center, {}, {}, Palette::BoldFont);
+    headerText.SetShrinkToFit(true);
+    header->SetTextCompHeader(&headerText);
 
     LayoutRect& rule = ui::Box(banner, "Rule", {0.5f, 0.5f}, {0.0f, BannerTop - 430.0f}, {520.0f, 4.0f});
     ui::Fill(rule, Palette::DuskLight);
@@ -265,10 +310,12 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
                                           {0.0f, BannerTop - 530.0f}, {BannerWidth - 80.0f, 140.0f});
     header->SetTextCompDescription(&ui::Text(descriptionRect, 40.0f, Palette::Cream));
 
-    BannerButton(banner, "CollectButton", BannerBottom + 270.0f, 124.0f, Palette::Gold, Palette::Night,
-                 "Icons/UI/coin", "Gameplay.Results.Collect", Palette::ButtonSize);
-    BannerButton(banner, "CollectAdsButton", BannerBottom + 120.0f, 112.0f, Palette::DuskLight,
-                 Palette::Cream, "Icons/UI/ad", "Gameplay.Results.CollectAds", 42.0f);
+    // The captions name the coins each control pays; the banner writes them for its pack.
+    header->SetCollectCaption(&BannerButton(banner, "CollectButton", BannerBottom + 270.0f, 124.0f,
+                                            Palette::Gold, Palette::Night, "Icons/UI/coin",
+                                            Palette::ButtonSize));
+    header->SetCollectAdsCaption(&BannerButton(banner, "CollectAdsButton", BannerBottom + 120.0f, 112.0f,
+                                               Palette::DuskLight, Palette::Cream, "Icons/UI/ad", 42.0f));
 
     header->SetColSeqHeader({Palette::Coral, Palette::Gold, Palette::Teal, Palette::Lavender});
     header->SetColSeqTitle({Palette::Gold, Palette::Coral, Palette::Teal});
@@ -278,9 +325,16 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
 
 // The round counter between the top bar's pills, and the note over answer A's card that the
 // world numbers are the saved ones when the service could not be reached.
-void BuildDetails(engine::SceneObject& screen, GameplayInterface& gameplay)
+void BuildDetails(engine::SceneObject& screen, GameplayInterface& gameplay, const Panel& left,
+                  const Panel& right, const AnswerCard& a, const AnswerCard& b)
 {
     auto* details = screen.AddComponent<Quillmere::Interface::RoundDetails>();
+    details->SetLeftMeter(left.meter);
+    details->SetRightMeter(right.meter);
+    details->SetLeftTag(left.tag);
+    details->SetRightTag(right.tag);
+    details->SetTopChoice(a.choice);
+    details->SetBotChoice(b.choice);
     LayoutRect& counter = ui::Box(screen, "RoundCounter", {0.5f, 1.0f},
                                   {-60.0f, -(TopBarTop + TopBarHeight / 2)}, {250.0f, TopBarHeight});
     engine::Label& counterText =
@@ -314,16 +368,18 @@ void BuildGameplayScreen(ScreenSet& set)
     gameplay->SetSkipButton(&BarButton(skip, "Icons/UI/skip", "Gameplay.Skip", IconSide::AfterCaption));
 
     AnswerCard a =
-        BuildAnswerCard(screen, "Top", CardATop, Palette::Coral, "Gameplay.Base.Right", PanelsLie::Below);
+        BuildAnswerCard(screen, "Top", CardATop, CardHeight, Palette::Coral, "Gameplay.Base.Right", PanelsLie::Below);
     gameplay->SetTopButton(a.button);
     gameplay->SetTopText(a.text);
     gameplay->SetTopIndicator(a.indicator);
 
     AnswerCard b =
-        BuildAnswerCard(screen, "Bot", CardBTop, Palette::Teal, "Gameplay.Base.Left", PanelsLie::Above);
+        BuildAnswerCard(screen, "Bot", CardBTop, CardBHeight, Palette::Teal, "Gameplay.Base.Left", PanelsLie::Above);
     gameplay->SetBotButton(b.button);
     gameplay->SetBotText(b.text);
     gameplay->SetBotIndicator(b.indicator);
+    set.bannerSafe.push_back(b.rect);
+    set.bannerSafe.push_back(b.textRect);
 
     Panel left = BuildPanel(screen, PanelSide::Left, Palette::Teal, "Gameplay.Base.Left");
     gameplay->SetLeftRect(left.rect);
@@ -357,7 +413,7 @@ void BuildGameplayScreen(ScreenSet& set)
     gameplay->SetCenterIcon(&ui::Picture(icon, {}));
     gameplay->SetFillColor(Palette::Night);
 
-    BuildDetails(screen, *gameplay);
+    BuildDetails(screen, *gameplay, left, right, a, b);
 
     BuildResults(screen, set);
     gameplay->SetResults(set.header);

@@ -54,12 +54,19 @@ void BuildPreviewScreen(ScreenSet& set)
 
     engine::LayoutRect& title =
         ui::Stretch(card.Object(), "Title", {0.0f, 1.0f}, {1.0f, 1.0f}, {48.0f, -700.0f}, {-48.0f, -440.0f});
-    preview.SetTitle(
-        &ui::Text(title, 84.0f, Palette::Cream, engine::TextAlignment::Center, {}, {}, Palette::BoldFont));
+    // A long name shrinks the header rather than break inside a word or spill over the lock.
+    engine::Label& titleText =
+        ui::Text(title, 84.0f, Palette::Cream, engine::TextAlignment::Center, {}, {}, Palette::BoldFont);
+    titleText.SetShrinkToFit(true);
+    preview.SetTitle(&titleText);
 
     engine::LayoutRect& desc =
         ui::Stretch(card.Object(), "Desc", {0.0f, 1.0f}, {1.0f, 1.0f}, {84.0f, -1000.0f}, {-84.0f, -730.0f});
     preview.SetDesc(&ui::Text(desc, Palette::BodySize, Palette::Cream, engine::TextAlignment::Top));
+    engine::LayoutRect& details = ui::Stretch(card.Object(), "Details", {0.0f, 1.0f}, {1.0f, 1.0f},
+                                              {84.0f, -1150.0f}, {-84.0f, -1010.0f});
+    preview.SetDetails(&ui::Text(details, Palette::SmallSize + 4.0f, Palette::Lavender,
+                                 engine::TextAlignment::Top, {}, {}, Palette::BoldFont));
 
     // The actions stack up from the card's lower edge; hidden ones leave no gap.
     engine::LayoutRect& actions =
@@ -102,6 +109,12 @@ void BuildPreviewScreen(ScreenSet& set)
     ui::Text(adsNote, Palette::SmallSize, Palette::Mist, engine::TextAlignment::Center,
              "Preview.Ads.Caption");
     preview.SetAdsCaption(&adsNote.Object());
+    engine::LayoutRect& adsUnavailable = engine::LayoutRect::Create(stack, "AdsUnavailable");
+    adsUnavailable.SetHeight(100.0f);
+    ui::Text(adsUnavailable, Palette::SmallSize + 2.0f, Palette::Coral, engine::TextAlignment::Center,
+             "Preview.Ads.Unavailable");
+    adsUnavailable.Object().SetActive(false);
+    preview.SetAdsUnavailable(&adsUnavailable.Object());
 
     preview.SetStart(
         &menu::StackButton(stack, "Start", ActionHeight, Palette::Teal, "Preview.Start", Palette::Night)

@@ -10,6 +10,8 @@
 // Objects are named after the fields that refer to them, without `m_`, under an object named
 // after the screen's class (GameplayInterface/TopButton), so the automation driver finds them.
 
+#include <vector>
+
 namespace engine {
 class Scene;
 class SceneObject;
@@ -72,6 +74,9 @@ struct ScreenSet
     Quillmere::Interface::CoinsInterface* coins = nullptr;       // CoinsScreen (over the menus)
     Quillmere::Interface::RateAppInterface* rate = nullptr;      // RateScreen (over everything)
     Quillmere::Ads::AdsBannerOffset* bannerOffset = nullptr;     // made by SceneBuilder last
+    // The elements that a banner advertisement along the window's foot must never cover; the
+    // banner-safe layout raises their lower edges while a banner shows.
+    std::vector<engine::LayoutRect*> bannerSafe;
 };
 
 } // namespace app

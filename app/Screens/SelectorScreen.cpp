@@ -46,6 +46,7 @@ SelectorItem& BuildRow(engine::SceneObject& screen)
                                             {IconCentre * 2.0f + 12.0f, 2.0f}, {-140.0f, -14.0f});
     engine::Label& titleText =
         ui::Text(title, 50.0f, Palette::Cream, engine::TextAlignment::BottomLeft, {}, {}, Palette::BoldFont);
+    titleText.SetShrinkToFit(true);
     item->SetTextTitle(&titleText);
 
     engine::LayoutRect& description =
@@ -76,8 +77,17 @@ SelectorItem& BuildRow(engine::SceneObject& screen)
         ui::Picture(rectOfMark, picture);
         return &rectOfMark.Object();
     };
-    item->SetIconCoin(mark("IconCoin", "Icons/UI/coin"));
+    // The advertisement mark above the coin, so that the coin and its price sit beside the
+    // question count, clear of a long name.
     item->SetIconAds(mark("IconAds", "Icons/UI/ad"));
+    engine::SceneObject* coin = mark("IconCoin", "Icons/UI/coin");
+    item->SetIconCoin(coin);
+    engine::LayoutRect& price =
+        ui::Box(*coin, "TextPrice", {0.0f, 0.5f}, {-10.0f, 0.0f}, {170.0f, MarkSize}, {1.0f, 0.5f});
+    engine::Label& priceText =
+        ui::Text(price, 44.0f, Palette::Gold, engine::TextAlignment::Right, {}, {}, Palette::BoldFont);
+    priceText.SetWrapping(false);
+    item->SetTextPrice(&priceText);
 
     engine::LayoutRect& tick =
         ui::Box(rect.Object(), "IconTick", {1.0f, 0.5f}, {-36.0f, 0.0f}, {96.0f, 96.0f}, {1.0f, 0.5f});

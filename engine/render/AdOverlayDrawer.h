@@ -11,8 +11,8 @@ struct AdOverlay;
 
 // Draws what the test ad network has on screen, over everything else of the frame: its banners,
 // then a full-screen advertisement with its title card, countdown and close control. The
-// overlay's rectangles are output pixels; they are turned into canvas units through the
-// renderer's current mapping, so they land where the network's hit tests expect them.
+// overlay's rectangles are output pixels and are drawn as such, in the renderer's window layer,
+// so a banner lands where the network's hit tests expect it whatever the window's shape.
 class AdOverlayDrawer
 {
 public:

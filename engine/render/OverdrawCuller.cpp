@@ -18,6 +18,7 @@ OverdrawCuller::Op& OverdrawCuller::Add(Kind kind, const CanvasRect& rect)
     Op& op = m_Ops.emplace_back();
     op.kind = kind;
     op.rect = rect;
+    op.window = m_InWindow;
     // The same sums the backend rounds, so that equal edges compare equal.
     const Edges& clip = m_Clips.back();
     op.visible = {std::max(rect.x, clip.left), std::max(rect.y, clip.top),
@@ -40,6 +41,10 @@ void OverdrawCuller::Flush()
     for (std::size_t i = m_Ops.size(); i-- > 0;) {
         Op& op = m_Ops[i];
         if (op.kind != Kind::Fill && op.kind != Kind::Rounded)
+            continue;
+        // The window layer's fills are in output pixels: they are drawn as they come, and hide
+        // nothing of the canvas.
+        if (op.window)
             continue;
         covered[i] =
             std::any_of(cover.begin(), cover.end(), [&](const Edges& c) { return op.visible.Inside(c); });
@@ -122,6 +127,12 @@ void OverdrawCuller::Flush()
         case Kind::PopClip:
             m_Target.PopClip();
             break;
+        case Kind::WindowLayer:
+            m_Target.BeginWindowLayer();
+            break;
+        case Kind::CanvasLayer:
+            m_Target.EndWindowLayer();
+            break;
         }
     }
     m_Ops.clear();
@@ -154,6 +165,7 @@ void OverdrawCuller::DoBeginFrame(const Rgba& background)
 {
     m_Ops.clear();
     m_Clips.clear();
+    m_InWindow = false;
     m_Target.BeginFrame(background);
 }
 
@@ -205,6 +217,26 @@ CanvasRect OverdrawCuller::DoMeasureText(const std::vector<TextRun>& runs, float
                                          const TextStyle& style)
 {
     return m_Target.MeasureText(runs, maxWidth, style);
+}
+
+void OverdrawCuller::DoBeginWindowLayer()
+{
+    if (m_InWindow)
+        return;
+    Add(Kind::WindowLayer, {});
+    m_InWindow = true;
+    // The window layer draws unclipped by the canvas's clips, as the backend does.
+    m_Clips.push_back({-Unbounded, -Unbounded, Unbounded, Unbounded});
+}
+
+void OverdrawCuller::DoEndWindowLayer()
+{
+    if (!m_InWindow)
+        return;
+    Add(Kind::CanvasLayer, {});
+    m_InWindow = false;
+    if (m_Clips.size() > 1)
+        m_Clips.pop_back();
 }
 
 void OverdrawCuller::DoPushClip(const CanvasRect& rect)

@@ -52,7 +52,9 @@ private:
         Image,
         Text,
         PushClip,
-        PopClip
+        PopClip,
+        WindowLayer,
+        CanvasLayer
     };
     struct Op
     {
@@ -62,6 +64,8 @@ private:
         float alpha = 1.0f;
         float radius = 0.0f;
         Edges visible{};
+        // Drawn in the window layer: its rectangle is in output pixels.
+        bool window = false;
         // A covered part left out, when `holed`.
         Edges hole{};
         bool holed = false;
@@ -89,10 +93,13 @@ private:
                     float alpha) override;
     CanvasRect DoMeasureText(const std::vector<TextRun>& runs, float maxWidth,
                              const TextStyle& style) override;
+    void DoBeginWindowLayer() override;
+    void DoEndWindowLayer() override;
     void DoPushClip(const CanvasRect& rect) override;
     void DoPopClip() override;
 
     Renderer& m_Target;
+    bool m_InWindow = false;
     std::vector<Op> m_Ops;
     // The intersection of the clips pushed so far; the bottom entry is unbounded.
     std::vector<Edges> m_Clips;

@@ -107,6 +107,9 @@ struct TextStyle
     VerticalAlignment vertical = VerticalAlignment::Top;
     // Breaks lines at spaces to fit the rectangle's width; an explicit '\n' always breaks.
     bool wrap = true;
+    // Shrinks the text (never grows it) until no word is wider than the rectangle and the lines
+    // are no taller than it (TextFit), so a long word is never broken inside.
+    bool shrinkToFit = false;
 };
 
 // The size an image declares: a bitmap's pixels, an SVG's declared size or view box.

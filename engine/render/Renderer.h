@@ -2,6 +2,7 @@
 
 #include "engine/render/CanvasTransform.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/TextFit.h"
 
 #include <optional>
 #include <string_view>
@@ -64,10 +65,19 @@ public:
     std::optional<ImageSize> NaturalImageSize(std::string_view path) { return DoNaturalImageSize(path); }
     // Draws rich text into the rectangle: wrapped to its width when the style wraps, aligned in it,
     // not clipped to it.
+    // A shrink-to-fit style is drawn at the size TextFit finds.
     void DrawText(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style,
                   float alpha = 1.0f)
     {
-        DoDrawText(runs, rect, style, alpha);
+        if (!style.shrinkToFit) {
+            DoDrawText(runs, rect, style, alpha);
+            return;
+        }
+        TextStyle fitted = style;
+        fitted.fontSize = TextFit::FontSize(*this, runs, rect, style);
+        // Fitted once: a renderer passing the call on does not fit it again.
+        fitted.shrinkToFit = false;
+        DoDrawText(runs, rect, fitted, alpha);
     }
     // The size in canvas units that DrawText would give the text (at the origin), wrapped to
     // `maxWidth` when the style wraps.
@@ -76,6 +86,12 @@ public:
         return DoMeasureText(runs, maxWidth, style);
     }
 
+    // Until EndWindowLayer, coordinates are output pixels from the output's top-left corner and
+    // drawing may cover the whole output, the letterbox bars included: for what belongs to the
+    // window rather than to the canvas, such as an advertisement along the window's edge. Clips
+    // pushed before are set aside meanwhile.
+    void BeginWindowLayer() { DoBeginWindowLayer(); }
+    void EndWindowLayer() { DoEndWindowLayer(); }
     // Limits drawing to a rectangle (and to every rectangle pushed before it) until PopClip.
     void PushClip(const CanvasRect& rect) { DoPushClip(rect); }
     // Undoes the latest PushClip; one without a PushClip left is logged and ignored.
@@ -96,6 +112,8 @@ private:
                             float alpha) = 0;
     virtual CanvasRect DoMeasureText(const std::vector<TextRun>& runs, float maxWidth,
                                      const TextStyle& style) = 0;
+    virtual void DoBeginWindowLayer() = 0;
+    virtual void DoEndWindowLayer() = 0;
     virtual void DoPushClip(const CanvasRect& rect) = 0;
     virtual void DoPopClip() = 0;
 };

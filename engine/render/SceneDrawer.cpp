@@ -93,6 +93,7 @@ void DrawLabel(const Label& label, const CanvasRect& rect, float alpha, Renderer
     style.color = ToRgba(label.TextColor());
     style.font = label.FontName();
     style.wrap = label.Wrapping();
+    style.shrinkToFit = label.ShrinkToFit();
     Align(label.Alignment(), style);
     renderer.DrawText(runs, rect, style, alpha);
 }

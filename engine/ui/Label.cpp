@@ -28,6 +28,7 @@ std::unique_ptr<Component> Label::Clone() const
     copy->m_FontName = m_FontName;
     copy->m_Alignment = m_Alignment;
     copy->m_Wrapping = m_Wrapping;
+    copy->m_ShrinkToFit = m_ShrinkToFit;
     copy->m_AutoSize = m_AutoSize;
     copy->m_AutoSizeMin = m_AutoSizeMin;
     copy->m_AutoSizeMax = m_AutoSizeMax;

@@ -43,6 +43,9 @@ public:
     void SetAlignment(TextAlignment alignment) { m_Alignment = alignment; }
     bool Wrapping() const { return m_Wrapping; }
     void SetWrapping(bool wrapping) { m_Wrapping = wrapping; }
+    // Drawn smaller when needed so that no word breaks and the lines fit the label's rectangle.
+    bool ShrinkToFit() const { return m_ShrinkToFit; }
+    void SetShrinkToFit(bool shrink) { m_ShrinkToFit = shrink; }
     bool AutoSize() const { return m_AutoSize; }
     void SetAutoSize(bool autoSize) { m_AutoSize = autoSize; }
     float AutoSizeMin() const { return m_AutoSizeMin; }
@@ -64,6 +67,7 @@ private:
     std::string m_FontName;
     TextAlignment m_Alignment = TextAlignment::Center;
     bool m_Wrapping = true;
+    bool m_ShrinkToFit = false;
     bool m_AutoSize = false;
     float m_AutoSizeMin = 18.0f;
     float m_AutoSizeMax = 72.0f;

@@ -82,6 +82,12 @@ void Ads::RewardedShow()
     engine::Log::Info("Rewarded: Show!");
 }
 
+bool Ads::RewardedAvailable()
+{
+    Ads* ads = Instance();
+    return ads && ads->m_Ready && ads->m_Rewarded && ads->m_Rewarded->Loaded();
+}
+
 void Ads::InterstitialTry()
 {
     Ads* ads = Instance();

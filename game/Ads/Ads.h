@@ -23,6 +23,8 @@ public:
     static void BannerHide();
     static void InterstitialShow();
     static void RewardedShow();
+    // Whether RewardedShow would show an advertisement now (ready, and one has loaded).
+    static bool RewardedAvailable();
     // Called for every round put on screen: counts it, or tries an interstitial once enough have.
     static void InterstitialTry();
     static void IncrementInterstitial();

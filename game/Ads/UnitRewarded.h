@@ -25,6 +25,8 @@ public:
     void SetGameplay(Gameplay::Gameplay* gameplay) { m_Gameplay = gameplay; }
     void SetPreview(Interface::PreviewInterface* preview) { m_Preview = preview; }
     engine::RewardedAd* Rewarded() const { return m_Rewarded.get(); }
+    // Whether Show would show an advertisement now.
+    bool Loaded() const;
 
 private:
     void HandleUserEarnedReward(engine::RewardedAd& sender, const engine::AdReward& reward);

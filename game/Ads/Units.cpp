@@ -123,6 +123,11 @@ void UnitRewarded::HandleRewardedAdClosed(engine::FullScreenAd&, const engine::A
     Request();
 }
 
+bool UnitRewarded::Loaded() const
+{
+    return m_Rewarded && m_Rewarded->IsLoaded();
+}
+
 void UnitRewarded::Show()
 {
     if (m_Rewarded && m_Rewarded->IsLoaded())

@@ -83,6 +83,20 @@ void SoundController::RandomButtonSound()
         instance->RandomizeSfx(instance->ButtonSounds);
 }
 
+void SoundController::CoinSound()
+{
+    SoundController* instance = Instance();
+    if (instance && !instance->m_CoinSound.empty())
+        instance->PlaySingle(instance->m_CoinSound.front());
+}
+
+void SoundController::RewardSound()
+{
+    SoundController* instance = Instance();
+    if (instance && !instance->m_RewardSound.empty())
+        instance->PlaySingle(instance->m_RewardSound.front());
+}
+
 void SoundController::RandomAnswerSound()
 {
     if (SoundController* instance = Instance())

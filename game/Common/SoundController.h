@@ -25,6 +25,9 @@ public:
     static void Mute(bool value);
     static void RandomButtonSound();
     static void RandomAnswerSound();
+    // The coins of a purchase and of a reward, each one clip; nothing when it is not set.
+    static void CoinSound();
+    static void RewardSound();
 
     // Plays one clip on the effects source at a random pitch.
     void PlaySingle(const engine::AudioClip& clip);
@@ -47,6 +50,8 @@ public:
     void SetButtonSounds(std::vector<engine::AudioClip> clips) { ButtonSounds = std::move(clips); }
     const std::vector<engine::AudioClip>& GetAnswerSounds() const { return AnswerSounds; }
     void SetAnswerSounds(std::vector<engine::AudioClip> clips) { AnswerSounds = std::move(clips); }
+    void SetCoinSound(std::vector<engine::AudioClip> clips) { m_CoinSound = std::move(clips); }
+    void SetRewardSound(std::vector<engine::AudioClip> clips) { m_RewardSound = std::move(clips); }
 
 protected:
     void OnCreated() override;
@@ -61,4 +66,7 @@ private:
     float highPitchRange = 1.05f;
     std::vector<engine::AudioClip> ButtonSounds;
     std::vector<engine::AudioClip> AnswerSounds;
+    // Lists of at most one clip, so that a missing file leaves them empty.
+    std::vector<engine::AudioClip> m_CoinSound;
+    std::vector<engine::AudioClip> m_RewardSound;
 };

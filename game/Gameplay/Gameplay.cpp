@@ -2,6 +2,7 @@
 
 #include "engine/save/SaveData.h"
 #include "game/Ads/Ads.h"
+#include "game/Common/SoundController.h"
 #include "game/Gameplay/DailyDilemma.h"
 #include "game/Interface/GameplayInterface.h"
 #include "game/Interface/MenuInterface.h"
@@ -172,6 +173,7 @@ void Gameplay::PayReward(int coins)
                                   std::numeric_limits<int32_t>::max());
     Settings::Settings::SetCoins(static_cast<int32_t>(balance));
     Settings::Settings::Save();
+    SoundController::RewardSound();
     HideAfterReward();
 }
 

@@ -12,9 +12,31 @@ namespace Quillmere::Interface {
 
 void CoinsInterface::UpdateValue(bool animate)
 {
+    m_Roll.Kill();
+    m_Updates = m_Updates < 2 ? m_Updates + 1 : 2;
     m_OldValue = m_Value;
     m_Value = Settings::Settings::Coins();
     Animate(animate);
+}
+
+void CoinsInterface::RollUp(double seconds)
+{
+    // The first update has no balance before it to count from.
+    if (m_Updates < 2 || m_Value <= m_OldValue || !m_ValueComponent || seq.IsActive())
+        return;
+    m_Roll.Kill();
+    m_Rolled = static_cast<float>(m_OldValue);
+    m_ValueComponent->SetText(std::to_string(m_OldValue));
+    engine::Label* label = m_ValueComponent;
+    m_Roll = engine::Tween::To<float>(
+                 LifetimeWatch(), [this] { return m_Rolled; },
+                 [this, label](const float& value) {
+                     m_Rolled = value;
+                     label->SetText(std::to_string(static_cast<int64_t>(value + 0.5f)));
+                 },
+                 static_cast<float>(m_Value), seconds)
+                 .SetEase(engine::Ease::OutQuad)
+                 .OnComplete([this] { ShowValue(m_Value, "+"); });
 }
 
 double CoinsInterface::Duration() const

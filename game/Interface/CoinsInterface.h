@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Sequence.h"
+#include "engine/tween/Tween.h"
 
 #include <cstdint>
 
@@ -39,6 +40,9 @@ public:
     int32_t OldValue() const { return m_OldValue; }
     // The animation in progress; inactive when none runs.
     const engine::Sequence& Animation() const { return seq; }
+    // After an update that raised the balance, counts the value label up from the balance before
+    // to the new one over `seconds`, so that a reward is seen arriving. Any later update stops it.
+    void RollUp(double seconds = 1.0);
 
     // An animation always has this many steps, whatever the iterations.
     static constexpr int Steps = 6;
@@ -58,6 +62,9 @@ private:
     int32_t m_Value = 0;
     int32_t m_OldValue = 0;
     engine::Sequence seq;
+    engine::Tween m_Roll;
+    float m_Rolled = 0.0f;
+    int m_Updates = 0;
 };
 
 } // namespace Quillmere::Interface

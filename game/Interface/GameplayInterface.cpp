@@ -223,7 +223,7 @@ void GameplayInterface::StaticticsShow(Library::Rounds::Round* round)
     InsertAlpha(seq, d, m_RightStatText, 1.0f, d);
     InsertAnchoredX(seq, d, m_RightStatTextRect, StatTextSlide, d);
     if (m_Details)
-        m_Details->Reveal(seq, d);
+        m_Details->Reveal(seq, *round, d);
     // The timeline lasts two phases even when the layout lacks the elements of the second.
     seq.InsertCallback(engine::At(2 * d), [] {});
 }

@@ -5,7 +5,9 @@
 #include "engine/ui/Label.h"
 #include "game/Common/Colorator.h"
 #include "game/Library/Library.h"
+#include "game/Localization/CountText.h"
 #include "game/Localization/LocalizationService.h"
+#include "game/Settings/Settings.h"
 
 #include <string>
 
@@ -71,6 +73,14 @@ void HeaderPreview::UpdateVisualInformation(Library::Library* library)
     line3 = Colorator::Font(line3, m_FontSub, FontCase::None);
     if (m_TextCompHeader)
         m_TextCompHeader->SetText(line1 + "\n" + line2 + "\n" + line3);
+
+    const LanguageId language = Settings::Settings::Language();
+    if (m_CollectCaption)
+        m_CollectCaption->SetText(LocalizationService::Format(
+            Text(CollectAmountKey), {CountText::Number(library->Reward().Coins(), language)}));
+    if (m_CollectAdsCaption)
+        m_CollectAdsCaption->SetText(LocalizationService::Format(
+            Text(CollectAdsAmountKey), {CountText::Number(library->Reward().CoinsAds(), language)}));
 
     const int agree = library->RoundsAnsweredWithWorldOpinion();
     const int total = static_cast<int>(library->Rounds().size());

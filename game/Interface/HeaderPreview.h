@@ -32,6 +32,8 @@ public:
     static constexpr const char* CompleteKey = "Gameplay.Preview.Complete";
     static constexpr const char* TogetherKey = "Gameplay.Results.Together";
     static constexpr const char* AgainstKey = "Gameplay.Results.Against";
+    static constexpr const char* CollectAmountKey = "Gameplay.Results.CollectAmount";
+    static constexpr const char* CollectAdsAmountKey = "Gameplay.Results.CollectAdsAmount";
 
     // Writes the texts for the pack and fades the banner in.
     void ShowResults(Library::Library* library);
@@ -48,6 +50,9 @@ public:
     void SetTextCompHeader(engine::Label* label) { m_TextCompHeader = label; }
     engine::Label* TextCompDescription() const { return m_TextCompDescription; }
     void SetTextCompDescription(engine::Label* label) { m_TextCompDescription = label; }
+    // The captions of the two reward controls, which name the coins each one pays; optional.
+    void SetCollectCaption(engine::Label* label) { m_CollectCaption = label; }
+    void SetCollectAdsCaption(engine::Label* label) { m_CollectAdsCaption = label; }
     const std::vector<engine::Color>& ColSeqHeader() const { return m_ColSeqHeader; }
     void SetColSeqHeader(std::vector<engine::Color> colors) { m_ColSeqHeader = std::move(colors); }
     const std::vector<engine::Color>& ColSeqTitle() const { return m_ColSeqTitle; }
@@ -69,6 +74,8 @@ private:
     engine::CanvasGroup* m_Group = nullptr;
     engine::Label* m_TextCompHeader = nullptr;
     engine::Label* m_TextCompDescription = nullptr;
+    engine::Label* m_CollectCaption = nullptr;
+    engine::Label* m_CollectAdsCaption = nullptr;
     std::vector<engine::Color> m_ColSeqHeader;
     std::vector<engine::Color> m_ColSeqTitle;
     engine::Color m_ColHeaderSub = engine::Color::White();

@@ -6,9 +6,11 @@
 #include "engine/ui/Label.h"
 #include "game/Ads/Ads.h"
 #include "game/Common/Colorator.h"
+#include "game/Common/SoundController.h"
 #include "game/Interface/CoinsInterface.h"
 #include "game/Interface/MenuInterface.h"
 #include "game/Library/Library.h"
+#include "game/Localization/CountText.h"
 #include "game/Localization/LocalizationService.h"
 #include "game/Settings/Settings.h"
 
@@ -75,6 +77,7 @@ void PreviewInterface::UpdateVisualInfo()
     if (m_BuyPrice)
         m_BuyPrice->SetText("-" + std::to_string(price));
     SetVisible(m_AdsCaption, false);
+    SetVisible(m_AdsUnavailable, false);
     SetVisible(m_BuyCaption, false);
     if (price <= 0)
         SetVisible(m_Buy, false);
@@ -83,6 +86,18 @@ void PreviewInterface::UpdateVisualInfo()
 
     const int32_t answered = pack.RoundsNumberAnswered();
     const int32_t total = static_cast<int32_t>(pack.Rounds().size());
+    if (m_Details) {
+        const LanguageId language = Settings::Settings::Language();
+        const std::string rounds = CountText::Number(total, language);
+        const std::string reward = CountText::Number(pack.Reward().Coins(), language);
+        if (!locked && total > 0 && answered >= total)
+            m_Details->SetText(LocalizationService::Format(Text(DetailsCompleteKey), {rounds}));
+        else if (!locked && answered >= 1)
+            m_Details->SetText(LocalizationService::Format(
+                Text(DetailsProgressKey), {CountText::Number(answered, language), rounds, reward}));
+        else
+            m_Details->SetText(LocalizationService::Format(Text(DetailsNewKey), {rounds, reward}));
+    }
     if (!locked && answered >= 1 && answered != total) {
         SetVisible(m_Start, false);
         SetVisible(m_Continue, true);
@@ -96,6 +111,9 @@ void PreviewInterface::UpdateVisualInfo()
 
 void PreviewInterface::TryAds()
 {
+    // A control that silently does nothing reads as broken: say that the video is not there.
+    if (!Ads::Ads::RewardedAvailable())
+        SetVisible(m_AdsUnavailable, true);
     Ads::Ads::RewardedShow();
 }
 
@@ -144,6 +162,7 @@ void PreviewInterface::Buy()
         return;
     Settings::Settings::SetCoins(Settings::Settings::Coins() - m_Library->Requirements().Coins());
     Settings::Settings::Save();
+    SoundController::CoinSound();
     Unlock();
 }
 

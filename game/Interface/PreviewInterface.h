@@ -31,6 +31,9 @@ public:
     static constexpr const char* HeaderKey = "Gameplay.Preview.Package";
     static constexpr const char* BuyDialogueKey = "Preview.Buy.Dialogue";
     static constexpr const char* AdsCancelledKey = "Preview.Ads.Cancelled";
+    static constexpr const char* DetailsNewKey = "Preview.Details.New";
+    static constexpr const char* DetailsProgressKey = "Preview.Details.Progress";
+    static constexpr const char* DetailsCompleteKey = "Preview.Details.Complete";
 
     using InterfaceBase::Show;
     // Holds the pack, refreshes every element from it, then fades in.
@@ -75,6 +78,13 @@ public:
     void SetAds(engine::SceneObject* object) { m_Ads = object; }
     engine::SceneObject* AdsCaption() const { return m_AdsCaption; }
     void SetAdsCaption(engine::SceneObject* object) { m_AdsCaption = object; }
+    // What the pack holds for the player: its rounds, the progress in it and its reward, or for
+    // a finished pack that it is complete and what starting it does.
+    engine::Label* Details() const { return m_Details; }
+    void SetDetails(engine::Label* label) { m_Details = label; }
+    // Shown when the advertisement control is used but no advertisement could be loaded.
+    engine::SceneObject* AdsUnavailable() const { return m_AdsUnavailable; }
+    void SetAdsUnavailable(engine::SceneObject* object) { m_AdsUnavailable = object; }
     engine::SceneObject* GetBuy() const { return m_Buy; }
     void SetBuy(engine::SceneObject* object) { m_Buy = object; }
     engine::SceneObject* BuyCaption() const { return m_BuyCaption; }
@@ -119,6 +129,8 @@ private:
     engine::SceneObject* m_Restart = nullptr;
     engine::SceneObject* m_Ads = nullptr;
     engine::SceneObject* m_AdsCaption = nullptr;
+    engine::Label* m_Details = nullptr;
+    engine::SceneObject* m_AdsUnavailable = nullptr;
     engine::SceneObject* m_Buy = nullptr;
     engine::SceneObject* m_BuyCaption = nullptr;
     engine::Label* m_BuyPrice = nullptr;

@@ -63,8 +63,11 @@ void SelectorInterface::Initialize()
                     item->Initialize(pack);
             }
     }
-    if (m_Coins)
+    if (m_Coins) {
         m_Coins->UpdateValue(false);
+        // A balance that grew since the list was last shown (a reward) counts up to its value.
+        m_Coins->RollUp();
+    }
 }
 
 } // namespace Quillmere::Interface

@@ -9,6 +9,7 @@
 #include "game/Common/WordForms.h"
 #include "game/Interface/MenuInterface.h"
 #include "game/Library/Library.h"
+#include "game/Localization/CountText.h"
 #include "game/Localization/LocalizationService.h"
 #include "game/Settings/Settings.h"
 
@@ -53,6 +54,9 @@ void SelectorItem::Initialize(Library::Library* library)
     } else {
         // The tick keeps the template's state: a locked pack's row never sets it.
         SetVisible(m_IconCoin, library->Requirements().Coins() > 0);
+        if (m_TextPrice)
+            m_TextPrice->SetText(
+                CountText::Number(library->Requirements().Coins(), Settings::Settings::Language()));
         SetVisible(m_IconAds, library->Requirements().Ads());
     }
 }
@@ -88,6 +92,7 @@ std::unique_ptr<engine::Component> SelectorItem::Clone() const
     copy->m_IconCoin = m_IconCoin;
     copy->m_IconAds = m_IconAds;
     copy->m_IconTick = m_IconTick;
+    copy->m_TextPrice = m_TextPrice;
     // A copied button starts without handlers; the copy wires its own.
     return copy;
 }
@@ -102,6 +107,7 @@ void SelectorItem::AfterClone(const engine::SceneObject& originalRoot, engine::S
     m_IconCoin = CloneRedirect::FindObject(m_IconCoin, originalRoot, copyRoot);
     m_IconAds = CloneRedirect::FindObject(m_IconAds, originalRoot, copyRoot);
     m_IconTick = CloneRedirect::FindObject(m_IconTick, originalRoot, copyRoot);
+    m_TextPrice = CloneRedirect::Find(m_TextPrice, originalRoot, copyRoot);
 }
 
 } // namespace Quillmere::Interface

@@ -45,6 +45,9 @@ public:
     void SetIconAds(engine::SceneObject* object) { m_IconAds = object; }
     engine::SceneObject* IconTick() const { return m_IconTick; }
     void SetIconTick(engine::SceneObject* object) { m_IconTick = object; }
+    // The price beside the coin mark of a locked pack; optional.
+    engine::Label* TextPrice() const { return m_TextPrice; }
+    void SetTextPrice(engine::Label* label) { m_TextPrice = label; }
 
     std::unique_ptr<engine::Component> Clone() const override;
     void AfterClone(const engine::SceneObject& originalRoot, engine::SceneObject& copyRoot) override;
@@ -61,6 +64,7 @@ private:
     engine::SceneObject* m_IconCoin = nullptr;
     engine::SceneObject* m_IconAds = nullptr;
     engine::SceneObject* m_IconTick = nullptr;
+    engine::Label* m_TextPrice = nullptr;
     engine::Button* m_WiredButton = nullptr;
     engine::Connection m_Click;
 };

@@ -113,7 +113,7 @@ TEST_F(GameplayLayout, EveryFixedLabelShowsItsKeysTextInTheCurrentLanguage)
     EXPECT_EQ(Get<Label>("SkipButton/Caption")->Text(), "Skip");
     LocalizationService::Instance()->SetLocalization("Russian");
     EXPECT_EQ(Get<Label>("SkipButton/Caption")->Text(), "Пропустить");
-    EXPECT_EQ(Get<Label>("HeaderPreview/CollectButton/Caption")->Text(), "Забрать");
+    EXPECT_EQ(Get<Label>("BackButton/Caption")->Text(), "Назад");
     EXPECT_EQ(Get<Label>("TopIndicator/Caption")->Text(), "Твой выбор");
 }
 

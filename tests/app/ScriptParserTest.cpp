@@ -47,7 +47,7 @@ TEST(ScriptParser, BadLinesNameTheirLineAndStopEverything)
         {"quit\nfly away\n", "line 2: unknown command 'fly'"},
         {"tap\n", "line 1: tap needs one object path"},
         {"tap a b\n", "line 1: tap needs one object path"},
-        {"key Tab\n", "line 1: unknown key 'Tab'"},
+        {"key PageUp\n", "line 1: unknown key 'PageUp'"},
         {"expect A text\n", "line 1: expect needs PATH FIELD VALUE"},
         {"settle now\n", "line 1: settle takes no arguments"},
         {"screenshot\n", "line 1: screenshot needs a file name"},

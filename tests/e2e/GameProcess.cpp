@@ -1,5 +1,7 @@
 #include "tests/e2e/GameProcess.h"
+
 #include "tests/support/LoopbackServer.h"
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
@@ -40,7 +42,14 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extraE
         const std::string_view entry(*e);
         if (entry.starts_with("LC_") || entry.starts_with("LANG=") || entry.starts_with("LANGUAGE="))
             continue;
-        env.emplace_back(entry);
+        // An added variable replaces the test's own of the same name.
+        const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& extra) {
+            const size_t eq = extra.find('=');
+            return eq != std::string::npos &&
+                   entry.substr(0, eq + 1) == std::string_view(extra).substr(0, eq + 1);
+        });
+        if (!replaced)
+            env.emplace_back(entry);
     }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     return env;

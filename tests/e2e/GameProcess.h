@@ -18,7 +18,7 @@ struct ProcessResult
 // Runs a program to its end with the arguments given, standard input from `input`, and both
 // output streams captured. The environment is the test's without its locale settings (LANG,
 // LANGUAGE, LC_*), so the program speaks English on any machine, with `extraEnv` ("NAME=value")
-// added.
+// added in place of any variable of the same name.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input = {}, const std::vector<std::string>& extraEnv = {});
 

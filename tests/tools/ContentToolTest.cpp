@@ -73,6 +73,11 @@ TEST(ContentTool, ReportsEveryBrokenTableEntryWithItsFileAndKey)
     const std::vector<std::string> expected = {
         library + "Keys[9]: error: duplicate key 'Welcome.Play', already at Keys[8]",
         library + "Keys: error: the key 'Preview.Buy.Dialogue' is missing",
+        library + "Keys: error: the key 'Preview.Details.New' is missing",
+        library + "Keys: error: the key 'Preview.Details.Progress' is missing",
+        library + "Keys: error: the key 'Preview.Details.Complete' is missing",
+        library + "Keys: error: the key 'Gameplay.Results.CollectAmount' is missing",
+        library + "Keys: error: the key 'Gameplay.Results.CollectAdsAmount' is missing",
         english + "Messages: error: no message for the key 'Welcome.Exit' (Keys[10])",
         russian + "Messages[11]: error: extra message 'Лишнее' with no key",
         english + "Messages[0] (Gameplay.Stats.Left): error: uses {3}, but the code supplies only {0}",

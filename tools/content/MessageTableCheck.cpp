@@ -51,6 +51,13 @@ const std::vector<CodeKey>& MessageTableCheck::CodeKeys()
          {"the rounds in the pack", "the noun form for that number: Вопрос, Вопроса or Вопросов"}},
         {"Preview.Ads.Cancelled", {}, {}},
         {"Preview.Buy.Dialogue", {"the pack's price in coins"}, {}},
+        {"Preview.Details.New", {"the rounds in the pack", "the pack's reward in coins"}, {}},
+        {"Preview.Details.Progress",
+         {"the rounds answered", "the rounds in the pack", "the pack's reward in coins"},
+         {}},
+        {"Preview.Details.Complete", {"the rounds in the pack"}, {}},
+        {"Gameplay.Results.CollectAmount", {"the pack's reward in coins"}, {}},
+        {"Gameplay.Results.CollectAdsAmount", {"the pack's reward with an advertisement"}, {}},
     };
     return keys;
 }

@@ -88,6 +88,10 @@ struct SdlRenderer::Impl
     LruCache<CachedTexture> fillTiles{8u << 20};
     std::vector<PixelRect> clips;
     PixelRect clip;
+    // Inside a window layer: the canvas's mapping and clips, put back when it ends.
+    bool windowLayer = false;
+    CanvasTransform canvasTransform;
+    std::vector<PixelRect> canvasClips;
     // SDL draws in software (always offscreen; in a window when no accelerated driver exists).
     bool software = false;
 
@@ -538,6 +542,33 @@ CanvasRect SdlRenderer::DoMeasureText(const std::vector<TextRun>& runs, float ma
     float scale = d.transform.Scale();
     return CanvasRect{0.0f, 0.0f, static_cast<float>(layout.Width()) / scale,
                       static_cast<float>(layout.Height()) / scale};
+}
+
+void SdlRenderer::DoBeginWindowLayer()
+{
+    Impl& d = *m_Impl;
+    if (d.windowLayer)
+        return;
+    d.windowLayer = true;
+    d.canvasTransform = d.transform;
+    d.canvasClips = std::move(d.clips);
+    d.clips.clear();
+    // One canvas unit to the pixel over the whole output: the canvas area is then the output.
+    const int w = d.transform.OutputWidth(), h = d.transform.OutputHeight();
+    d.transform = CanvasTransform(static_cast<float>(w), static_cast<float>(h), w, h);
+    d.ApplyClip();
+}
+
+void SdlRenderer::DoEndWindowLayer()
+{
+    Impl& d = *m_Impl;
+    if (!d.windowLayer)
+        return;
+    d.windowLayer = false;
+    d.transform = d.canvasTransform;
+    d.clips = std::move(d.canvasClips);
+    d.canvasClips.clear();
+    d.ApplyClip();
 }
 
 void SdlRenderer::DoPushClip(const CanvasRect& rect)

@@ -70,6 +70,8 @@ private:
                     float alpha) override;
     CanvasRect DoMeasureText(const std::vector<TextRun>& runs, float maxWidth,
                              const TextStyle& style) override;
+    void DoBeginWindowLayer() override;
+    void DoEndWindowLayer() override;
     void DoPushClip(const CanvasRect& rect) override;
     void DoPopClip() override;
 

@@ -95,6 +95,8 @@ private:
             width += 10.0f * static_cast<float>(run.text.size());
         return {0.0f, 0.0f, width, style.fontSize};
     }
+    void DoBeginWindowLayer() override { Record("window layer"); }
+    void DoEndWindowLayer() override { Record("canvas layer"); }
     void DoPushClip(const engine::CanvasRect& rect) override { Record("clip " + Rect(rect)); }
     void DoPopClip() override { Record("unclip"); }
 

@@ -202,9 +202,10 @@ TEST_F(SceneDrawerTest, whatLiesInAScrollViewIsClippedToItsViewport)
                                                 "fill 490,910 100x100 rgba(0.5,0.25,0,1) alpha 1"}));
 }
 
-TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameWhereTheNetworkPutsIt)
+TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameInTheWindowsOwnPixels)
 {
-    // Half the canvas's size: an output pixel is two canvas units.
+    // Half the canvas's size: an output pixel is two canvas units. The overlay's rectangles are
+    // output pixels and are drawn as such in the window layer, its sizes at the canvas's scale.
     RecordingRenderer half(540, 960);
     style.ads.banner = {1.0f, 0.75f, 0.25f, 1.0f};
     style.ads.ink = {0.0f, 0.0f, 0.25f, 1.0f};
@@ -214,14 +215,14 @@ TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameWhereTheNetworkPutsIt)
     engine::AdOverlay overlay;
     overlay.Banners.push_back({"unit", engine::AdRect{0.0f, 876.0f, 540.0f, 84.0f}, "Test banner"});
     SceneDrawer::Draw(run.Scene(), half, style, overlay);
-    EXPECT_EQ(
-        half.calls,
-        (std::vector<std::string>{
-            "bars rgba(0,0,0,1)", "begin rgba(0,0,0,1)", "fill 100,1320 300x400 rgba(0.5,0.25,0,1) alpha 1",
-            "fill 0,1752 1080x168 rgba(1,0.75,0.25,1) alpha 1", "fill 0,1752 1080x4 rgba(0,0,0.25,1) alpha 1",
-            "text 0,1752 1080x168 size 36 rgba(0,0,0.25,1) font 'Bold' h1 v1 wrap alpha 1 "
-            "[Test banner|100%|]",
-            "end"}));
+    EXPECT_EQ(half.calls, (std::vector<std::string>{
+                              "bars rgba(0,0,0,1)", "begin rgba(0,0,0,1)",
+                              "fill 100,1320 300x400 rgba(0.5,0.25,0,1) alpha 1", "window layer",
+                              "fill 0,876 540x84 rgba(1,0.75,0.25,1) alpha 1",
+                              "fill 0,876 540x2 rgba(0,0,0.25,1) alpha 1",
+                              "text 0,876 540x84 size 18 rgba(0,0,0.25,1) font 'Bold' h1 v1 wrap alpha 1 "
+                              "[Test banner|100%|]",
+                              "canvas layer", "end"}));
 
     engine::AdOverlay::FullScreenBox ad;
     ad.Rect = {0.0f, 0.0f, 540.0f, 960.0f};
@@ -229,13 +230,14 @@ TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameWhereTheNetworkPutsIt)
     overlay.FullScreen = ad;
     half.calls.clear();
     SceneDrawer::Draw(run.Scene(), half, style, overlay);
-    // The opaque veil covers the game's box and the banner's fills, which are left out; the
-    // banner's text is still drawn, under the veil.
-    ASSERT_EQ(half.calls.size(), 7u);
-    EXPECT_EQ(half.calls[2].rfind("text 0,1752 1080x168 ", 0), 0u) << half.calls[2];
-    EXPECT_EQ(half.calls[3], "fill 0,0 1080x1920 rgba(0,0,0,1) alpha 1") << "the veil comes after the banner";
-    EXPECT_EQ(half.calls[4].rfind("rounded 90,576 900x614.4 r48 ", 0), 0u) << half.calls[4];
-    EXPECT_NE(half.calls[5].find("[Test interstitial|"), std::string::npos) << half.calls[5];
+    // The window layer is drawn as it comes: its fills, in output pixels, hide nothing of the
+    // canvas, and the veil comes after the banner.
+    ASSERT_EQ(half.calls.size(), 12u);
+    EXPECT_EQ(half.calls[3], "window layer");
+    EXPECT_EQ(half.calls[7], "fill 0,0 540x960 rgba(0,0,0,1) alpha 1") << "the veil comes after the banner";
+    EXPECT_EQ(half.calls[8].rfind("rounded 45,288 450x307.2 r24 ", 0), 0u) << half.calls[8];
+    EXPECT_NE(half.calls[9].find("[Test interstitial|"), std::string::npos) << half.calls[9];
+    EXPECT_EQ(half.calls[10], "canvas layer");
 
     ad.CountdownText = "Reward in 5 s";
     ad.CloseVisible = true;
@@ -243,10 +245,10 @@ TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameWhereTheNetworkPutsIt)
     overlay.FullScreen = ad;
     half.calls.clear();
     SceneDrawer::Draw(run.Scene(), half, style, overlay);
-    ASSERT_EQ(half.calls.size(), 10u);
-    EXPECT_NE(half.calls[6].find("[Reward in 5 s|"), std::string::npos) << half.calls[6];
-    EXPECT_EQ(half.calls[7].rfind("rounded 960,40 80x80 r40 ", 0), 0u) << half.calls[7];
-    EXPECT_EQ(half.calls[8].rfind("text 960,40 80x80 size 40 ", 0), 0u) << half.calls[8];
+    ASSERT_EQ(half.calls.size(), 15u);
+    EXPECT_NE(half.calls[10].find("[Reward in 5 s|"), std::string::npos) << half.calls[10];
+    EXPECT_EQ(half.calls[11].rfind("rounded 480,20 40x40 r20 ", 0), 0u) << half.calls[11];
+    EXPECT_EQ(half.calls[12].rfind("text 480,20 40x40 size 20 ", 0), 0u) << half.calls[12];
 }
 
 } // namespace
