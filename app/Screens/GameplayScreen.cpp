@@ -148,8 +148,8 @@ AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefi
     // on the card's edge facing the panels: the revealed round dims both answers, and this keeps
     // the player's own one readable. It lets taps through to the card.
     const float edge = tabBelow ? top + height : top;
-    LayoutRect& tab = ui::Box(screen, prefix + "Indicator", {0.5f, 1.0f}, {0.0f, -edge}, {TabWidth, TabHeight},
-                              {0.5f, 0.5f});
+    LayoutRect& tab = ui::Box(screen, prefix + "Indicator", {0.5f, 1.0f}, {0.0f, -edge},
+                              {TabWidth, TabHeight}, {0.5f, 0.5f});
     card.indicator = &ui::Group(tab.Object(), 0.0f, ui::GroupInput::PassThrough);
     ui::Fill(tab, Palette::Cream, TabHeight / 2);
     LayoutRect& tick =
@@ -367,14 +367,14 @@ void BuildGameplayScreen(ScreenSet& set)
                                {420.0f, TopBarHeight}, {1.0f, 1.0f});
     gameplay->SetSkipButton(&BarButton(skip, "Icons/UI/skip", "Gameplay.Skip", IconSide::AfterCaption));
 
-    AnswerCard a =
-        BuildAnswerCard(screen, "Top", CardATop, CardHeight, Palette::Coral, "Gameplay.Base.Right", PanelsLie::Below);
+    AnswerCard a = BuildAnswerCard(screen, "Top", CardATop, CardHeight, Palette::Coral, "Gameplay.Base.Right",
+                                   PanelsLie::Below);
     gameplay->SetTopButton(a.button);
     gameplay->SetTopText(a.text);
     gameplay->SetTopIndicator(a.indicator);
 
-    AnswerCard b =
-        BuildAnswerCard(screen, "Bot", CardBTop, CardBHeight, Palette::Teal, "Gameplay.Base.Left", PanelsLie::Above);
+    AnswerCard b = BuildAnswerCard(screen, "Bot", CardBTop, CardBHeight, Palette::Teal, "Gameplay.Base.Left",
+                                   PanelsLie::Above);
     gameplay->SetBotButton(b.button);
     gameplay->SetBotText(b.text);
     gameplay->SetBotIndicator(b.indicator);
