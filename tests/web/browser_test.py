@@ -320,9 +320,10 @@ class PhonePage(unittest.TestCase):
             y = top + (1920.0 - (rect[1] + rect[3] * (1 - fy))) * scale
             return rows[int(y * ratio)][int(x * ratio)], (int(x * ratio), int(y * ratio))
 
-        # The answer colours: A's panel on the right in coral, B's on the left in teal.
-        right, _ = pixel_at("GameplayInterface/RightRect", 0.85, 0.9)
-        left, _ = pixel_at("GameplayInterface/LeftRect", 0.15, 0.9)
+        # The answer colours: A's panel on the right in coral, B's on the left in teal, read along
+        # the panels' top edge, clear of the letter tags and of the share meters below them.
+        right, _ = pixel_at("GameplayInterface/RightRect", 0.5, 0.06)
+        left, _ = pixel_at("GameplayInterface/LeftRect", 0.5, 0.06)
         self.assertTrue(near(right, CORAL), "answer A's panel is %s, not coral" % (right,))
         self.assertTrue(near(left, TEAL), "answer B's panel is %s, not teal" % (left,))
         # The test network's banner is drawn over everything along the bottom of the screen.

@@ -120,7 +120,9 @@ void CanvasRenderer::DoBeginFrame(const Rgba& background)
 {
     m_Transform = CanvasTransform(m_ReferenceWidth, m_ReferenceHeight, m_OutputWidth, m_OutputHeight);
     m_ImagesPending = 0;
-    m_ClipDepth = 0;
+    m_Clips.clear();
+    m_CanvasClips.clear();
+    m_WindowLayer = false;
     dm_canvas_begin(m_OutputWidth, m_OutputHeight, m_Bar.r, m_Bar.g, m_Bar.b);
     PixelRect area = m_Transform.CanvasArea();
     float x = static_cast<float>(area.x), y = static_cast<float>(area.y);
@@ -131,7 +133,9 @@ void CanvasRenderer::DoBeginFrame(const Rgba& background)
 void CanvasRenderer::DoEndFrame()
 {
     dm_canvas_end();
-    m_ClipDepth = 0;
+    m_Clips.clear();
+    m_CanvasClips.clear();
+    m_WindowLayer = false;
 }
 
 void CanvasRenderer::DoFillRect(const CanvasRect& rect, const Rgba& color, float alpha)
@@ -244,20 +248,51 @@ CanvasRect CanvasRenderer::DoMeasureText(const std::vector<TextRun>& runs, float
     return {0.0f, 0.0f, width / scale, height / scale};
 }
 
+void CanvasRenderer::DoBeginWindowLayer()
+{
+    if (m_WindowLayer)
+        return;
+    m_WindowLayer = true;
+    // The page's context keeps clips as saved states, so the canvas's are undone here and laid
+    // again when the layer closes.
+    for (std::size_t i = 0; i < m_Clips.size(); ++i)
+        dm_canvas_unclip();
+    m_CanvasClips = std::move(m_Clips);
+    m_Clips.clear();
+    m_CanvasTransform = m_Transform;
+    // One unit to the device pixel over the whole page canvas, the letterbox bars included.
+    m_Transform = CanvasTransform(static_cast<float>(m_OutputWidth), static_cast<float>(m_OutputHeight),
+                                  m_OutputWidth, m_OutputHeight);
+}
+
+void CanvasRenderer::DoEndWindowLayer()
+{
+    if (!m_WindowLayer)
+        return;
+    m_WindowLayer = false;
+    for (std::size_t i = 0; i < m_Clips.size(); ++i)
+        dm_canvas_unclip();
+    m_Clips = std::move(m_CanvasClips);
+    m_CanvasClips.clear();
+    m_Transform = m_CanvasTransform;
+    for (const CanvasRect& p : m_Clips)
+        dm_canvas_clip(p.x, p.y, p.w, p.h);
+}
+
 void CanvasRenderer::DoPushClip(const CanvasRect& rect)
 {
     CanvasRect p = ToPixels(rect);
     dm_canvas_clip(p.x, p.y, p.w, p.h);
-    ++m_ClipDepth;
+    m_Clips.push_back(p);
 }
 
 void CanvasRenderer::DoPopClip()
 {
-    if (m_ClipDepth == 0) {
+    if (m_Clips.empty()) {
         Log::Warning("Renderer: PopClip without a PushClip; ignored");
         return;
     }
-    --m_ClipDepth;
+    m_Clips.pop_back();
     dm_canvas_unclip();
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -38,6 +39,8 @@ private:
                     float alpha) override;
     CanvasRect DoMeasureText(const std::vector<TextRun>& runs, float maxWidth,
                              const TextStyle& style) override;
+    void DoBeginWindowLayer() override;
+    void DoEndWindowLayer() override;
     void DoPushClip(const CanvasRect& rect) override;
     void DoPopClip() override;
 
@@ -53,7 +56,12 @@ private:
     int m_OutputHeight = 1920;
     CanvasTransform m_Transform;
     Rgba m_Bar{0.0f, 0.0f, 0.0f, 1.0f};
-    int m_ClipDepth = 0;
+    // The clips in force, in device pixels; the page's context holds one saved state for each.
+    std::vector<CanvasRect> m_Clips;
+    // While the window layer is open: the canvas's mapping and clips, set aside until it closes.
+    bool m_WindowLayer = false;
+    CanvasTransform m_CanvasTransform;
+    std::vector<CanvasRect> m_CanvasClips;
     int m_ImagesPending = 0;
     std::unordered_map<std::string, std::string> m_ImageFiles;
     std::unordered_map<std::string, std::optional<ImageSize>> m_ImageSizes;
