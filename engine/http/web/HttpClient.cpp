@@ -195,22 +195,6 @@ HttpClient& HttpClient::Of(Engine& engine)
     return *client;
 }
 
-HttpClient* HttpClient::Current()
-{
-    Engine* engine = Engine::Current();
-    return engine ? &Of(*engine) : nullptr;
-}
-
-HttpTransfer HttpClient::Send(HttpRequest request, Callback onComplete)
-{
-    return Start(std::move(request), std::move(onComplete), false, {});
-}
-
-HttpTransfer HttpClient::Send(HttpRequest request, Callback onComplete, std::weak_ptr<void> owner)
-{
-    return Start(std::move(request), std::move(onComplete), true, std::move(owner));
-}
-
 HttpTransfer HttpClient::Start(HttpRequest request, Callback onComplete, bool bound,
                                std::weak_ptr<void> owner)
 {

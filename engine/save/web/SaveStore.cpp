@@ -185,43 +185,6 @@ std::vector<std::string> SaveStore::Keys()
     return keys;
 }
 
-bool SaveStore::SaveInt(std::string_view key, int32_t value)
-{
-    return SaveText(key, std::to_string(value));
-}
-
-int32_t SaveStore::LoadInt(std::string_view key, int32_t fallback)
-{
-    auto text = LoadText(key);
-    if (!text)
-        return fallback;
-    int32_t value = 0;
-    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (ec != std::errc() || end != text->data() + text->size()) {
-        WarnUnreadable(key, "not an integer");
-        return fallback;
-    }
-    return value;
-}
-
-bool SaveStore::SaveBool(std::string_view key, bool value)
-{
-    return SaveText(key, value ? "true" : "false");
-}
-
-bool SaveStore::LoadBool(std::string_view key, bool fallback)
-{
-    auto text = LoadText(key);
-    if (!text)
-        return fallback;
-    if (*text == "true")
-        return true;
-    if (*text == "false")
-        return false;
-    WarnUnreadable(key, "not a boolean");
-    return fallback;
-}
-
 bool SaveStore::SaveMany(const std::vector<std::pair<std::string, std::string>>& records)
 {
     if (records.empty())
@@ -239,18 +202,6 @@ bool SaveStore::SaveMany(const std::vector<std::pair<std::string, std::string>>&
         m_Db->Store(it.key(), it.value().get<std::string>());
     m_Db->Remove(kJournal);
     return true;
-}
-
-void SaveStore::WarnUnreadable(std::string_view key, const std::string& why)
-{
-    Log::Warning("Save store: record '" + std::string(key) + "' cannot be read (" + why +
-                 "); it counts as absent");
-}
-
-void SaveStore::WarnFields(std::string_view key, const std::string& why)
-{
-    Log::Warning("Save store: record '" + std::string(key) + "' has fields of the wrong type (" + why +
-                 "); they keep their defaults");
 }
 
 } // namespace engine
