@@ -8,11 +8,11 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libcurl4-openssl-dev libsqlite3-dev sqlite3
   nlohmann-json3-dev libfmt-dev libcpp-httplib-dev libfontconfig-dev libboost-dev
-  libpq-dev postgresql zlib1g-dev
+  libpq-dev postgresql zlib1g-dev nginx
   libgtest-dev libgmock-dev libbenchmark-dev wrk
   clang libclang-rt-dev lld clang-format
   fonts-dejavu-core fonts-unifont
-  python3
+  python3 xvfb
   emscripten chromium chromium-driver python3-selenium
 )
 
@@ -38,5 +38,14 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 export DEBIAN_FRONTEND=noninteractive
+# The packages' own services (the system nginx and PostgreSQL) are not started: the tests run
+# throw-away instances of their own, and a system nginx would take port 80. A policy already in
+# place is left as it is.
+POLICY=/usr/sbin/policy-rc.d
+if [ ! -e "$POLICY" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$POLICY" >/dev/null
+  $SUDO chmod 755 "$POLICY"
+  trap '$SUDO rm -f "$POLICY"' EXIT
+fi
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

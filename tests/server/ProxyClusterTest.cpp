@@ -89,15 +89,19 @@ public:
                 ::_exit(126);
             std::string errors = prefix + "/stderr.log";
             std::freopen(errors.c_str(), "w", stderr);
-            ::execlp("nginx", "nginx", "-p", prefix.c_str(), "-c", (prefix + "/nginx.conf").c_str(), "-e",
-                     (prefix + "/error.log").c_str(), "-g", "daemon off;", static_cast<char*>(nullptr));
+            // Debian puts it in /usr/sbin, which an unprivileged PATH often leaves out.
+            for (const char* program : {"nginx", "/usr/sbin/nginx"})
+                ::execlp(program, "nginx", "-p", prefix.c_str(), "-c", (prefix + "/nginx.conf").c_str(), "-e",
+                         (prefix + "/error.log").c_str(), "-g", "daemon off;", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         // Started once it accepts; the deadline only bounds a broken start.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!Accepts(port) && std::chrono::steady_clock::now() < deadline) {
-            if (::waitpid(m_Pid, nullptr, WNOHANG) == m_Pid) {
+            int status = 0;
+            if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
                 m_Pid = -1;
+                m_Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
                 return;
             }
         }
@@ -111,12 +115,20 @@ public:
         }
     }
     bool Running() const { return m_Running; }
-    std::string Log() const { return ReadFile(m_Prefix + "/stderr.log") + ReadFile(m_Prefix + "/error.log"); }
+    std::string Log() const
+    {
+        std::string why = m_Exit == 127   ? "nginx is not installed (scripts/install-deps.sh installs it)\n"
+                          : m_Exit == 126 ? "could not switch to the user nobody\n"
+                          : m_Exit >= 0   ? "nginx exited with status " + std::to_string(m_Exit) + "\n"
+                                          : "";
+        return why + ReadFile(m_Prefix + "/stderr.log") + ReadFile(m_Prefix + "/error.log");
+    }
 
 private:
     std::string m_Prefix;
     pid_t m_Pid = -1;
     bool m_Running = false;
+    int m_Exit = -1;
 };
 
 std::string Show(const Totals& totals)
