@@ -311,8 +311,9 @@ TEST(PostgresStore, WritersCreatingAndCountingTheSameRoundsInOppositeOrdersAllSu
     for (const StoredRound& round : rounds) {
         total += round.counts.votesTotal;
         answersA += round.counts.votesA;
-        if (round.key.roundId.rfind("R-old-", 0) != 0)
+        if (round.key.roundId.rfind("R-old-", 0) != 0) {
             EXPECT_EQ(round.counts, (RoundCounts{Writers, 1})) << round.key.roundId;
+        }
     }
     EXPECT_EQ(total, int64_t{Writers} * Batches * Rounds * 3);
     EXPECT_EQ(answersA, int64_t{Writers} * Batches * Rounds + Batches * Rounds);
