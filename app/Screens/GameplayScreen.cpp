@@ -58,6 +58,7 @@ constexpr float TabCaptionWidth = 250.0f;
 constexpr float BannerWidth = 936.0f;
 constexpr float BannerTop = 460.0f;
 constexpr float BannerBottom = -520.0f;
+constexpr float BannerNoteRoom = 40.0f;
 
 // A band across the screen, `top` units below the top edge and `height` high.
 LayoutRect& Band(engine::SceneObject& parent, const std::string& name, float top, float height)
@@ -288,8 +289,10 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
     ui::Fill(root, Palette::Shade);
 
     // Positions below are from the centre of the canvas; the card spans BannerTop..BannerBottom.
-    LayoutRect& card = ui::Box(banner, "Card", {0.5f, 0.5f}, {0.0f, (BannerTop + BannerBottom) / 2},
-                               {BannerWidth, BannerTop - BannerBottom});
+    // The card reaches a little below BannerBottom, for the note under the doubling control.
+    const float cardBottom = BannerBottom - BannerNoteRoom;
+    LayoutRect& card = ui::Box(banner, "Card", {0.5f, 0.5f}, {0.0f, (BannerTop + cardBottom) / 2},
+                               {BannerWidth, BannerTop - cardBottom});
     ui::Fill(card, Palette::Dusk, 64.0f);
     LayoutRect& star = ui::Box(banner, "Star", {0.5f, 0.5f}, {0.0f, BannerTop}, {200.0f, 200.0f});
     ui::Fill(star, Palette::Night, 100.0f);
@@ -316,6 +319,16 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
                                             Palette::ButtonSize));
     header->SetCollectAdsCaption(&BannerButton(banner, "CollectAdsButton", BannerBottom + 120.0f, 112.0f,
                                                Palette::DuskLight, Palette::Cream, "Icons/UI/ad", 42.0f));
+    // Under the doubling control: the video for it did not load. One line, shrunk rather than
+    // wrapped, so that it never runs into the control or out of the card.
+    LayoutRect& unavailable = ui::Box(banner, "AdsUnavailable", {0.5f, 0.5f}, {0.0f, BannerBottom + 20.0f},
+                                      {BannerWidth - 112.0f, 60.0f});
+    engine::Label& unavailableText = ui::Text(unavailable, Palette::SmallSize, Palette::Coral,
+                                              TextAlignment::Center, "Preview.Ads.Unavailable");
+    unavailableText.SetWrapping(false);
+    unavailableText.SetShrinkToFit(true);
+    unavailable.Object().SetActive(false);
+    header->SetAdsUnavailable(&unavailable.Object());
 
     header->SetColSeqHeader({Palette::Coral, Palette::Gold, Palette::Teal, Palette::Lavender});
     header->SetColSeqTitle({Palette::Gold, Palette::Coral, Palette::Teal});
