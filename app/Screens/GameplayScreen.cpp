@@ -16,6 +16,7 @@
 #include "game/Interface/HeaderPreview.h"
 #include "game/Interface/MenuInterface.h"
 #include "game/Interface/RoundDetails.h"
+#include "game/Localization/UILocalization.h"
 
 #include <functional>
 #include <string>
@@ -327,6 +328,9 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
                                               TextAlignment::Center, "Preview.Ads.Unavailable");
     unavailableText.SetWrapping(false);
     unavailableText.SetShrinkToFit(true);
+    // Written now: a hidden label is not started, and would otherwise stay empty until it shows.
+    if (auto* localized = unavailable.Object().GetComponent<UILocalization>())
+        localized->Localize();
     unavailable.Object().SetActive(false);
     header->SetAdsUnavailable(&unavailable.Object());
 
