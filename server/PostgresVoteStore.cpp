@@ -79,8 +79,7 @@ constexpr const char* AddRoundsSql =
     "ORDER BY n) AS fresh) AS numbered ORDER BY l, r "
     "ON CONFLICT (l_id, r_id) DO NOTHING";
 // The second statement sees every round, the first statement's and any committed meanwhile (each
-// statement has a snapshot of its own). Its rows are locked in the order of the rounds' IDs. The
-// notification is part of the transaction, so it is sent only once the batch is committed.
+// statement has a snapshot of its own). Its rows are locked in the order of the rounds' IDs.
 constexpr const char* AddCountsSql =
     "WITH up AS (INSERT INTO dualmind_counts (round_id, slot, votes_total, votes_a) "
     "SELECT r.id, $5::integer, b.t, b.a FROM unnest($1::bytea[], $2::bytea[], $3::bigint[], $4::bigint[]) "
@@ -88,7 +87,15 @@ constexpr const char* AddCountsSql =
     "ON CONFLICT (round_id, slot) DO UPDATE SET votes_total = dualmind_counts.votes_total + "
     "excluded.votes_total, votes_a = dualmind_counts.votes_a + excluded.votes_a, changed_by = "
     "pg_current_xact_id() RETURNING 1) "
-    "SELECT pg_notify('dualmind_votes', ''), count(*) FROM up";
+    "SELECT count(*) FROM up";
+// The others hear of committed batches by a notification of its own, sent after the commit and
+// at most every NotifyInterval. A transaction that notifies holds a lock that every other
+// notifying transaction in the cluster waits for until its commit is on disk, so notifying from
+// the batches themselves made every instance's commits wait in one line. It need not wait for
+// the disk either: a notification lost in a crash costs a follower half a second, nothing else.
+constexpr const char* NotifySql =
+    "BEGIN; SET LOCAL synchronous_commit = off; SELECT pg_notify('dualmind_votes', ''); COMMIT";
+constexpr std::chrono::milliseconds NotifyInterval{20};
 // Rounds changed by any transaction that was not yet committed when the previous read took its
 // snapshot: every such transaction has an ID at or above that snapshot's xmin. The first column
 // is the xmin of this read's snapshot, the mark for the next; the outer joins yield it even when
@@ -452,7 +459,7 @@ StoreResult PostgresVoteStore::AddVotes(std::span<const RoundIncrement> batch)
                 Result result(raw);
                 ok = ok && result.Ok();
                 if (query == 2 && result.Ok() && PQntuples(raw) == 1)
-                    counted = std::atoll(PQgetvalue(raw, 0, 1));
+                    counted = std::atoll(PQgetvalue(raw, 0, 0));
             }
         }
         Result sync(PQgetResult(conn));
@@ -465,6 +472,16 @@ StoreResult PostgresVoteStore::AddVotes(std::span<const RoundIncrement> batch)
     Result commit(PQexec(conn, "COMMIT"));
     if (!commit.Ok())
         return FailedLocked(*lane, "cannot store votes");
+    // The batch is stored whatever becomes of the notification.
+    auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    auto last = m_LastNotify.load();
+    if (now - last >=
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(NotifyInterval).count() &&
+        m_LastNotify.compare_exchange_strong(last, now)) {
+        Result notified(PQexec(conn, NotifySql));
+        if (!notified.Ok())
+            FailedLocked(*lane, "cannot notify the other instances");
+    }
     return {};
 }
 

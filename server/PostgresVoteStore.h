@@ -74,6 +74,8 @@ private:
     // only when it is next used, so after a failure on one the others connect afresh before
     // their next use rather than fail a batch (or report a healthy database) first.
     std::atomic<uint64_t> m_Failures = 0;
+    // When a batch last notified the other instances (steady clock ticks).
+    std::atomic<std::chrono::steady_clock::rep> m_LastNotify = 0;
 
     std::unique_ptr<Connection> m_Listener;
     std::chrono::steady_clock::time_point m_NextListen{};
