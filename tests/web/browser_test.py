@@ -10,6 +10,7 @@ The page is served by the statistics service itself (`--web`), on a free loopbac
 API on one origin, as when deployed.
 """
 import argparse
+import base64
 import json
 import os
 import shutil
@@ -310,35 +311,24 @@ class PhonePage(unittest.TestCase):
             "  var r = new FileReader(); r.onload = function () { window.cardDownloads.push({file: file, data: r.result}); };"
             "  r.readAsDataURL(blob); };"
             "Object.defineProperty(navigator, 'canShare', {value: undefined, configurable: true});")
-        self.run_script("wait 1.2
-")
+        self.run_script("wait 1.2\n")
         self.touch("PlayButton")
-        self.run_script("wait 1.2
-settle
-")
+        self.run_script("wait 1.2\nsettle\n")
         self.touch("Pack_L-everyday")
-        self.run_script("wait 0.6
-")
+        self.run_script("wait 0.6\n")
         self.touch("PreviewInterface/Actions/Start")
-        self.run_script("wait 3
-expect GameplayInterface/ShareButton clickable false
-")
+        self.run_script("wait 3\nexpect GameplayInterface/ShareButton clickable false\n")
         self.touch("GameplayInterface/TopButton")
-        self.run_script("settle
-wait 2.2
-expect GameplayInterface/ShareButton clickable true
-")
+        self.run_script("settle\nwait 2.2\nexpect GameplayInterface/ShareButton clickable true\n")
         page_canvas = self.browser.execute_script(
             "var c = document.getElementById('game'); return [c.width, c.height];")
 
         self.touch("GameplayInterface/ShareButton")
         WebDriverWait(self.browser, 20).until(lambda b: b.execute_script("return window.cardDownloads.length > 0"))
-        self.run_script('expect Toast/Text text "Your card is ready to share"
-')
+        self.run_script('expect Toast/Text text "Your card is ready to share"\n')
         download = self.browser.execute_script("return window.cardDownloads[0];")
         self.assertEqual(download["file"], "dualmind-R-everyday-001.png")
         self.assertEqual(self.browser.execute_script("return Module.dmCanvas.lastPicture.via;"), "download")
-        import base64
         width, height, rows = read_png(base64.b64decode(download["data"].split(",", 1)[1]))
         self.assertEqual((width, height), (1080, 1080))
         # Answer A's panel in coral, B's in teal, right of their texts.
@@ -347,9 +337,7 @@ expect GameplayInterface/ShareButton clickable true
         self.assertEqual(self.browser.execute_script(
             "var c = document.getElementById('game'); return [c.width, c.height];"), page_canvas,
             "drawing the card left the page's canvas as it was")
-        self.run_script("wait 0.2
-expect GameplayInterface/TopButton clickable true
-")
+        self.run_script("wait 0.2\nexpect GameplayInterface/TopButton clickable true\n")
 
         # Where files can be shared, the share sheet gets the card instead of a download.
         self.browser.execute_script(
