@@ -48,10 +48,11 @@ TEST_F(ComfortSettings, TheMusicAndEffectsLevelsScaleTheirOwnSourcesInTheMix)
     for (int i = 0; i < 3; ++i)
         game.Press("SettingsInterface/Rows/Music/Minus");
     game.Run(WholeGame::Frame);
-    EXPECT_EQ(game.Text("SettingsInterface/Rows/Music/Level"), "70 %");
+    EXPECT_EQ(game.Text("SettingsInterface/Rows/Music/Level"), "70%");
     EXPECT_NEAR(SoundController::Instance()->MusicSource()->Volume(), musicFull * 0.7f, 1e-4f);
-    if (const auto* music = Music())
+    if (const auto* music = Music()) {
         EXPECT_NEAR(music->volume, musicFull * 0.7f, 1e-4f) << "the music already playing follows at once";
+    }
     EXPECT_NEAR(SoundController::Instance()->EfxSource()->Volume(), effectsFull, 1e-4f)
         << "the effects keep their level";
 
@@ -74,7 +75,7 @@ TEST_F(ComfortSettings, TheTextSizeRowGrowsEveryTextOfTheCanvasOnTheNextFrame)
     game.Press("SettingsInterface/Rows/TextSize");
     game.Run(WholeGame::Frame);
     EXPECT_FLOAT_EQ(canvas.TextScale(), 1.25f);
-    EXPECT_EQ(game.Text("SettingsInterface/Rows/TextSize/TextSizeValue"), "125 %");
+    EXPECT_EQ(game.Text("SettingsInterface/Rows/TextSize/TextSizeValue"), "125%");
     game.Press("SettingsInterface/Rows/TextSize");
     game.Press("SettingsInterface/Rows/TextSize");
     game.Run(WholeGame::Frame);

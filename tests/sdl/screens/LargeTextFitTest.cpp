@@ -116,11 +116,14 @@ protected:
                                  place(rect.y, rect.h, measured.h, down), measured.w, measured.h}});
             });
         }
-        for (size_t i = 0; i < inks.size(); ++i)
-            for (size_t j = i + 1; j < inks.size(); ++j)
-                if (inks[i].screen == inks[j].screen)
+        for (size_t i = 0; i < inks.size(); ++i) {
+            for (size_t j = i + 1; j < inks.size(); ++j) {
+                if (inks[i].screen == inks[j].screen) {
                     EXPECT_FALSE(Overlap(inks[i].box, inks[j].box, 4.0f))
                         << inks[i].path << " runs into " << inks[j].path;
+                }
+            }
+        }
     }
 
     WholeGame game{WholeGame::Config{.language = GetParam()}};
