@@ -357,14 +357,15 @@ TEST_F(HttpLifetimeTest, ASlowButLivelyTransferOutlastsTheStallLimit)
     HttpTransfer transfer = Client().Send(HttpRequest::Get(url), Record(outcome));
     m_Run.Step();
     int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    for (int i = 0; i < 1000 && peer < 0; ++i) {
+    for (testing_support::Deadline deadline; peer < 0 && !deadline.Passed();) {
         Client().WaitForActivity(10);
         m_Run.Step(0.0);
         peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     }
     ASSERT_GE(peer, 0);
     std::string request;
-    for (int i = 0; i < 1000 && request.find("\r\n\r\n") == std::string::npos; ++i) {
+    for (testing_support::Deadline deadline;
+         request.find("\r\n\r\n") == std::string::npos && !deadline.Passed();) {
         Client().WaitForActivity(10);
         m_Run.Step(0.0);
         char buffer[4096];
