@@ -19,8 +19,8 @@ build: configure
 
 # The sources must be formatted; then every test runs under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the page is built and driven in Chromium, and every fuzz target gets
-# a short smoke run: test-asan, test-web and test-fuzz in one, with the page's build beside the
-# suite and the browser test beside the smoke run (scripts/test-all.sh). (`make test-release` runs
+# a short smoke run: test-asan, test-web and test-fuzz in one, with the page's build and browser
+# test beside the suite (scripts/test-all.sh). (`make test-release` runs
 # the suite on the optimised build too.)
 test: deps
 	@$(MAKE) --no-print-directory format-check
