@@ -16,6 +16,7 @@
 #include "game/Interface/HeaderPreview.h"
 #include "game/Interface/MenuInterface.h"
 #include "game/Interface/RoundDetails.h"
+#include "game/Localization/UILocalization.h"
 
 #include <functional>
 #include <string>
@@ -63,6 +64,7 @@ constexpr float TabCaptionWidth = 250.0f;
 constexpr float BannerWidth = 936.0f;
 constexpr float BannerTop = 460.0f;
 constexpr float BannerBottom = -520.0f;
+constexpr float BannerNoteRoom = 40.0f;
 
 // A horizontal edge of a band: held at a fraction of the canvas's height (0 its foot, 0.5 its
 // middle, 1 its top) and `offset` units above that.
@@ -323,8 +325,10 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
     ui::Fill(root, Palette::Shade);
 
     // Positions below are from the centre of the canvas; the card spans BannerTop..BannerBottom.
-    LayoutRect& card = ui::Box(banner, "Card", {0.5f, 0.5f}, {0.0f, (BannerTop + BannerBottom) / 2},
-                               {BannerWidth, BannerTop - BannerBottom});
+    // The card reaches a little below BannerBottom, for the note under the doubling control.
+    const float cardBottom = BannerBottom - BannerNoteRoom;
+    LayoutRect& card = ui::Box(banner, "Card", {0.5f, 0.5f}, {0.0f, (BannerTop + cardBottom) / 2},
+                               {BannerWidth, BannerTop - cardBottom});
     ui::Fill(card, Palette::Dusk, 64.0f);
     LayoutRect& star = ui::Box(banner, "Star", {0.5f, 0.5f}, {0.0f, BannerTop}, {200.0f, 200.0f});
     ui::Fill(star, Palette::Night, 100.0f);
@@ -351,6 +355,19 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
                                             Palette::ButtonSize));
     header->SetCollectAdsCaption(&BannerButton(banner, "CollectAdsButton", BannerBottom + 120.0f, 112.0f,
                                                Palette::DuskLight, Palette::Cream, "Icons/UI/ad", 42.0f));
+    // Under the doubling control: the video for it did not load. One line, shrunk rather than
+    // wrapped, so that it never runs into the control or out of the card.
+    LayoutRect& unavailable = ui::Box(banner, "AdsUnavailable", {0.5f, 0.5f}, {0.0f, BannerBottom + 20.0f},
+                                      {BannerWidth - 112.0f, 60.0f});
+    engine::Label& unavailableText = ui::Text(unavailable, Palette::SmallSize, Palette::Coral,
+                                              TextAlignment::Center, "Preview.Ads.Unavailable");
+    unavailableText.SetWrapping(false);
+    unavailableText.SetShrinkToFit(true);
+    // Written now: a hidden label is not started, and would otherwise stay empty until it shows.
+    if (auto* localized = unavailable.Object().GetComponent<UILocalization>())
+        localized->Localize();
+    unavailable.Object().SetActive(false);
+    header->SetAdsUnavailable(&unavailable.Object());
 
     header->SetColSeqHeader({Palette::Coral, Palette::Gold, Palette::Teal, Palette::Lavender});
     header->SetColSeqTitle({Palette::Gold, Palette::Coral, Palette::Teal});
