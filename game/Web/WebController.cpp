@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpForm.h"
 #include "engine/http/HttpRequest.h"
@@ -166,7 +167,7 @@ void WebController::UpdateLibraries()
 
 size_t WebController::TasksInFlight() const
 {
-    return m_Tasks.size() +
+    return m_Tasks.size() + m_Merges.size() +
            static_cast<size_t>(std::count_if(m_Parsing.begin(), m_Parsing.end(),
                                              [](const engine::JobHandle& parse) { return parse.Pending(); }));
 }
@@ -208,7 +209,8 @@ void WebController::ParseGetRounds(std::shared_ptr<const std::string> response)
     // The catalogue's IDs are taken here, on the main thread; the worker then reads nothing else.
     auto votes = std::make_unique<WorldVotes>(m_Database ? *m_Database : NoCatalogue());
     if (response->size() < BackgroundParseBytes) {
-        Merge(ParseBody(*response, std::move(votes)));
+        ParsedRounds parsed = ParseBody(*response, std::move(votes));
+        Merge(parsed);
         return;
     }
     // A large body is parsed off the main thread and merged on it when its votes are back. The
@@ -227,7 +229,7 @@ void WebController::ParseGetRounds(std::shared_ptr<const std::string> response)
                                 [this](ParsedRounds& parsed) { Merge(parsed); }, LifetimeWatch()));
 }
 
-void WebController::Merge(const ParsedRounds& parsed)
+void WebController::Merge(ParsedRounds& parsed)
 {
     // One line per response at most: a body that cannot be read, or the items it had to leave out.
     std::string endpoint = LastPiece(GetRoundsLink());
@@ -241,9 +243,31 @@ void WebController::Merge(const ParsedRounds& parsed)
         engine::Log::Info(endpoint + ": left out " + std::to_string(count) +
                           (count == 1 ? " malformed item (" : " malformed items (first: ") +
                           votes.FirstProblem() + ")");
-    if (m_Database && !parsed.records.empty())
-        RoundsMerge::Apply(*m_Database, parsed.records);
+    if (m_Database && !parsed.records.empty()) {
+        m_Merges.push_back(std::make_unique<RoundsMerge>(*m_Database, std::move(parsed.records)));
+        if (m_Merges.size() == 1)
+            ContinueMerge();
+        return;
+    }
     m_RoundsState = RoundsFetch::Fresh;
+}
+
+void WebController::ContinueMerge()
+{
+    if (m_Merges.empty())
+        return;
+    if (m_Merges.front()->Step(m_MergeBudget)) {
+        m_Merges.pop_front();
+        m_RoundsState = RoundsFetch::Fresh;
+    }
+    if (m_Merges.empty())
+        return;
+    // Posted work waits for the next frame's drain, and keeps the queue from looking idle to a
+    // driver that waits for quiet until the merge is done.
+    GetEngine().Queue().Post([this, watch = LifetimeWatch()] {
+        if (!watch.expired())
+            ContinueMerge();
+    });
 }
 
 WebController::RoundsFetch WebController::RoundsState()

@@ -3,10 +3,13 @@
 #include "engine/core/JobHandle.h"
 #include "game/Common/Singleton.h"
 #include "game/Library/Database.h"
+#include "game/Web/RoundsMerge.h"
 #include "game/Web/WebStatObj.h"
 #include "wire/StatsWire.h"
 
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,8 +72,13 @@ public:
     static const std::string& UpdateRoundLink();
     static const std::string& UpdateLibrariesLink();
 
-    // Requests still waiting for their answer, and merges still being prepared.
+    // Requests still waiting for their answer, and merges still being prepared or applied.
     size_t TasksInFlight() const;
+
+    // How much of a merge one frame does (RoundsMerge::Step); a merge larger than that goes on in
+    // the next frames. Tests set a number of units instead of time.
+    static constexpr RoundsMerge::Budget FrameMergeBudget{std::numeric_limits<size_t>::max(), 4.0};
+    void SetMergeBudget(RoundsMerge::Budget budget) { m_MergeBudget = budget; }
 
     // A response body read into the catalogue's votes, on whichever thread parsed it.
     struct ParsedRounds
@@ -92,7 +100,9 @@ private:
     void StartPost(const std::string& url, std::vector<std::pair<std::string, std::string>> fields);
     void OnGetRounds(const engine::HttpResponse& response);
     void ParseGetRounds(std::shared_ptr<const std::string> response);
-    void Merge(const ParsedRounds& parsed);
+    void Merge(ParsedRounds& parsed);
+    // The next slice of the oldest merge; what is left goes on at the next frame.
+    void ContinueMerge();
     void Finish(RequestTask* task);
     // Fixes the four addresses below for the run at their first use in it.
     static void FixLinks();
@@ -108,6 +118,9 @@ private:
     std::vector<std::unique_ptr<RequestTask>> m_Tasks;
     // Parses of large bodies whose merge is still to run.
     std::vector<engine::JobHandle> m_Parsing;
+    // Merges being applied, one slice a frame, oldest first.
+    std::deque<std::unique_ptr<RoundsMerge>> m_Merges;
+    RoundsMerge::Budget m_MergeBudget = FrameMergeBudget;
     RoundsFetch m_RoundsState = RoundsFetch::Waiting;
 };
 
