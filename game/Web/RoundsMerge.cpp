@@ -130,7 +130,7 @@ bool RoundsMerge::Step(const Budget& budget)
 
 size_t RoundsMerge::CountSome(size_t units)
 {
-    const size_t end = std::min({m_Records.size(), m_Next + units, m_Next + kRecordsPerStretch});
+    const size_t end = std::min(m_Records.size(), m_Next + std::min(units, kRecordsPerStretch));
     for (size_t i = m_Next; i < end; ++i) {
         auto it = m_FirstPack.find(m_Records[i].L_ID);
         if (it == m_FirstPack.end()) {
@@ -160,7 +160,7 @@ size_t RoundsMerge::CountSome(size_t units)
 size_t RoundsMerge::GroupSome(size_t units)
 {
     constexpr uint32_t none = UINT32_MAX;
-    const size_t end = std::min({m_Records.size(), m_Next + units, m_Next + kRecordsPerStretch});
+    const size_t end = std::min(m_Records.size(), m_Next + std::min(units, kRecordsPerStretch));
     for (size_t i = m_Next; i < end; ++i)
         if (m_PackOf[i] != none)
             m_Grouped[m_Fill[m_PackOf[i]]++] = static_cast<uint32_t>(i);
@@ -196,7 +196,7 @@ size_t RoundsMerge::ApplySome(size_t units)
             m_PackTouched = false;
             m_Next = first;
         }
-        const size_t end = std::min({last, m_Next + (units - used), m_Next + (kRecordsPerStretch - used)});
+        const size_t end = std::min(last, m_Next + std::min(units, kRecordsPerStretch) - used);
         for (size_t k = m_Next; k < end; ++k) {
             // A pack's records lie all over the response; asking for the next ones early hides
             // most of the wait for memory.

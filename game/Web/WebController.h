@@ -59,7 +59,13 @@ public:
     void UpdateLibraries();
 
     Library::Database* Database() const { return m_Database; }
-    void SetDatabase(Library::Database* database) { m_Database = database; }
+    // A merge into the catalogue being replaced is dropped, with what it wrote.
+    void SetDatabase(Library::Database* database)
+    {
+        if (database != m_Database)
+            m_Merges.clear();
+        m_Database = database;
+    }
 
     // The service's base address (scheme and host, no trailing slash): the override when one is
     // set (--service-url), else $DUALMIND_SERVICE_URL, else the build setting. Fixed for a run at

@@ -85,7 +85,7 @@ struct SaveStore::Db
     bool refused = false;
     // The open batch: its records as they are to be kept, and what memory held for each before
     // the batch wrote it (nullopt: nothing), to give back should the batch be abandoned.
-    std::map<std::string, std::string, std::less<>> batch;
+    std::map<std::string, std::string, std::less<>> openBatch;
     std::map<std::string, std::optional<std::string>, std::less<>> beforeBatch;
 
     bool Persistent() const { return !prefix.empty() && !refused; }
@@ -169,7 +169,7 @@ bool SaveStore::Write(std::string_view key, std::string_view text)
     m_Db->records[k] = std::string(text);
     // A record of the open batch written meanwhile: the batch keeps the newer text, and an
     // abandoned batch leaves it in place.
-    if (auto pending = m_Db->batch.find(k); pending != m_Db->batch.end()) {
+    if (auto pending = m_Db->openBatch.find(k); pending != m_Db->openBatch.end()) {
         pending->second = std::string(text);
         m_Db->beforeBatch[k] = std::string(text);
     }
@@ -228,7 +228,7 @@ bool SaveStore::BeginBatch()
 {
     if (InBatch())
         return false;
-    m_Db->batch.clear();
+    m_Db->openBatch.clear();
     m_Db->beforeBatch.clear();
     m_BatchRecords = 0;
     return true;
@@ -247,7 +247,7 @@ bool SaveStore::AddToBatch(std::string_view key, std::string_view text)
             it == m_Db->records.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
     m_Db->records[k] = std::string(text);
-    m_Db->batch[k] = std::string(text);
+    m_Db->openBatch[k] = std::string(text);
     ++m_BatchRecords;
     return true;
 }
@@ -256,8 +256,8 @@ bool SaveStore::CommitBatch()
 {
     if (!InBatch())
         return false;
-    std::vector<std::pair<std::string, std::string>> records(m_Db->batch.begin(), m_Db->batch.end());
-    m_Db->batch.clear();
+    std::vector<std::pair<std::string, std::string>> records(m_Db->openBatch.begin(), m_Db->openBatch.end());
+    m_Db->openBatch.clear();
     m_Db->beforeBatch.clear();
     m_BatchRecords = -1;
     return SaveMany(records);
@@ -277,7 +277,7 @@ void SaveStore::RollBackBatch()
         else
             m_Db->records.erase(key);
     }
-    m_Db->batch.clear();
+    m_Db->openBatch.clear();
     m_Db->beforeBatch.clear();
     m_BatchRecords = -1;
 }

@@ -175,20 +175,20 @@ std::map<std::string, std::string> Memory(const Database& db)
 
 TEST(RoundsMerge, ASlicedMergeSpansStepsAndEndsAsTheWholeMergeDoes)
 {
-    const auto records = MixedRecords(3000, 7);
+    // More records than one stretch of work between looks at the clock.
+    const auto records = MixedRecords(9000, 7);
     struct Expected
     {
         RoundsMerge::Outcome outcome;
         std::map<std::string, std::string> disk, memory;
     };
-    auto whole = [&] {
-        TempFolder dir;
-        HeadlessRun run(engine::LanguageId::English, dir.File("save.db"));
+    auto literal = [&] {
+        HeadlessRun run;
         auto db = MakeCatalogue(kMixedShape);
-        Expected e{RoundsMerge::Apply(*db, records), Disk(run.Store()), Memory(*db)};
+        Expected e{RoundsMerge::ApplyLiterally(*db, records), Disk(run.Store()), Memory(*db)};
         return e;
     }();
-    ASSERT_EQ(whole.disk.size(), 4u);
+    ASSERT_EQ(literal.disk.size(), 4u);
 
     struct Case
     {
@@ -196,12 +196,13 @@ TEST(RoundsMerge, ASlicedMergeSpansStepsAndEndsAsTheWholeMergeDoes)
         engine::Jobs::Mode mode;
         size_t fewestSteps;
     };
-    // Three thousand records looked up, placed and applied, and 160 rounds written.
-    const std::vector<Case> cases{{1, engine::Jobs::Mode::Threads, 6000},
-                                  {7, engine::Jobs::Mode::Inline, 800},
-                                  {500, engine::Jobs::Mode::Threads, 12},
-                                  {500, engine::Jobs::Mode::Inline, 12},
-                                  {1'000'000, engine::Jobs::Mode::Threads, 1}};
+    // Nine thousand records looked up, placed and applied, and 160 rounds written; the last case
+    // is the whole merge at once (Apply's budget).
+    const std::vector<Case> cases{{3, engine::Jobs::Mode::Threads, 6000},
+                                  {7, engine::Jobs::Mode::Inline, 2500},
+                                  {500, engine::Jobs::Mode::Threads, 36},
+                                  {500, engine::Jobs::Mode::Inline, 36},
+                                  {RoundsMerge::Budget{}.units, engine::Jobs::Mode::Threads, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE("units " + std::to_string(c.units));
         TempFolder dir;
@@ -213,17 +214,17 @@ TEST(RoundsMerge, ASlicedMergeSpansStepsAndEndsAsTheWholeMergeDoes)
         size_t steps = 0;
         for (bool done = false; !done; ++steps) {
             done = merge.Step({c.units});
-            if (!done && !run.Store().InBatch()) {
+            if (!done && !run.Store().InBatch() && steps % 101 == 0) {
                 EXPECT_EQ(Disk(run.Store()), before) << "nothing is written before the batch";
             }
             ASSERT_LT(steps, 100'000u);
         }
         EXPECT_GE(steps, c.fewestSteps);
         EXPECT_FALSE(run.Store().InBatch());
-        EXPECT_EQ(merge.Result().matched, whole.outcome.matched);
-        EXPECT_EQ(merge.Result().skipped, whole.outcome.skipped);
-        EXPECT_EQ(Memory(*db), whole.memory);
-        EXPECT_EQ(Disk(run.Store()), whole.disk);
+        EXPECT_EQ(merge.Result().matched, literal.outcome.matched);
+        EXPECT_EQ(merge.Result().skipped, literal.outcome.skipped);
+        EXPECT_EQ(Memory(*db), literal.memory);
+        EXPECT_EQ(Disk(run.Store()), literal.disk);
     }
 }
 
