@@ -46,9 +46,9 @@ void SetCounts(Round& round, const WebStatObj& record)
 }
 
 // Units of one stretch of work between looks at the clock: well under a millisecond each.
-constexpr size_t kRecordsPerStretch = 4096;
+constexpr size_t kRecordsPerStretch = 2048;
 // Rounds written per stretch; their packs are serialised side by side.
-constexpr size_t kRoundsPerStretch = 8192;
+constexpr size_t kRoundsPerStretch = 2048;
 // Another thread pays for handing work over from about this many rounds on.
 constexpr size_t kRoundsPerThread = 2000;
 
@@ -116,6 +116,10 @@ bool RoundsMerge::Step(const Budget& budget)
             break;
         case Phase::Write:
             used = WriteSome(left);
+            break;
+        case Phase::Commit:
+            Finish();
+            used = 1;
             break;
         case Phase::Done:
             break;
@@ -264,7 +268,7 @@ size_t RoundsMerge::WriteSome(size_t units)
         }
     }
     if (m_Next == m_Touched.size())
-        Finish();
+        m_Phase = Phase::Commit;
     return std::max<size_t>(rounds, 1);
 }
 

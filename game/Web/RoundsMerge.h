@@ -68,10 +68,11 @@ public:
 private:
     enum class Phase
     {
-        Count, // which pack each record names, and how many each pack gets
-        Group, // the records placed by pack, response order kept within a pack
-        Apply, // counts set, pack by pack
-        Write, // packs serialised and written to the open batch
+        Count,  // which pack each record names, and how many each pack gets
+        Group,  // the records placed by pack, response order kept within a pack
+        Apply,  // counts set, pack by pack
+        Write,  // packs serialised and written to the open batch
+        Commit, // the batch committed, in a step of its own when the budget runs out before
         Done
     };
 

@@ -21,8 +21,6 @@ class HttpResponse;
 
 namespace Quillmere::Web {
 
-class WorldVotes;
-
 // The client of the statistics service: fetches the world votes once per run and merges them into
 // the packs, posts each new vote, and on demand publishes the pack names. Fire and forget: nothing
 // is retried, failures are logged and otherwise ignored.
@@ -83,7 +81,7 @@ public:
 
     // How much of a merge one frame does (RoundsMerge::Step); a merge larger than that goes on in
     // the next frames. Tests set a number of units instead of time.
-    static constexpr RoundsMerge::Budget FrameMergeBudget{std::numeric_limits<size_t>::max(), 4.0};
+    static constexpr RoundsMerge::Budget FrameMergeBudget{std::numeric_limits<size_t>::max(), 3.0};
     void SetMergeBudget(RoundsMerge::Budget budget) { m_MergeBudget = budget; }
 
     // A response body read into the catalogue's votes, on whichever thread parsed it.
@@ -91,7 +89,9 @@ public:
     {
         bool ok = false;
         std::string error;
-        std::unique_ptr<WorldVotes> votes;
+        // Items that were no good record: how many, and the first one's description.
+        size_t problems = 0;
+        std::string firstProblem;
         // One record per round that got one, with its last counts (WorldVotes::Final).
         std::vector<WebStatObj> records;
     };
