@@ -28,8 +28,6 @@ struct Block
 std::vector<std::string> DocumentFiles()
 {
     std::vector<std::string> files{std::string(DUALMIND_SOURCE_DIR) + "/README.md"};
-    // A path joined rather than a concatenated string: g++ 12 reports a false overread on the
-    // latter for some lengths of the source folder's name.
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(DUALMIND_SOURCE_DIR) / "docs"))
         if (entry.path().extension() == ".md")
