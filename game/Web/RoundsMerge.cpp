@@ -1,6 +1,5 @@
 #include "game/Web/RoundsMerge.h"
 
-#include "engine/core/Jobs.h"
 #include "engine/json/Mapper.h"
 #include "engine/save/SaveData.h"
 
@@ -47,31 +46,10 @@ void SetCounts(Round& round, const WebStatObj& record)
 
 // Units of one stretch of work between looks at the clock: well under a millisecond each.
 constexpr size_t kRecordsPerStretch = 2048;
-// Rounds written per stretch; their packs are serialised side by side.
+// Rounds written per stretch. Their packs are serialised here, on the main thread: handing them
+// to the engine's job threads made the total shorter but a frame longer, as a slice then waits for
+// the slowest thread, and on a busy machine that may be a thread that is not running at all.
 constexpr size_t kRoundsPerStretch = 2048;
-// Another thread pays for handing work over from about this many rounds on.
-constexpr size_t kRoundsPerThread = 2000;
-
-// The record text of each pack, as Save() would write it. Many rounds' worth is shared among a
-// few threads of the engine's jobs; that is only for packs that nothing changes meanwhile, as the
-// caller waits here for all of them.
-std::vector<std::string> SerialiseSideBySide(const std::vector<Pack*>& packs)
-{
-    std::vector<std::string> texts(packs.size());
-    size_t rounds = 0;
-    for (const Pack* pack : packs)
-        rounds += pack->Rounds().size();
-    auto work = [&](size_t i) { texts[i] = engine::json::ToJson(packs[i]->SavedInformation()); };
-    size_t threads = 1 + rounds / kRoundsPerThread;
-    if (engine::Jobs* jobs = engine::Jobs::Current()) {
-        jobs->ForEach(packs.size(), threads, work);
-    } else {
-        for (size_t i = 0; i < packs.size(); ++i)
-            work(i);
-    }
-    return texts;
-}
-
 } // namespace
 
 RoundsMerge::RoundsMerge(Quillmere::Library::Database& database, std::vector<WebStatObj> records)
@@ -254,13 +232,13 @@ size_t RoundsMerge::WriteSome(size_t units)
         rounds += size;
     }
     if (!m_WriteFailed) {
-        std::vector<std::string> texts = SerialiseSideBySide(group);
         for (size_t i = 0; i < group.size() && !m_WriteFailed; ++i) {
+            const std::string text = engine::json::ToJson(group[i]->SavedInformation());
             if (!m_Batch) {
                 // No batch of its own (another one is open, or the store cannot begin one): each
                 // pack is saved like any other record, inside the open batch if there is one.
-                store.SaveText(group[i]->SaveKey(), texts[i]);
-            } else if (!store.AddToBatch(group[i]->SaveKey(), texts[i])) {
+                store.SaveText(group[i]->SaveKey(), text);
+            } else if (!store.AddToBatch(group[i]->SaveKey(), text)) {
                 // The store took the batch back and said why; the counts stay in memory.
                 m_Batch = false;
                 m_WriteFailed = true;

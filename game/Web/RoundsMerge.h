@@ -24,7 +24,7 @@ namespace Quillmere::Web {
 // all of it; the store's transaction stays open from the first pack written to the commit, and
 // the game's own saves meanwhile join it. A pack is serialised and written in the same slice,
 // so a save of the game between slices is never overwritten by an older text. Runs on the main
-// thread; while a slice waits, the engine's jobs may serialise its packs on other threads.
+// thread, the whole of it; the parse that makes its records runs as a job.
 class RoundsMerge
 {
 public:
