@@ -39,12 +39,12 @@ void BindKeys(KeyBindings& keys)
     keys.Bind("Space", "GameplayInterface/SkipButton");
     keys.Bind("D", "WelcomeInterface/Play/DailyButton");
 
-    for (const char* path :
-         {"RateAppInterface/Card/Later", "PreviewInterface/BuyDialogueGroup/Cancel",
-          "PreviewInterface/Actions/Close",
-          // Over the results banner Escape collects: leaving must never drop the reward.
-          "HeaderPreview/CollectButton", "GameplayInterface/BackButton", "SettingsInterface/Back",
-          "SelectorInterface/Back", "WelcomeInterface/Exit/CancelButton", "WelcomeInterface/Play/ExitButton"})
+    for (const char* path : {"RateAppInterface/Card/Later", "PreviewInterface/BuyDialogueGroup/Cancel",
+                             "PreviewInterface/Actions/Close",
+                             // Over the results banner Escape collects: leaving must never drop the reward.
+                             "HeaderPreview/CollectButton", "GameplayInterface/BackButton",
+                             "SettingsInterface/Back", "ProfileInterface/Back", "SelectorInterface/Back",
+                             "WelcomeInterface/Exit/CancelButton", "WelcomeInterface/Play/ExitButton"})
         keys.Bind("Escape", path);
     for (const char* path :
          {"RateAppInterface/Card/Rate", "PreviewInterface/BuyDialogueGroup/Confirm",

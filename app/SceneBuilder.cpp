@@ -4,6 +4,7 @@
 #include "app/Screens/CoinsScreen.h"
 #include "app/Screens/GameplayScreen.h"
 #include "app/Screens/PreviewScreen.h"
+#include "app/Screens/ProfileScreen.h"
 #include "app/Screens/RateScreen.h"
 #include "app/Screens/ScreenSet.h"
 #include "app/Screens/SelectorScreen.h"
@@ -25,6 +26,7 @@
 #include "game/Gameplay/Gameplay.h"
 #include "game/Interface/CameraInterface.h"
 #include "game/Interface/MenuInterface.h"
+#include "game/Interface/ProfileInterface.h"
 #include "game/Localization/LocalizationService.h"
 #include "game/RateApp/RateApp.h"
 #include "game/Settings/Settings.h"
@@ -50,6 +52,7 @@ void BuildManagers(ScreenSet& set)
     set.menu = &Manager<Quillmere::Interface::MenuInterface>(scene, "MenuInterface");
     set.gameplayFlow = &Manager<Quillmere::Gameplay::Gameplay>(scene, "Gameplay");
     set.gameplayFlow->SetMenuInterface(set.menu);
+    set.gameplayFlow->SetDatabase(set.database);
     set.ads = &Manager<Quillmere::Ads::Ads>(scene, "Ads");
     set.rateApp = &Manager<Quillmere::RateApp::RateApp>(scene, "RateApp");
 }
@@ -129,6 +132,7 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
     // Back to front: the title, the menus, the game, then what opens over everything.
     BuildWelcomeScreen(set);
     BuildSelectorScreen(set);
+    BuildProfileScreen(set);
     BuildPreviewScreen(set);
     BuildGameplayScreen(set);
     BuildSettingsScreen(set);
@@ -137,6 +141,7 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
 
     LinkWelcomeScreen(set);
     LinkSelectorScreen(set);
+    LinkProfileScreen(set);
     LinkPreviewScreen(set);
     LinkGameplayScreen(set);
     LinkSettingsScreen(set);
@@ -147,6 +152,7 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
     set.menu->SetSelector(set.selector);
     set.menu->SetPreview(set.preview);
     set.menu->SetSettings(set.settings);
+    set.menu->SetProfile(set.profile);
     set.ads->Rewarded().SetPreview(set.preview);
     AddClickSounds(*set.canvasRoot);
 

@@ -52,6 +52,12 @@ rounds=$(grep -c '"id": "R-' "$root/assets/packs/everyday.json")
     echo "wait 3"
   done
   echo "screenshot $out/results.png"
+  # Collect, then the profile over the pack just played.
+  echo "key Escape"
+  echo "wait 1.5"
+  echo "tap SelectorInterface/Profile"
+  echo "wait 1.5"
+  echo "screenshot $out/profile.png"
   echo "quit"
 } >"$work/shots.script"
 "$game" --headless --script "$work/shots.script" --data-dir "$work/data" --service-url "$url" --seed 3 >/dev/null 2>"$work/game.log" \

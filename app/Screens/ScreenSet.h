@@ -44,6 +44,7 @@ class HeaderPreview;
 class SettingsInterface;
 class RateAppInterface;
 class CoinsInterface;
+class ProfileInterface;
 } // namespace Quillmere::Interface
 class SoundController;
 
@@ -71,6 +72,7 @@ struct ScreenSet
     Quillmere::Interface::GameplayInterface* gameplay = nullptr; // GameplayScreen
     Quillmere::Interface::HeaderPreview* header = nullptr;       // GameplayScreen (results banner)
     Quillmere::Interface::SettingsInterface* settings = nullptr; // SettingsScreen
+    Quillmere::Interface::ProfileInterface* profile = nullptr;   // ProfileScreen
     Quillmere::Interface::CoinsInterface* coins = nullptr;       // CoinsScreen (over the menus)
     Quillmere::Interface::RateAppInterface* rate = nullptr;      // RateScreen (over everything)
     Quillmere::Ads::AdsBannerOffset* bannerOffset = nullptr;     // made by SceneBuilder last

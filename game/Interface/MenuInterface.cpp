@@ -32,10 +32,16 @@ template <class Leave, class Arrive> void MenuInterface::Navigate(Leave leave, A
         .Link(*this);
 }
 
+void MenuInterface::HideOwnScreens()
+{
+    HideScreen(m_Profile);
+}
+
 void MenuInterface::ShowWelcome()
 {
     Navigate(
         [this] {
+            HideOwnScreens();
             HideScreen(m_Gameplay);
             HideScreen(m_Selector);
             HideScreen(m_Settings);
@@ -55,6 +61,7 @@ void MenuInterface::ShowSelector()
         m_Gameplay->NullLibrary();
     Navigate(
         [this] {
+            HideOwnScreens();
             HideScreen(m_Gameplay);
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
@@ -71,6 +78,7 @@ void MenuInterface::ShowSettings()
 {
     Navigate(
         [this] {
+            HideOwnScreens();
             HideScreen(m_Gameplay);
             HideScreen(m_Selector);
             HideScreen(m_Welcome);
@@ -87,6 +95,7 @@ void MenuInterface::ShowGameplay(Library::Library* library, bool continuePackage
 {
     Navigate(
         [this] {
+            HideOwnScreens();
             HideScreen(m_Selector);
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
@@ -103,6 +112,7 @@ void MenuInterface::ShowDaily(Library::Library* library, Library::Rounds::Round*
 {
     Navigate(
         [this] {
+            HideOwnScreens();
             HideScreen(m_Selector);
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
@@ -110,6 +120,23 @@ void MenuInterface::ShowDaily(Library::Library* library, Library::Rounds::Round*
         [this, library, round] {
             if (m_Gameplay)
                 m_Gameplay->ShowDaily(library, round);
+            if (m_Camera)
+                m_Camera->ColorGameplay();
+        });
+}
+
+void MenuInterface::ShowProfile()
+{
+    Navigate(
+        [this] {
+            HideScreen(m_Gameplay);
+            HideScreen(m_Selector);
+            HideScreen(m_Settings);
+            HideScreen(m_Welcome);
+        },
+        [this] {
+            if (m_Profile)
+                m_Profile->Show();
             if (m_Camera)
                 m_Camera->ColorGameplay();
         });

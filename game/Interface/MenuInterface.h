@@ -34,6 +34,8 @@ public:
     void ShowPreview(Library::Library* library);
     // Opens the gameplay screen on the round of the day.
     void ShowDaily(Library::Library* library, Library::Rounds::Round* round);
+    // Opens the comparison of the player's answers with the world's.
+    void ShowProfile();
 
     void SetGameplay(GameplayInterface* gameplay) { m_Gameplay = gameplay; }
     void SetSelector(SelectorInterface* selector) { m_Selector = selector; }
@@ -41,12 +43,15 @@ public:
     void SetWelcome(InterfaceBase* welcome) { m_Welcome = welcome; }
     void SetPreview(PreviewInterface* preview) { m_Preview = preview; }
     void SetCamera(CameraInterface* camera) { m_Camera = camera; }
+    void SetProfile(InterfaceBase* profile) { m_Profile = profile; }
 
 protected:
     void OnStarted() override;
 
 private:
     template <class Leave, class Arrive> void Navigate(Leave leave, Arrive arrive);
+    // The screens of ours beside the top-level ones: every move leaves them.
+    void HideOwnScreens();
 
     GameplayInterface* m_Gameplay = nullptr;
     SelectorInterface* m_Selector = nullptr;
@@ -54,6 +59,7 @@ private:
     InterfaceBase* m_Welcome = nullptr;
     PreviewInterface* m_Preview = nullptr;
     CameraInterface* m_Camera = nullptr;
+    InterfaceBase* m_Profile = nullptr;
 };
 
 } // namespace Quillmere::Interface

@@ -58,6 +58,17 @@ const std::vector<CodeKey>& MessageTableCheck::CodeKeys()
         {"Preview.Details.Complete", {"the rounds in the pack"}, {}},
         {"Gameplay.Results.CollectAmount", {"the pack's reward in coins"}, {}},
         {"Gameplay.Results.CollectAdsAmount", {"the pack's reward with an advertisement"}, {}},
+        {"Profile.Summary",
+         {"the share of the answered rounds that sided with the majority, in percent",
+          "the answered rounds that have world votes"},
+         {}},
+        {"Profile.Contrarian.Note",
+         {"the share of the world that picked the same answer, in percent", "the pack's name"},
+         {}},
+        {"Profile.Pack",
+         {"the pack's answered rounds that sided with the majority",
+          "the pack's answered rounds that have world votes", "that share in percent"},
+         {}},
     };
     return keys;
 }
