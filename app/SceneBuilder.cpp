@@ -3,6 +3,8 @@
 #include "app/Palette.h"
 #include "app/Screens/CoinsScreen.h"
 #include "app/Screens/GameplayScreen.h"
+#include "app/Screens/PartyScreen.h"
+#include "app/Screens/PartySetupScreen.h"
 #include "app/Screens/PreviewScreen.h"
 #include "app/Screens/ProfileScreen.h"
 #include "app/Screens/RateScreen.h"
@@ -26,6 +28,8 @@
 #include "game/Gameplay/Gameplay.h"
 #include "game/Interface/CameraInterface.h"
 #include "game/Interface/MenuInterface.h"
+#include "game/Interface/PartyInterface.h"
+#include "game/Interface/PartySetupInterface.h"
 #include "game/Interface/ProfileInterface.h"
 #include "game/Localization/LocalizationService.h"
 #include "game/RateApp/RateApp.h"
@@ -133,6 +137,8 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
     BuildWelcomeScreen(set);
     BuildSelectorScreen(set);
     BuildProfileScreen(set);
+    BuildPartySetupScreen(set);
+    BuildPartyScreen(set);
     BuildPreviewScreen(set);
     BuildGameplayScreen(set);
     BuildSettingsScreen(set);
@@ -142,6 +148,8 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
     LinkWelcomeScreen(set);
     LinkSelectorScreen(set);
     LinkProfileScreen(set);
+    LinkPartySetupScreen(set);
+    LinkPartyScreen(set);
     LinkPreviewScreen(set);
     LinkGameplayScreen(set);
     LinkSettingsScreen(set);
@@ -153,6 +161,8 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
     set.menu->SetPreview(set.preview);
     set.menu->SetSettings(set.settings);
     set.menu->SetProfile(set.profile);
+    set.menu->SetPartySetup(set.partySetup);
+    set.menu->SetParty(set.party);
     set.ads->Rewarded().SetPreview(set.preview);
     AddClickSounds(*set.canvasRoot);
 
@@ -162,6 +172,7 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
     SceneRefs refs;
     refs.canvas = set.canvas;
     refs.camera = set.camera;
+    refs.textTargets.push_back(set.partySetup);
     return refs;
 }
 

@@ -58,6 +58,22 @@ rounds=$(grep -c '"id": "R-' "$root/assets/packs/everyday.json")
   echo "tap SelectorInterface/Profile"
   echo "wait 1.5"
   echo "screenshot $out/profile.png"
+  # Three friends on the first pack: named, then each picks in turn, then the reveal.
+  echo "key Escape"
+  echo "wait 1.5"
+  echo "tap SelectorInterface/Party"
+  echo "wait 1.5"
+  for name in 1:Anna 2:Ben 3:Cleo; do
+    [ "${name%%:*}" -eq 3 ] && echo "tap PartySetupInterface/Players/Add"
+    echo "tap PartySetupInterface/Players/Player_${name%%:*}/Name"
+    echo "type ${name#*:}"
+    echo "key Enter"
+  done
+  echo "tap PartySetupInterface/Play"
+  echo "wait 1.5"
+  for pick in Up Down Up; do echo "key Enter"; echo "key $pick"; done
+  echo "settle"
+  echo "screenshot $out/party-reveal.png"
   echo "quit"
 } >"$work/shots.script"
 "$game" --headless --script "$work/shots.script" --data-dir "$work/data" --service-url "$url" --seed 3 >/dev/null 2>"$work/game.log" \

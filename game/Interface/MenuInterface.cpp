@@ -32,9 +32,29 @@ template <class Leave, class Arrive> void MenuInterface::Navigate(Leave leave, A
         .Link(*this);
 }
 
-void MenuInterface::HideOwnScreens()
+void MenuInterface::HideOwnScreens(InterfaceBase* target)
 {
-    HideScreen(m_Profile);
+    for (InterfaceBase* screen : {m_Profile, m_PartySetup, m_Party})
+        if (screen != target)
+            HideScreen(screen);
+}
+
+void MenuInterface::ShowOwnScreen(InterfaceBase* target)
+{
+    Navigate(
+        [this, target] {
+            HideOwnScreens(target);
+            HideScreen(m_Gameplay);
+            HideScreen(m_Selector);
+            HideScreen(m_Settings);
+            HideScreen(m_Welcome);
+        },
+        [this, target] {
+            if (target)
+                target->Show();
+            if (m_Camera)
+                m_Camera->ColorGameplay();
+        });
 }
 
 void MenuInterface::ShowWelcome()
@@ -127,19 +147,17 @@ void MenuInterface::ShowDaily(Library::Library* library, Library::Rounds::Round*
 
 void MenuInterface::ShowProfile()
 {
-    Navigate(
-        [this] {
-            HideScreen(m_Gameplay);
-            HideScreen(m_Selector);
-            HideScreen(m_Settings);
-            HideScreen(m_Welcome);
-        },
-        [this] {
-            if (m_Profile)
-                m_Profile->Show();
-            if (m_Camera)
-                m_Camera->ColorGameplay();
-        });
+    ShowOwnScreen(m_Profile);
+}
+
+void MenuInterface::ShowPartySetup()
+{
+    ShowOwnScreen(m_PartySetup);
+}
+
+void MenuInterface::ShowParty()
+{
+    ShowOwnScreen(m_Party);
 }
 
 void MenuInterface::ShowPreview(Library::Library* library)

@@ -36,6 +36,9 @@ public:
     void ShowDaily(Library::Library* library, Library::Rounds::Round* round);
     // Opens the comparison of the player's answers with the world's.
     void ShowProfile();
+    // Opens the pass-and-play setup, and the party's own screen.
+    void ShowPartySetup();
+    void ShowParty();
 
     void SetGameplay(GameplayInterface* gameplay) { m_Gameplay = gameplay; }
     void SetSelector(SelectorInterface* selector) { m_Selector = selector; }
@@ -44,14 +47,18 @@ public:
     void SetPreview(PreviewInterface* preview) { m_Preview = preview; }
     void SetCamera(CameraInterface* camera) { m_Camera = camera; }
     void SetProfile(InterfaceBase* profile) { m_Profile = profile; }
+    void SetPartySetup(InterfaceBase* setup) { m_PartySetup = setup; }
+    void SetParty(InterfaceBase* party) { m_Party = party; }
 
 protected:
     void OnStarted() override;
 
 private:
     template <class Leave, class Arrive> void Navigate(Leave leave, Arrive arrive);
-    // The screens of ours beside the top-level ones: every move leaves them.
-    void HideOwnScreens();
+    // The screens of ours beside the top-level ones: every move leaves them, but for its target.
+    void HideOwnScreens(InterfaceBase* target = nullptr);
+    // A move to one of those: every other screen fades out, then the target fades in.
+    void ShowOwnScreen(InterfaceBase* target);
 
     GameplayInterface* m_Gameplay = nullptr;
     SelectorInterface* m_Selector = nullptr;
@@ -60,6 +67,8 @@ private:
     PreviewInterface* m_Preview = nullptr;
     CameraInterface* m_Camera = nullptr;
     InterfaceBase* m_Profile = nullptr;
+    InterfaceBase* m_PartySetup = nullptr;
+    InterfaceBase* m_Party = nullptr;
 };
 
 } // namespace Quillmere::Interface
