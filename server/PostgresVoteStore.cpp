@@ -11,7 +11,8 @@ namespace stats {
 namespace {
 
 // 2: each round records the transaction that last changed it, for the change feed.
-constexpr int SchemaVersion = 2;
+// 3: the counts are kept per writer slot (dualmind_counts), so instances never wait for each other.
+constexpr int SchemaVersion = 3;
 
 // Every vote batch notifies this channel in its own transaction, so a listener hears of it only
 // once it is committed.
@@ -19,6 +20,13 @@ constexpr const char* ChangeChannel = "dualmind_votes";
 
 // Instances that start together would race each other's CREATE ... IF NOT EXISTS (which is not
 // atomic in PostgreSQL); one lock, held to the end of this transaction, lets them take turns.
+//
+// A round's counts are the sums of its rows in dualmind_counts, one row per writer slot. Each
+// instance's writer holds a slot of its own while it is connected, so two instances voting on the
+// same round update different rows: a row lock is held until the commit is on disk, and with one
+// row per round every instance's commit would wait for the others'. The rounds' own count columns
+// are those of schema 2; whatever is in them is moved into slot 0 here (nothing, after the first
+// start on schema 3).
 constexpr const char* SchemaSql = R"sql(
 SELECT pg_advisory_xact_lock(5071237);
 CREATE TABLE IF NOT EXISTS dualmind_schema (version INTEGER NOT NULL);
@@ -32,6 +40,20 @@ CREATE TABLE IF NOT EXISTS dualmind_rounds (
 );
 ALTER TABLE dualmind_rounds ADD COLUMN IF NOT EXISTS changed_by xid8 NOT NULL DEFAULT pg_current_xact_id();
 CREATE INDEX IF NOT EXISTS dualmind_rounds_changed_by ON dualmind_rounds (changed_by);
+CREATE TABLE IF NOT EXISTS dualmind_counts (
+    round_id    BIGINT  NOT NULL,
+    slot        INTEGER NOT NULL,
+    votes_total BIGINT  NOT NULL DEFAULT 0,
+    votes_a     BIGINT  NOT NULL DEFAULT 0,
+    changed_by  xid8    NOT NULL DEFAULT pg_current_xact_id(),
+    PRIMARY KEY (round_id, slot)
+);
+CREATE INDEX IF NOT EXISTS dualmind_counts_changed_by ON dualmind_counts (changed_by);
+INSERT INTO dualmind_counts (round_id, slot, votes_total, votes_a)
+    SELECT id, 0, votes_total, votes_a FROM dualmind_rounds WHERE votes_total <> 0 OR votes_a <> 0
+    ON CONFLICT (round_id, slot) DO UPDATE SET votes_total = dualmind_counts.votes_total + excluded.votes_total,
+        votes_a = dualmind_counts.votes_a + excluded.votes_a, changed_by = pg_current_xact_id();
+UPDATE dualmind_rounds SET votes_total = 0, votes_a = 0 WHERE votes_total <> 0 OR votes_a <> 0;
 CREATE TABLE IF NOT EXISTS dualmind_libraries (
     l_id    BYTEA PRIMARY KEY,
     name_en TEXT NOT NULL,
@@ -39,24 +61,44 @@ CREATE TABLE IF NOT EXISTS dualmind_libraries (
 );
 )sql";
 
-// New rounds get their IDs in the order of the batch, so they are listed in the order first voted.
-// The notification is part of the same statement, hence of the same transaction.
-constexpr const char* AddVotesSql =
-    "WITH up AS (INSERT INTO dualmind_rounds (l_id, r_id, votes_total, votes_a) "
-    "SELECT l, r, t, a FROM unnest($1::bytea[], $2::bytea[], $3::bigint[], $4::bigint[]) "
-    "WITH ORDINALITY AS batch (l, r, t, a, n) ORDER BY n "
-    "ON CONFLICT (l_id, r_id) DO UPDATE SET votes_total = dualmind_rounds.votes_total + "
-    "excluded.votes_total, "
-    "votes_a = dualmind_rounds.votes_a + excluded.votes_a, changed_by = pg_current_xact_id() "
-    "RETURNING 1) "
+// A writer slot no other connected writer holds: a session lock, let go when the connection ends.
+// Slots only keep writers apart; any slot counts correctly, so when all are taken one is shared.
+constexpr const char* ClaimSlotSql =
+    "SELECT s FROM generate_series(0, 1023) AS s WHERE pg_try_advisory_lock(5071238, s) LIMIT 1";
+
+// A batch is one transaction of two statements, sent together (pipeline mode) and committed once
+// both have answered. New rounds get their IDs in the order of the batch, so they are listed in
+// the order first voted, but are inserted in the order of their keys: two instances creating the
+// same rounds at once then wait for each other in one order, never in a cycle. A round another
+// instance creates at the same moment is simply there.
+constexpr const char* AddRoundsSql =
+    "INSERT INTO dualmind_rounds (id, l_id, r_id) "
+    "SELECT id, l, r FROM (SELECT nextval('dualmind_rounds_id_seq') AS id, l, r FROM "
+    "(SELECT l, r FROM unnest($1::bytea[], $2::bytea[]) WITH ORDINALITY AS batch (l, r, n) "
+    "WHERE NOT EXISTS (SELECT 1 FROM dualmind_rounds d WHERE d.l_id = batch.l AND d.r_id = batch.r) "
+    "ORDER BY n) AS fresh) AS numbered ORDER BY l, r "
+    "ON CONFLICT (l_id, r_id) DO NOTHING";
+// The second statement sees every round, the first statement's and any committed meanwhile (each
+// statement has a snapshot of its own). Its rows are locked in the order of the rounds' IDs. The
+// notification is part of the transaction, so it is sent only once the batch is committed.
+constexpr const char* AddCountsSql =
+    "WITH up AS (INSERT INTO dualmind_counts (round_id, slot, votes_total, votes_a) "
+    "SELECT r.id, $5::integer, b.t, b.a FROM unnest($1::bytea[], $2::bytea[], $3::bigint[], $4::bigint[]) "
+    "AS b (l, r, t, a) JOIN dualmind_rounds r ON r.l_id = b.l AND r.r_id = b.r ORDER BY r.id "
+    "ON CONFLICT (round_id, slot) DO UPDATE SET votes_total = dualmind_counts.votes_total + "
+    "excluded.votes_total, votes_a = dualmind_counts.votes_a + excluded.votes_a, changed_by = "
+    "pg_current_xact_id() RETURNING 1) "
     "SELECT pg_notify('dualmind_votes', ''), count(*) FROM up";
 // Rounds changed by any transaction that was not yet committed when the previous read took its
 // snapshot: every such transaction has an ID at or above that snapshot's xmin. The first column
-// is the xmin of this read's snapshot, the mark for the next; a LEFT JOIN yields it even when no
-// round changed.
+// is the xmin of this read's snapshot, the mark for the next; the outer joins yield it even when
+// no round changed.
 constexpr const char* ChangedRoundsSql =
-    "SELECT pg_snapshot_xmin(pg_current_snapshot())::text, r.l_id, r.r_id, r.votes_total, r.votes_a "
-    "FROM (SELECT 1) AS one LEFT JOIN dualmind_rounds r ON r.changed_by >= $1::xid8 ORDER BY r.id";
+    "SELECT pg_snapshot_xmin(pg_current_snapshot())::text, r.l_id, r.r_id, s.t, s.a "
+    "FROM (SELECT 1) AS one LEFT JOIN (SELECT round_id, sum(votes_total) AS t, sum(votes_a) AS a "
+    "FROM dualmind_counts WHERE round_id IN (SELECT round_id FROM dualmind_counts WHERE changed_by >= "
+    "$1::xid8) GROUP BY round_id) AS s ON true LEFT JOIN dualmind_rounds r ON r.id = s.round_id ORDER BY "
+    "r.id";
 constexpr const char* UpsertLibrariesSql =
     "INSERT INTO dualmind_libraries (l_id, name_en, name_ru) "
     "SELECT * FROM unnest($1::bytea[], $2::text[], $3::text[]) "
@@ -225,6 +267,12 @@ StoreResult PostgresVoteStore::ConnectedLocked()
     // "relation already exists, skipping" and the like are not for the service's log.
     PQsetNoticeProcessor(
         fresh->conn, [](void*, const char*) {}, nullptr);
+    Result slot(PQexec(fresh->conn, ClaimSlotSql));
+    if (!slot.Ok()) {
+        m_Connection = std::move(fresh);
+        return FailedLocked("cannot claim a writer slot");
+    }
+    m_Slot = PQntuples(slot.result) == 1 ? std::atoi(PQgetvalue(slot.result, 0, 0)) : 0;
     m_Connection = std::move(fresh);
     m_Backoff = std::chrono::milliseconds(100);
     return {};
@@ -350,13 +398,40 @@ StoreResult PostgresVoteStore::AddVotes(std::span<const RoundIncrement> batch)
         answersA.push_back(inc.added.votesA);
     }
     std::string params[] = {ByteaArray(packs), ByteaArray(rounds), IntArray(totals), IntArray(answersA)};
-    const char* values[] = {params[0].c_str(), params[1].c_str(), params[2].c_str(), params[3].c_str()};
     std::lock_guard lock(m_Mutex);
     if (StoreResult connected = ConnectedLocked(); !connected)
         return connected;
-    // One statement is one transaction: it is committed, or none of it is.
-    Result result(PQexecParams(m_Connection->conn, AddVotesSql, 4, nullptr, values, nullptr, nullptr, 0));
-    if (!result.Ok())
+    std::string slot = std::to_string(m_Slot);
+    const char* values[] = {params[0].c_str(), params[1].c_str(), params[2].c_str(), params[3].c_str(),
+                            slot.c_str()};
+    PGconn* conn = m_Connection->conn;
+    // BEGIN and both statements in one round trip; the COMMIT only once the counts statement has
+    // said that it counted every round of the batch.
+    bool sent = PQenterPipelineMode(conn) &&
+                PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                PQsendQueryParams(conn, AddRoundsSql, 2, nullptr, values, nullptr, nullptr, 0) &&
+                PQsendQueryParams(conn, AddCountsSql, 5, nullptr, values, nullptr, nullptr, 0) &&
+                PQpipelineSync(conn);
+    bool ok = sent;
+    int64_t counted = -1;
+    if (sent) {
+        for (int query = 0; query < 3; ++query) {
+            while (PGresult* raw = PQgetResult(conn)) {
+                Result result(raw);
+                ok = ok && result.Ok();
+                if (query == 2 && result.Ok() && PQntuples(raw) == 1)
+                    counted = std::atoll(PQgetvalue(raw, 0, 1));
+            }
+        }
+        Result sync(PQgetResult(conn));
+        ok = ok && PQresultStatus(sync.result) == PGRES_PIPELINE_SYNC;
+    }
+    if (!PQexitPipelineMode(conn))
+        ok = false;
+    if (!ok || counted != static_cast<int64_t>(batch.size()))
+        return FailedLocked("cannot store votes");
+    Result commit(PQexec(conn, "COMMIT"));
+    if (!commit.Ok())
         return FailedLocked("cannot store votes");
     return {};
 }

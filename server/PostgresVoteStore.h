@@ -12,8 +12,10 @@ namespace stats {
 // The server-database backend, on libpq: for deployments where several service instances share
 // one PostgreSQL. IDs are kept as bytea, byte for byte as the game sends them (NUL included, which
 // text would refuse), in a versioned schema created on first use. A batch of votes is one
-// statement (arrays unnested into one INSERT ... ON CONFLICT DO UPDATE), so it commits or fails
-// whole, and it is acknowledged only after the commit, as with SQLite. A lost connection fails
+// transaction (arrays unnested: the new rounds, then the counts in one INSERT ... ON CONFLICT DO
+// UPDATE), so it commits or fails whole, and it is acknowledged only after the commit, as with
+// SQLite. Each instance adds its votes to count rows of its own, so instances voting on the same
+// rounds do not wait for each other's commits. A lost connection fails
 // every write (503) until a reconnection, tried again with a growing pause, succeeds.
 class PostgresVoteStore final : public VoteStore
 {
@@ -55,6 +57,8 @@ private:
     mutable std::mutex m_Mutex;
     std::chrono::steady_clock::time_point m_NextAttempt{};
     std::chrono::milliseconds m_Backoff{100};
+    // The writer slot this connection holds (see the schema).
+    int m_Slot = 0;
 
     std::unique_ptr<Connection> m_Listener;
     std::chrono::steady_clock::time_point m_NextListen{};

@@ -3,7 +3,8 @@
 // Each connection is one thread with one blocking keep-alive socket and one request in flight, so
 // every request's fate is known: acknowledged (200), refused (another status) or unknown (the
 // connection broke after sending). The vote totals it prints can be compared exactly with what
-// the service stored.
+// the service stored. A follow run measures how long a vote acknowledged by one instance takes to
+// show in the get_rounds of others that share its database.
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +36,14 @@ enum class Mode
 {
     Vote,
     Seed,
-    Rounds
+    Rounds,
+    Follow
+};
+
+struct Endpoint
+{
+    std::string host = "127.0.0.1";
+    std::string port = "8787";
 };
 
 struct Options
@@ -42,6 +51,15 @@ struct Options
     std::string host = "127.0.0.1";
     std::string port = "8787";
     Mode mode = Mode::Vote;
+    // get_rounds as the game asks for it (Accept-Encoding: gzip), and revalidated with the last
+    // ETag each connection was given, as a caching client would.
+    bool gzip = false;
+    bool revalidate = false;
+    // Measured connections come from this many loopback addresses (127.5.x.y), as from that many
+    // players, so that a proxy balancing by client address spreads them; 0 keeps 127.0.0.1.
+    int sources = 0;
+    // The instances a follow run watches.
+    std::vector<Endpoint> watch;
     int connections = 16;
     uint64_t requests = 0;
     double duration = 0;
@@ -62,6 +80,8 @@ struct Tally
     uint64_t unknown = 0;
     uint64_t votesA = 0;
     uint64_t bytes = 0;
+    uint64_t wireBytes = 0;
+    uint64_t notModified = 0;
     std::vector<uint32_t> latencyMicros;
 };
 
@@ -73,19 +93,26 @@ uint64_t SplitMix(uint64_t& state)
     return z ^ (z >> 31);
 }
 
-int Connect(const Options& options)
+// A connection to `to`, from the loopback address `source` when one is given.
+int Connect(const Endpoint& to, uint32_t source = 0)
 {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
+    if (source)
+        hints.ai_family = AF_INET;
     addrinfo* found = nullptr;
-    if (getaddrinfo(options.host.c_str(), options.port.c_str(), &hints, &found) != 0)
+    if (getaddrinfo(to.host.c_str(), to.port.c_str(), &hints, &found) != 0)
         return -1;
     int fd = -1;
     for (addrinfo* a = found; a; a = a->ai_next) {
         fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
         if (fd < 0)
             continue;
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(source);
+        if ((!source || ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0) &&
+            ::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
             break;
         ::close(fd);
         fd = -1;
@@ -96,6 +123,11 @@ int Connect(const Options& options)
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     }
     return fd;
+}
+
+int Connect(const Options& options, uint32_t source = 0)
+{
+    return Connect(Endpoint{options.host, options.port}, source);
 }
 
 // A connection from 127.4.x.y, the index'th of the hostile ones.
@@ -193,9 +225,13 @@ struct Response
     int status = 0;
     bool close = false;
     size_t bodyBytes = 0;
+    // The status line, the headers and the body, as they came.
+    size_t wireBytes = 0;
+    std::string etag;
+    std::string body;
 };
 
-std::optional<Response> ReadResponse(int fd, std::string& buffer)
+std::optional<Response> ReadResponse(int fd, std::string& buffer, bool keepBody = false)
 {
     char chunk[65536];
     size_t headerEnd;
@@ -212,10 +248,13 @@ std::optional<Response> ReadResponse(int fd, std::string& buffer)
     std::from_chars(headers.data() + 9, headers.data() + 12, response.status);
     std::string_view value;
     size_t length = 0;
-    if (HeaderIs(headers, "content-length", &value))
+    // 204 and 304 have no body, whatever their headers say.
+    if (response.status != 204 && response.status != 304 && HeaderIs(headers, "content-length", &value))
         std::from_chars(value.data(), value.data() + value.size(), length);
     if (HeaderIs(headers, "connection", &value))
         response.close = value == "close";
+    if (HeaderIs(headers, "etag", &value))
+        response.etag = std::string(value);
     size_t total = headerEnd + 4 + length;
     while (buffer.size() < total) {
         ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
@@ -224,6 +263,9 @@ std::optional<Response> ReadResponse(int fd, std::string& buffer)
         buffer.append(chunk, static_cast<size_t>(n));
     }
     response.bodyBytes = length;
+    response.wireBytes = total;
+    if (keepBody)
+        response.body = buffer.substr(headerEnd + 4, length);
     buffer.erase(0, total);
     return response;
 }
@@ -238,9 +280,20 @@ std::string VoteRequest(const Options& options, uint64_t round, bool answeredA)
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-std::string RoundsRequest(const Options& options)
+std::string RoundsRequest(const std::string& host, bool gzip, const std::string& etag)
 {
-    return "GET /service/dualmind/get_rounds.php HTTP/1.1\r\nHost: " + options.host + "\r\n\r\n";
+    return "GET /service/dualmind/get_rounds.php HTTP/1.1\r\nHost: " + host + "\r\n" +
+           (gzip ? "Accept-Encoding: gzip\r\n" : "") +
+           (etag.empty() ? "" : "If-None-Match: " + etag + "\r\n") + "\r\n";
+}
+
+// The index'th of `count` loopback source addresses, 127.5.x.y.
+uint32_t SourceAddress(int index, int count)
+{
+    if (count <= 0)
+        return 0;
+    uint32_t n = static_cast<uint32_t>(index % count);
+    return (127u << 24) | (5u << 16) | ((n / 250) << 8) | (n % 250 + 1);
 }
 
 void Worker(const Options& options, int index, std::atomic<uint64_t>& issued, Clock::time_point deadline,
@@ -249,6 +302,8 @@ void Worker(const Options& options, int index, std::atomic<uint64_t>& issued, Cl
     uint64_t random = options.seed * 1000003 + static_cast<uint64_t>(index);
     int fd = -1;
     std::string buffer;
+    std::string etag;
+    uint32_t source = SourceAddress(index, options.sources);
     for (;;) {
         uint64_t number = 0;
         if (options.requests > 0) {
@@ -259,7 +314,7 @@ void Worker(const Options& options, int index, std::atomic<uint64_t>& issued, Cl
             break;
         }
         if (fd < 0) {
-            fd = Connect(options);
+            fd = Connect(options, source);
             buffer.clear();
             if (fd < 0) {
                 ++tally.refused;
@@ -280,7 +335,9 @@ void Worker(const Options& options, int index, std::atomic<uint64_t>& issued, Cl
             request = VoteRequest(options, number, answeredA);
             break;
         case Mode::Rounds:
-            request = RoundsRequest(options);
+            request = RoundsRequest(options.host, options.gzip, options.revalidate ? etag : std::string());
+            break;
+        case Mode::Follow:
             break;
         }
         auto start = Clock::now();
@@ -296,10 +353,17 @@ void Worker(const Options& options, int index, std::atomic<uint64_t>& issued, Cl
         }
         tally.latencyMicros.push_back(static_cast<uint32_t>(std::min<int64_t>(micros, UINT32_MAX)));
         tally.bytes += response->bodyBytes;
-        // A vote is acknowledged with 204 No Content, get_rounds answers 200.
-        if (response->status == (options.mode == Mode::Rounds ? 200 : 204)) {
+        tally.wireBytes += response->wireBytes;
+        // A vote is acknowledged with 204 No Content, get_rounds answers 200 (or 304 to a client
+        // that revalidates).
+        if (options.mode == Mode::Rounds && response->status == 304 && options.revalidate) {
+            ++tally.ok;
+            ++tally.notModified;
+        } else if (response->status == (options.mode == Mode::Rounds ? 200 : 204)) {
             ++tally.ok;
             tally.votesA += answeredA ? 1 : 0;
+            if (options.mode == Mode::Rounds)
+                etag = response->etag;
         } else {
             ++tally.refused;
         }
@@ -320,15 +384,147 @@ double Percentile(std::vector<uint32_t>& sorted, double p)
     return sorted[index] / 1000.0;
 }
 
+// One keep-alive connection that reconnects when it breaks; one request in flight.
+class Connection
+{
+public:
+    explicit Connection(Endpoint to) : m_To(std::move(to)) {}
+    ~Connection()
+    {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const Endpoint& To() const { return m_To; }
+    std::optional<Response> Ask(const std::string& request, bool keepBody)
+    {
+        if (m_Fd < 0) {
+            m_Fd = Connect(m_To);
+            m_Buffer.clear();
+            if (m_Fd < 0)
+                return std::nullopt;
+        }
+        std::optional<Response> response;
+        if (SendAll(m_Fd, request))
+            response = ReadResponse(m_Fd, m_Buffer, keepBody);
+        if (!response || response->close) {
+            ::close(m_Fd);
+            m_Fd = -1;
+        }
+        return response;
+    }
+
+private:
+    Endpoint m_To;
+    int m_Fd = -1;
+    std::string m_Buffer;
+};
+
+// The votes_total a get_rounds body gives the follow run's round, or -1 when it is not listed.
+int64_t FollowedCount(const std::string& body, const Options& options)
+{
+    const std::string item = "{\"L_ID\":\"" + options.pack + "-0\",\"R_ID\":\"R-0\",\"votes_total\":";
+    size_t at = body.find(item);
+    if (at == std::string::npos)
+        return -1;
+    int64_t count = -1;
+    const char* begin = body.data() + at + item.size();
+    std::from_chars(begin, body.data() + body.size(), count);
+    return count;
+}
+
+// Votes for one round (PACK-0, R-0) on the instance of --url, one at a time; after each is
+// acknowledged every --watch instance's get_rounds is asked (revalidated, every 2 ms) until it
+// shows the vote. Only this run may vote on that round. Prints the delays from the
+// acknowledgement to the vote showing on the slowest watched instance.
+int Follow(const Options& options)
+{
+    Connection primary(Endpoint{options.host, options.port});
+    std::vector<std::unique_ptr<Connection>> watched;
+    for (const Endpoint& to : options.watch)
+        watched.push_back(std::make_unique<Connection>(to));
+    auto count = [&](Connection& at, std::string& etag, int64_t& last) {
+        std::optional<Response> response = at.Ask(RoundsRequest(at.To().host, false, etag), true);
+        if (response && response->status == 200) {
+            etag = response->etag;
+            last = std::max<int64_t>(FollowedCount(response->body, options), 0);
+        }
+        return last;
+    };
+    std::string primaryTag;
+    int64_t base = 0;
+    count(primary, primaryTag, base);
+    std::vector<std::string> tags(watched.size());
+    std::vector<int64_t> seen(watched.size(), 0);
+    std::vector<uint32_t> delays;
+    uint64_t acknowledged = 0, refused = 0, unknown = 0, late = 0;
+    auto start = Clock::now();
+    auto deadline =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.duration));
+    for (uint64_t i = 0; options.requests ? i < options.requests : Clock::now() < deadline; ++i) {
+        std::optional<Response> vote = primary.Ask(VoteRequest(options, 0, (i & 1) != 0), false);
+        if (!vote) {
+            ++unknown;
+            continue;
+        }
+        if (vote->status != 204) {
+            ++refused;
+            continue;
+        }
+        auto acked = Clock::now();
+        int64_t expected = base + static_cast<int64_t>(++acknowledged);
+        std::vector<bool> shown(watched.size(), false);
+        size_t pending = watched.size();
+        auto slowest = Clock::duration::zero();
+        while (pending > 0) {
+            for (size_t w = 0; w < watched.size(); ++w) {
+                if (shown[w] || count(*watched[w], tags[w], seen[w]) < expected)
+                    continue;
+                shown[w] = true;
+                --pending;
+                slowest = std::max(slowest, Clock::now() - acked);
+            }
+            if (pending == 0)
+                break;
+            if (Clock::now() - acked > std::chrono::seconds(10)) {
+                ++late;
+                slowest = Clock::now() - acked;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        delays.push_back(
+            static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::microseconds>(slowest).count()));
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::sort(delays.begin(), delays.end());
+    std::printf("mode=follow watched=%zu ok=%llu refused=%llu unknown=%llu late=%llu seconds=%.2f "
+                "delay_p50=%.2fms delay_p99=%.2fms delay_max=%.2fms\n",
+                watched.size(), static_cast<unsigned long long>(acknowledged),
+                static_cast<unsigned long long>(refused), static_cast<unsigned long long>(unknown),
+                static_cast<unsigned long long>(late), seconds, Percentile(delays, 0.50),
+                Percentile(delays, 0.99), delays.empty() ? 0.0 : delays.back() / 1000.0);
+    return refused == 0 && unknown == 0 && late == 0 ? 0 : 1;
+}
+
 const char* Usage()
 {
-    return "usage: dualmind-stats-load --url http://HOST:PORT [--mode vote|seed|rounds] [--connections N]\n"
+    return "usage: dualmind-stats-load --url http://HOST:PORT [--mode vote|seed|rounds|follow] "
+           "[--connections N]\n"
            "                           (--requests N | --duration SECONDS) [--rounds N] [--seed S] [--pack "
            "PREFIX]\n"
+           "                           [--sources N] [--gzip] [--revalidate] [--watch http://HOST:PORT,...]\n"
            "\n"
            "  vote    POST update_round, each vote for a random one of --rounds rounds\n"
            "  seed    POST update_round, request i votes for round i (fills a database with rounds)\n"
-           "  rounds  GET get_rounds\n"
+           "  rounds  GET get_rounds; --gzip asks for gzip, --revalidate sends each connection's last\n"
+           "          ETag in If-None-Match (a 304 counts as answered)\n"
+           "  follow  votes, one at a time, for round R-0 of pack PREFIX-0 on --url; after each\n"
+           "          is acknowledged, waits until every --watch instance's get_rounds shows it and\n"
+           "          prints the delays (nothing else may vote on that round meanwhile)\n"
+           "--sources N spreads the measured connections over N loopback addresses (127.5.x.y).\n"
            "--drip N and --idle N hold N connections open beside the measured ones, sending a request\n"
            "head one byte a second or nothing at all, from many loopback addresses.\n"
            "Prints one line: the counts of acknowledged, refused and unknown requests, the rate, the\n"
@@ -337,11 +533,25 @@ const char* Usage()
 
 bool ParseOptions(int argc, char** argv, Options& options)
 {
+    auto endpoint = [](std::string_view url, Endpoint& out) {
+        if (!url.starts_with("http://"))
+            return false;
+        std::string_view rest = url.substr(7);
+        rest = rest.substr(0, rest.find('/'));
+        size_t colon = rest.rfind(':');
+        out.host = std::string(rest.substr(0, colon));
+        out.port = colon == std::string_view::npos ? "80" : std::string(rest.substr(colon + 1));
+        return !out.host.empty();
+    };
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--help") {
             std::fputs(Usage(), stdout);
             std::exit(0);
+        }
+        if (arg == "--gzip" || arg == "--revalidate") {
+            (arg == "--gzip" ? options.gzip : options.revalidate) = true;
+            continue;
         }
         if (i + 1 >= argc)
             return false;
@@ -351,13 +561,24 @@ bool ParseOptions(int argc, char** argv, Options& options)
             return ec == std::errc() && end == value.data() + value.size();
         };
         if (arg == "--url") {
-            if (!value.starts_with("http://"))
+            Endpoint to;
+            if (!endpoint(value, to))
                 return false;
-            std::string_view rest = value.substr(7);
-            rest = rest.substr(0, rest.find('/'));
-            size_t colon = rest.rfind(':');
-            options.host = std::string(rest.substr(0, colon));
-            options.port = colon == std::string_view::npos ? "80" : std::string(rest.substr(colon + 1));
+            options.host = to.host;
+            options.port = to.port;
+        } else if (arg == "--watch") {
+            while (!value.empty()) {
+                Endpoint to;
+                if (!endpoint(value.substr(0, value.find(',')), to))
+                    return false;
+                options.watch.push_back(to);
+                value.remove_prefix(std::min(value.size(), value.find(',') == std::string_view::npos
+                                                               ? value.size()
+                                                               : value.find(',') + 1));
+            }
+        } else if (arg == "--sources") {
+            if (!number(options.sources))
+                return false;
         } else if (arg == "--mode") {
             if (value == "vote")
                 options.mode = Mode::Vote;
@@ -365,6 +586,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
                 options.mode = Mode::Seed;
             else if (value == "rounds")
                 options.mode = Mode::Rounds;
+            else if (value == "follow")
+                options.mode = Mode::Follow;
             else
                 return false;
         } else if (arg == "--connections") {
@@ -393,6 +616,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             return false;
         }
     }
+    if (options.mode == Mode::Follow)
+        return (options.requests > 0 || options.duration > 0) && !options.watch.empty();
     return options.requests > 0 || options.duration > 0;
 }
 
@@ -405,6 +630,8 @@ int main(int argc, char** argv)
         std::fputs(Usage(), stderr);
         return 2;
     }
+    if (options.mode == Mode::Follow)
+        return Follow(options);
     std::atomic<bool> hostileDone = false;
     std::thread hostile;
     if (options.drip + options.idle > 0) {
@@ -435,19 +662,23 @@ int main(int argc, char** argv)
         total.unknown += t.unknown;
         total.votesA += t.votesA;
         total.bytes += t.bytes;
+        total.wireBytes += t.wireBytes;
+        total.notModified += t.notModified;
         total.latencyMicros.insert(total.latencyMicros.end(), t.latencyMicros.begin(), t.latencyMicros.end());
     }
     std::sort(total.latencyMicros.begin(), total.latencyMicros.end());
     const char* mode = options.mode == Mode::Rounds ? "rounds" : options.mode == Mode::Seed ? "seed" : "vote";
-    std::printf("mode=%s connections=%d ok=%llu refused=%llu unknown=%llu seconds=%.2f rate=%.0f/s "
-                "p50=%.2fms p90=%.2fms p99=%.2fms max=%.2fms body_bytes=%llu votes_a=%llu\n",
-                mode, options.connections, static_cast<unsigned long long>(total.ok),
-                static_cast<unsigned long long>(total.refused),
-                static_cast<unsigned long long>(total.unknown), seconds,
-                static_cast<double>(total.ok + total.refused) / seconds,
-                Percentile(total.latencyMicros, 0.50), Percentile(total.latencyMicros, 0.90),
-                Percentile(total.latencyMicros, 0.99),
-                total.latencyMicros.empty() ? 0.0 : total.latencyMicros.back() / 1000.0,
-                static_cast<unsigned long long>(total.bytes), static_cast<unsigned long long>(total.votesA));
+    std::printf(
+        "mode=%s connections=%d ok=%llu refused=%llu unknown=%llu seconds=%.2f rate=%.0f/s "
+        "p50=%.2fms p90=%.2fms p99=%.2fms max=%.2fms body_bytes=%llu votes_a=%llu wire_bytes=%llu "
+        "not_modified=%llu\n",
+        mode, options.connections, static_cast<unsigned long long>(total.ok),
+        static_cast<unsigned long long>(total.refused), static_cast<unsigned long long>(total.unknown),
+        seconds, static_cast<double>(total.ok + total.refused) / seconds,
+        Percentile(total.latencyMicros, 0.50), Percentile(total.latencyMicros, 0.90),
+        Percentile(total.latencyMicros, 0.99),
+        total.latencyMicros.empty() ? 0.0 : total.latencyMicros.back() / 1000.0,
+        static_cast<unsigned long long>(total.bytes), static_cast<unsigned long long>(total.votesA),
+        static_cast<unsigned long long>(total.wireBytes), static_cast<unsigned long long>(total.notModified));
     return total.refused == 0 && total.unknown == 0 ? 0 : 1;
 }

@@ -28,7 +28,8 @@ struct Block
 std::vector<std::string> DocumentFiles()
 {
     std::vector<std::string> files{std::string(DUALMIND_SOURCE_DIR) + "/README.md"};
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(DUALMIND_SOURCE_DIR) + "/docs"))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(DUALMIND_SOURCE_DIR) / "docs"))
         if (entry.path().extension() == ".md")
             files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());

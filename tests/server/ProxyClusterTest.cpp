@@ -62,50 +62,22 @@ bool Accepts(int port)
     return probe.Connected();
 }
 
-// nginx in the foreground with its own prefix, as "nobody" when the tests run as root.
+// nginx in the foreground with its own prefix, as "nobody" when the tests run as root, on a port
+// the system has just handed out (another, should something take that one first).
 class Nginx
 {
 public:
-    Nginx(const std::string& prefix, int port, const std::vector<int>& upstreams) : m_Prefix(prefix)
+    Nginx(const std::string& prefix, const std::vector<int>& upstreams) : m_Prefix(prefix)
     {
-        std::string servers;
-        for (int upstream : upstreams)
-            servers += "server 127.0.0.1:" + std::to_string(upstream) + " max_fails=1 fail_timeout=30s; ";
-        std::string conf = ReadFile(DUALMIND_NGINX_CONF);
-        auto fill = [&conf](const std::string& name, const std::string& value) {
-            for (size_t at; (at = conf.find(name)) != std::string::npos;)
-                conf.replace(at, name.size(), value);
-        };
-        fill("@PREFIX@", prefix);
-        fill("@LISTEN@", "127.0.0.1:" + std::to_string(port));
-        fill("@UPSTREAMS@", servers);
-        test::WriteFile(prefix + "/nginx.conf", conf);
         if (::geteuid() == 0 && ::chown(prefix.c_str(), 65534, 65534) != 0)
             return;
-        m_Pid = ::fork();
-        if (m_Pid == 0) {
-            if (::geteuid() == 0 &&
-                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-                ::_exit(126);
-            std::string errors = prefix + "/stderr.log";
-            std::freopen(errors.c_str(), "w", stderr);
-            // Debian puts it in /usr/sbin, which an unprivileged PATH often leaves out.
-            for (const char* program : {"nginx", "/usr/sbin/nginx"})
-                ::execlp(program, "nginx", "-p", prefix.c_str(), "-c", (prefix + "/nginx.conf").c_str(), "-e",
-                         (prefix + "/error.log").c_str(), "-g", "daemon off;", static_cast<char*>(nullptr));
-            ::_exit(127);
+        for (int attempt = 0; attempt < 5 && !m_Running; ++attempt) {
+            m_Port = FreePort();
+            Start(upstreams);
+            if (m_Running ||
+                ReadFile(m_Prefix + "/error.log").find("Address already in use") == std::string::npos)
+                break;
         }
-        // Started once it accepts; the deadline only bounds a broken start.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!Accepts(port) && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
-                m_Pid = -1;
-                m_Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return;
-            }
-        }
-        m_Running = Accepts(port);
     }
     ~Nginx()
     {
@@ -115,6 +87,7 @@ public:
         }
     }
     bool Running() const { return m_Running; }
+    int Port() const { return m_Port; }
     std::string Log() const
     {
         std::string why = m_Exit == 127   ? "nginx is not installed (scripts/install-deps.sh installs it)\n"
@@ -125,7 +98,53 @@ public:
     }
 
 private:
+    void Start(const std::vector<int>& upstreams)
+    {
+        std::string servers;
+        for (int upstream : upstreams)
+            servers += "server 127.0.0.1:" + std::to_string(upstream) + " max_fails=1 fail_timeout=30s; ";
+        std::string conf = ReadFile(DUALMIND_NGINX_CONF);
+        auto fill = [&conf](const std::string& name, const std::string& value) {
+            for (size_t at; (at = conf.find(name)) != std::string::npos;)
+                conf.replace(at, name.size(), value);
+        };
+        fill("@PREFIX@", m_Prefix);
+        fill("@LISTEN@", "127.0.0.1:" + std::to_string(m_Port));
+        fill("@UPSTREAMS@", servers);
+        std::string confPath = test::WriteFile(m_Prefix + "/nginx.conf", conf);
+        std::string errors = m_Prefix + "/stderr.log";
+        std::string errorLog = m_Prefix + "/error.log";
+        ::unlink(errorLog.c_str());
+        m_Pid = ::fork();
+        if (m_Pid == 0) {
+            // The test's working folder may be closed to the unprivileged user; the prefix is not.
+            if (::chdir(m_Prefix.c_str()) != 0)
+                ::_exit(125);
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(126);
+            std::freopen(errors.c_str(), "w", stderr);
+            // Debian puts it in /usr/sbin, which an unprivileged PATH often leaves out.
+            for (const char* program : {"nginx", "/usr/sbin/nginx"})
+                ::execlp(program, "nginx", "-p", m_Prefix.c_str(), "-c", confPath.c_str(), "-e",
+                         errorLog.c_str(), "-g", "daemon off;", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Started once it accepts; the deadline only bounds a broken start.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Accepts(m_Port) && std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
+                m_Pid = -1;
+                m_Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return;
+            }
+        }
+        m_Running = Accepts(m_Port);
+    }
+
     std::string m_Prefix;
+    int m_Port = 0;
     pid_t m_Pid = -1;
     bool m_Running = false;
     int m_Exit = -1;
@@ -172,13 +191,18 @@ struct Tally
     std::atomic<int> refused = 0;
 };
 
-// One client network (127.0.N.1) casting `votes` votes through nginx, reconnecting when a
-// connection ends.
-void Cast(int port, int network, int votes, Tally& tally)
+// A client casting `votes` votes through nginx from network 127.N.0.0/8's addresses 127.N.H.1,
+// moving to the next H (a new connection, another player for nginx's balancing by address) every
+// `perAddress` votes, and reconnecting when a connection ends.
+void Cast(int port, int network, int votes, Tally& tally, int perAddress = 5)
 {
-    std::string source = "127.0." + std::to_string(network) + ".1";
-    auto client = std::make_unique<test::RawClient>(port, source);
+    auto source = [&](int i) {
+        return "127." + std::to_string(network) + "." + std::to_string(i / perAddress) + ".1";
+    };
+    auto client = std::make_unique<test::RawClient>(port, source(0));
     for (int i = 0; i < votes; ++i) {
+        if (i > 0 && i % perAddress == 0)
+            client = std::make_unique<test::RawClient>(port, source(i));
         std::string round = RoundId(i + network);
         bool a = (i + network) % 3 == 0;
         test::RawClient::Response response;
@@ -196,7 +220,15 @@ void Cast(int port, int network, int votes, Tally& tally)
             tally.unknown[round].second += a ? 1 : 0;
         }
         if (response.status < 0 || response.headers["connection"] == "close")
-            client = std::make_unique<test::RawClient>(port, source);
+            client = std::make_unique<test::RawClient>(port, source(i));
+    }
+}
+
+void Add(Totals& into, const Totals& more)
+{
+    for (const auto& [round, counts] : more) {
+        into[round].first += counts.first;
+        into[round].second += counts.second;
     }
 }
 
@@ -239,9 +271,9 @@ TEST(ProxyCluster, ThreeInstancesBehindNginxCountEveryVoteAndSurviveAKilledInsta
             std::filesystem::remove_all(path, ec);
         }
     } removePrefix{prefix};
-    int port = FreePort();
-    Nginx nginx(prefix, port, ports);
+    Nginx nginx(prefix, ports);
     ASSERT_TRUE(nginx.Running()) << nginx.Log();
+    int port = nginx.Port();
 
     // Every instance serves the same totals, and they are `expected` (within `unknown` above it).
     auto agree = [&](const std::vector<int>& at, const Totals& expected, const Totals& unknown) {
@@ -269,7 +301,9 @@ TEST(ProxyCluster, ThreeInstancesBehindNginxCountEveryVoteAndSurviveAKilledInsta
         return agree(at, expected, unknown);
     };
 
-    // Votes spread over the three by nginx: every one acknowledged, the totals exact everywhere.
+    // Votes spread over the three by nginx (each client address is one instance's, and there are
+    // enough of them for every instance to get some): every one acknowledged, the totals exact
+    // everywhere.
     Tally first;
     {
         std::vector<std::thread> clients;
@@ -284,6 +318,36 @@ TEST(ProxyCluster, ThreeInstancesBehindNginxCountEveryVoteAndSurviveAKilledInsta
         << Show(first.acknowledged) << "\nserved " << Show(Served(ports[0])) << "\n       "
         << Show(Served(ports[1])) << "\n       " << Show(Served(ports[2]));
     EXPECT_EQ(Served(port), Served(ports[0])) << "through nginx";
+
+    // nginx sends each client address to one instance, so a client's allowance is counted once,
+    // not once per instance: of 360 votes from one address on 16 rounds, the 120 of the minute's
+    // allowance (and what refills while they are sent) are taken, never more than the 160 the
+    // per-round limit would let one instance take, where three instances would take all 360.
+    Tally limited;
+    Cast(port, 150, 360, limited, 360);
+    EXPECT_GE(limited.acknowledgedCount.load(), 120);
+    EXPECT_LE(limited.acknowledgedCount.load(), 160)
+        << "the client's limits were counted by several instances";
+    EXPECT_EQ(limited.acknowledgedCount.load() + limited.refused.load(), 360) << nginx.Log();
+    Totals acknowledged = first.acknowledged;
+    Add(acknowledged, limited.acknowledged);
+    EXPECT_TRUE(waitForAgreement(ports, acknowledged, {}));
+
+    // And a client that revalidates its world votes asks the instance that gave it the ETag: the
+    // same body is not sent again.
+    {
+        test::RawClient reader(port, "127.151.0.1");
+        std::string get = std::string("GET ") + GetRoundsPath +
+                          " HTTP/1.1\r\nHost: stats.test\r\nAccept-Encoding: gzip\r\n";
+        ASSERT_TRUE(reader.Send(get + "\r\n"));
+        test::RawClient::Response whole = reader.Read();
+        ASSERT_EQ(whole.status, 200);
+        EXPECT_EQ(whole.headers["content-encoding"], "gzip");
+        ASSERT_FALSE(whole.headers["etag"].empty());
+        test::RawClient again(port, "127.151.0.1");
+        ASSERT_TRUE(again.Send(get + "If-None-Match: " + whole.headers["etag"] + "\r\n\r\n"));
+        EXPECT_EQ(again.Read().status, 304);
+    }
 
     // One instance killed while votes go on: nothing acknowledged is lost.
     Tally second;
@@ -302,11 +366,7 @@ TEST(ProxyCluster, ThreeInstancesBehindNginxCountEveryVoteAndSurviveAKilledInsta
             t.join();
     }
     instances[1]->Wait();
-    Totals acknowledged = first.acknowledged;
-    for (const auto& [round, counts] : second.acknowledged) {
-        acknowledged[round].first += counts.first;
-        acknowledged[round].second += counts.second;
-    }
+    Add(acknowledged, second.acknowledged);
     EXPECT_GT(second.acknowledgedCount.load(), 400) << "the other two went on serving";
     std::vector<int> survivors = {ports[0], ports[2]};
     EXPECT_TRUE(waitForAgreement(survivors, acknowledged, second.unknown))
@@ -328,18 +388,10 @@ TEST(ProxyCluster, ThreeInstancesBehindNginxCountEveryVoteAndSurviveAKilledInsta
          network = 41 + (network - 40) % 100)
         Cast(port, network, 1, after);
     EXPECT_GE(after.acknowledgedCount.load(), 20) << "the instances did not recover";
-    for (auto* tally : {&down, &after}) {
-        for (const auto& [round, counts] : tally->acknowledged) {
-            acknowledged[round].first += counts.first;
-            acknowledged[round].second += counts.second;
-        }
-    }
     Totals unknown = second.unknown;
     for (auto* tally : {&down, &after}) {
-        for (const auto& [round, counts] : tally->unknown) {
-            unknown[round].first += counts.first;
-            unknown[round].second += counts.second;
-        }
+        Add(acknowledged, tally->acknowledged);
+        Add(unknown, tally->unknown);
     }
     EXPECT_TRUE(waitForAgreement(survivors, acknowledged, unknown))
         << "after the database restart an acknowledged vote is missing, or the instances disagree";

@@ -6,6 +6,7 @@
 #include "tests/server/support/ServerFixture.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <chrono>
 #include <memory>
@@ -211,6 +212,111 @@ TEST(PostgresStore, TheChangeFeedCarriesOnlyTheRoundsAnotherWriterChanged)
     ASSERT_EQ(changed.size(), 1u) << "the feed read back rounds that did not change";
     EXPECT_EQ(changed[0].key, (RoundKey{"L", "R-17"}));
     EXPECT_EQ(changed[0].counts, (RoundCounts{5, 1})) << "the stored counts, not the increment";
+}
+
+// Runs SQL on the cluster's default database; false when it fails.
+bool Execute(const test::PostgresCluster& cluster, const std::string& sql)
+{
+    PGconn* conn = PQconnectdb(cluster.Uri().c_str());
+    PGresult* result = PQexec(conn, sql.c_str());
+    bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+    PQclear(result);
+    PQfinish(conn);
+    return ok;
+}
+
+TEST(PostgresStore, ADatabaseOfTheEarlierLayoutKeepsItsCountsAndItsOrder)
+{
+    test::PostgresCluster cluster;
+    if (!cluster.Available())
+        GTEST_SKIP() << cluster.Why();
+    // The earlier layout: the counts in the rounds' own columns.
+    ASSERT_TRUE(Execute(cluster, R"sql(
+        CREATE TABLE dualmind_schema (version INTEGER NOT NULL);
+        INSERT INTO dualmind_schema VALUES (2);
+        CREATE TABLE dualmind_rounds (id BIGSERIAL PRIMARY KEY, l_id BYTEA NOT NULL, r_id BYTEA NOT NULL,
+            votes_total BIGINT NOT NULL DEFAULT 0, votes_a BIGINT NOT NULL DEFAULT 0,
+            changed_by xid8 NOT NULL DEFAULT pg_current_xact_id(), UNIQUE (l_id, r_id));
+        CREATE TABLE dualmind_libraries (l_id BYTEA PRIMARY KEY, name_en TEXT NOT NULL, name_ru TEXT NOT NULL);
+        INSERT INTO dualmind_rounds (l_id, r_id, votes_total, votes_a)
+            VALUES ('L', 'R-b', 7, 3), ('L', 'R-a', 2, 2);
+    )sql"));
+    const std::vector<StoredRound> before = {{{"L", "R-b"}, {7, 3}}, {{"L", "R-a"}, {2, 2}}};
+    std::string error;
+    for (int start = 0; start < 2; ++start) {
+        auto store = PostgresVoteStore::Open(cluster.Uri(), error);
+        ASSERT_TRUE(store) << error;
+        std::vector<StoredRound> rounds;
+        ASSERT_TRUE(store->LoadRounds(rounds));
+        ASSERT_EQ(rounds.size(), 2u) << "start " << start;
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(rounds[i].key, before[i].key) << "start " << start;
+            EXPECT_EQ(rounds[i].counts, before[i].counts)
+                << "start " << start << ": moved twice or not at all";
+        }
+    }
+    auto store = PostgresVoteStore::Open(cluster.Uri(), error);
+    ASSERT_TRUE(store) << error;
+    std::vector<RoundIncrement> more = {{{"L", "R-a"}, {1, 0}}, {{"L", "R-c"}, {1, 1}}};
+    ASSERT_TRUE(store->AddVotes(more));
+    std::vector<StoredRound> rounds;
+    ASSERT_TRUE(store->LoadRounds(rounds));
+    ASSERT_EQ(rounds.size(), 3u);
+    EXPECT_EQ(rounds[1].counts, (RoundCounts{3, 2}));
+    EXPECT_EQ(rounds[2].key, (RoundKey{"L", "R-c"}));
+}
+
+TEST(PostgresStore, WritersCreatingAndCountingTheSameRoundsInOppositeOrdersAllSucceed)
+{
+    test::PostgresCluster cluster;
+    if (!cluster.Available())
+        GTEST_SKIP() << cluster.Why();
+    constexpr int Writers = 3;
+    constexpr int Batches = 20;
+    constexpr int Rounds = 40;
+    std::string error;
+    std::vector<std::unique_ptr<PostgresVoteStore>> writers;
+    for (int w = 0; w < Writers; ++w) {
+        writers.push_back(PostgresVoteStore::Open(cluster.Uri(), error));
+        ASSERT_TRUE(writers.back()) << error;
+    }
+    // Each batch brings rounds no one has stored yet and counts old ones, every writer in an order
+    // of its own: however the transactions meet, none may fail.
+    std::vector<int> failures(Writers, 0);
+    {
+        std::vector<std::thread> threads;
+        for (int w = 0; w < Writers; ++w)
+            threads.emplace_back([&, w] {
+                for (int b = 0; b < Batches; ++b) {
+                    std::vector<RoundIncrement> batch;
+                    for (int i = 0; i < Rounds; ++i) {
+                        int r = w % 2 == 0 ? i : Rounds - 1 - i;
+                        batch.push_back(
+                            {{"L", "R-" + std::to_string(b) + "-" + std::to_string(r)}, {1, w == 0}});
+                        batch.push_back({{"L", "R-old-" + std::to_string((r + w * 7) % Rounds)}, {2, 1}});
+                    }
+                    if (!writers[w]->AddVotes(batch))
+                        ++failures[w];
+                }
+            });
+        for (auto& thread : threads)
+            thread.join();
+    }
+    for (int w = 0; w < Writers; ++w)
+        EXPECT_EQ(failures[w], 0) << "writer " << w;
+    std::vector<StoredRound> rounds;
+    ASSERT_TRUE(writers[0]->LoadRounds(rounds));
+    ASSERT_EQ(rounds.size(), static_cast<size_t>(Batches * Rounds + Rounds));
+    int64_t total = 0, answersA = 0;
+    for (const StoredRound& round : rounds) {
+        total += round.counts.votesTotal;
+        answersA += round.counts.votesA;
+        if (round.key.roundId.rfind("R-old-", 0) != 0) {
+            EXPECT_EQ(round.counts, (RoundCounts{Writers, 1})) << round.key.roundId;
+        }
+    }
+    EXPECT_EQ(total, int64_t{Writers} * Batches * Rounds * 3);
+    EXPECT_EQ(answersA, int64_t{Writers} * Batches * Rounds + Batches * Rounds);
 }
 
 TEST(PostgresStore, TwoInstancesOnOneDatabaseServeTheSameTotals)

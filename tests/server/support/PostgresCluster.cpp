@@ -74,6 +74,9 @@ int PostgresCluster::Run(const std::string& program, const std::string& argument
     std::string command = m_Bin + "/" + program + " " + arguments + " >>" + log + " 2>&1";
     pid_t pid = ::fork();
     if (pid == 0) {
+        // The test's working folder may be closed to the unprivileged user; the cluster's is not.
+        if (::chdir(m_Folder.c_str()) != 0)
+            ::_exit(125);
         if (::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(NoGroup) != 0 || ::setuid(Nobody) != 0)
                 ::_exit(126);
