@@ -3,6 +3,7 @@
 #include "app/DeviceAudio.h"
 #include "app/DrawStyle.h"
 #include "app/FrameFingerprint.h"
+#include "app/PortraitShape.h"
 #include "engine/ads/TestAdsNetwork.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Engine.h"
@@ -16,6 +17,7 @@
 #include "engine/save/DataFolder.h"
 #include "engine/save/SaveStore.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Display.h"
 #include "engine/ui/UiInput.h"
 #include "game/Interface/TextTarget.h"
@@ -111,6 +113,8 @@ GameSession::GameSession(const Options& options, const Setup& setup)
         m_Refs = SceneBuilder::Build(scene, m_Database.get());
         // In front of every screen.
         m_Focus.Build(m_Refs.canvas->Object());
+        // The canvas takes the display's shape before any screen starts.
+        SetDisplaySize(m_Width, m_Height);
     });
     BindKeys(m_Keys);
 }
@@ -132,6 +136,10 @@ void GameSession::SetDisplaySize(int width, int height)
     m_Width = std::max(1, width);
     m_Height = std::max(1, height);
     engine::Display::Of(*m_Engine).SetSize(m_Width, m_Height);
+    if (m_Refs.canvas) {
+        if (auto* scaler = m_Refs.canvas->Object().GetComponent<engine::CanvasScaler>())
+            scaler->SetReferenceResolution(PortraitShape::ReferenceFor(m_Width, m_Height));
+    }
     if (m_Ads) {
         engine::ScreenMetrics screen;
         screen.WidthPixels = m_Width;
@@ -240,6 +248,12 @@ bool GameSession::Key(const std::string& name)
     if (name == "Up" || name == "Down")
         return m_Focus.Move(Scene(), name == "Down" ? +1 : -1);
     return false;
+}
+
+float GameSession::CanvasScale() const
+{
+    return m_Refs.canvas ? m_Refs.canvas->ScaleFactor()
+                         : static_cast<float>(m_Height) / PortraitShape::DesignHeight;
 }
 
 void GameSession::Scroll(float x, float y, float lines)

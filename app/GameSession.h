@@ -67,10 +67,13 @@ public:
     engine::TestAdsNetwork* AdNetwork() const { return m_Ads; }
     const SceneRefs& Refs() const { return m_Refs; }
 
-    // The size of the output in pixels; the canvas and the ad network follow it.
+    // The size of the output in pixels; the canvas (its shape, see PortraitShape) and the ad
+    // network follow it.
     void SetDisplaySize(int width, int height);
     int DisplayWidth() const { return m_Width; }
     int DisplayHeight() const { return m_Height; }
+    // Output pixels per canvas unit.
+    float CanvasScale() const;
 
     void Step(double seconds);
     // Runs a frame that advances no time, so that finished HTTP transfers and queued events are

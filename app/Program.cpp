@@ -235,7 +235,7 @@ int RunWindow(const Options& options, const std::string& dataDir)
                         dragging = true;
                     if (dragging) {
                         // Dragging the list upwards shows what lies below, as on a phone.
-                        float scale = static_cast<float>(session.DisplayHeight()) / 1920.0f;
+                        float scale = session.CanvasScale();
                         session.Scroll(pressX, pressY, (lastY - y) / scale / -120.0f);
                         lastY = y;
                     }

@@ -16,6 +16,7 @@
 #include "game/Interface/HeaderPreview.h"
 #include "game/Interface/MenuInterface.h"
 #include "game/Interface/RoundDetails.h"
+#include "game/Localization/UILocalization.h"
 
 #include <functional>
 #include <string>
@@ -31,19 +32,24 @@ using engine::Vector2;
 using Quillmere::Interface::GameplayInterface;
 using Quillmere::Interface::HeaderPreview;
 
-// Vertical bands of the screen, in canvas units from the top edge.
+// Vertical bands of the screen, in canvas units from the top edge of the 1080 × 1920 design. On a
+// taller canvas the top bar stays at the top, the statistics panels stay in the middle and the two
+// answer cards grow into the extra height, each by half of it.
 constexpr float Margin = 48.0f;
+constexpr float DesignHeight = 1920.0f;
+constexpr float DesignMiddle = DesignHeight / 2;
 constexpr float TopBarTop = 56.0f;
 constexpr float TopBarHeight = 112.0f;
 constexpr float CardATop = 224.0f;
 constexpr float CardHeight = 500.0f;
 constexpr float PanelsTop = CardATop + CardHeight + 56.0f;
 constexpr float PanelsHeight = 360.0f;
+static_assert(PanelsTop + PanelsHeight / 2 == DesignMiddle, "the panels are centred on the design");
 constexpr float CardBTop = PanelsTop + PanelsHeight + 56.0f;
 // Answer B reaches down to the screen's foot; while a banner advertisement shows, the banner-safe
 // layout raises the card's lower edge (and its text's) by the banner's height, so the card stays
 // whole above the banner in any window. With the usual portrait banner both cards are alike.
-constexpr float CardBHeight = 1920.0f - 56.0f - CardBTop;
+constexpr float CardBHeight = DesignHeight - 56.0f - CardBTop;
 
 constexpr float CardRadius = 56.0f;
 constexpr float CardFrame = 8.0f;
@@ -58,11 +64,42 @@ constexpr float TabCaptionWidth = 250.0f;
 constexpr float BannerWidth = 936.0f;
 constexpr float BannerTop = 460.0f;
 constexpr float BannerBottom = -520.0f;
+constexpr float BannerNoteRoom = 40.0f;
 
-// A band across the screen, `top` units below the top edge and `height` high.
-LayoutRect& Band(engine::SceneObject& parent, const std::string& name, float top, float height)
+// A horizontal edge of a band: held at a fraction of the canvas's height (0 its foot, 0.5 its
+// middle, 1 its top) and `offset` units above that.
+struct Edge
 {
-    return ui::Stretch(parent, name, {0.0f, 1.0f}, {1.0f, 1.0f}, {Margin, -(top + height)}, {-Margin, -top});
+    float anchor;
+    float offset;
+};
+
+// An edge `top` design units below the top edge, held to the part of the screen it lies in: the
+// top bar and answer A's card's upper part to the top, the panels' band to the middle, answer B's
+// lower part to the foot.
+Edge TopEdge(float top)
+{
+    return {1.0f, -top};
+}
+Edge MiddleEdge(float top)
+{
+    return {0.5f, DesignMiddle - top};
+}
+Edge FootEdge(float top)
+{
+    return {0.0f, DesignHeight - top};
+}
+
+// A band across the screen between two edges.
+LayoutRect& Band(engine::SceneObject& parent, const std::string& name, Edge top, Edge bottom)
+{
+    return ui::Stretch(parent, name, {0.0f, bottom.anchor}, {1.0f, top.anchor}, {Margin, bottom.offset},
+                       {-Margin, top.offset});
+}
+
+Edge Lowered(Edge edge, float units)
+{
+    return {edge.anchor, edge.offset - units};
 }
 
 // Where a bar button's icon sits beside its caption.
@@ -115,12 +152,12 @@ enum class PanelsLie
     Above, // answer B's card, below them
 };
 
-AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefix, float top, float height,
+AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefix, Edge top, Edge bottom,
                            Color fill, const char* letterKey, PanelsLie panels)
 {
     const bool tabBelow = panels == PanelsLie::Below;
     AnswerCard card;
-    LayoutRect& rect = Band(screen, prefix + "Button", top, height);
+    LayoutRect& rect = Band(screen, prefix + "Button", top, bottom);
     card.rect = &rect;
     // A card in the answer's colour with a dark face: the colour stays as a frame.
     card.button = &ui::ButtonOn(rect, fill, {}, Palette::ButtonSize, Palette::Cream, CardRadius);
@@ -137,7 +174,7 @@ AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefi
     ui::Text(letterText, 48.0f, Palette::Night, TextAlignment::Center, letterKey, {}, Palette::BoldFont);
 
     // Labels do not catch taps, so the text over the card leaves every tap to its button.
-    LayoutRect& textRect = Band(screen, prefix + "Text", top + 84.0f, height - 168.0f);
+    LayoutRect& textRect = Band(screen, prefix + "Text", Lowered(top, 84.0f), Lowered(bottom, -84.0f));
     card.textRect = &textRect;
     textRect.SetOffsetMin({Margin + 84.0f, textRect.OffsetMin().y});
     textRect.SetOffsetMax({-Margin - 84.0f, textRect.OffsetMax().y});
@@ -147,8 +184,8 @@ AnswerCard BuildAnswerCard(engine::SceneObject& screen, const std::string& prefi
     // The indicator: a cream tab with a tick, a caption and the chosen answer once more, centred
     // on the card's edge facing the panels: the revealed round dims both answers, and this keeps
     // the player's own one readable. It lets taps through to the card.
-    const float edge = tabBelow ? top + height : top;
-    LayoutRect& tab = ui::Box(screen, prefix + "Indicator", {0.5f, 1.0f}, {0.0f, -edge},
+    const Edge edge = tabBelow ? bottom : top;
+    LayoutRect& tab = ui::Box(screen, prefix + "Indicator", {0.5f, edge.anchor}, {0.0f, edge.offset},
                               {TabWidth, TabHeight}, {0.5f, 0.5f});
     card.indicator = &ui::Group(tab.Object(), 0.0f, ui::GroupInput::PassThrough);
     ui::Fill(tab, Palette::Cream, TabHeight / 2);
@@ -196,10 +233,10 @@ Panel BuildPanel(engine::SceneObject& screen, PanelSide panelSide, Color fill, c
     const bool left = panelSide == PanelSide::Left;
     const std::string side = left ? "Left" : "Right";
     Panel panel;
-    const Vector2 bottom{left ? Margin : 0.0f, -(PanelsTop + PanelsHeight)};
-    const Vector2 top{left ? 0.0f : -Margin, -PanelsTop};
-    LayoutRect& rect = left ? ui::Stretch(screen, side + "Rect", {0.0f, 1.0f}, {0.5f, 1.0f}, bottom, top)
-                            : ui::Stretch(screen, side + "Rect", {0.5f, 1.0f}, {1.0f, 1.0f}, bottom, top);
+    const Vector2 bottom{left ? Margin : 0.0f, MiddleEdge(PanelsTop + PanelsHeight).offset};
+    const Vector2 top{left ? 0.0f : -Margin, MiddleEdge(PanelsTop).offset};
+    LayoutRect& rect = left ? ui::Stretch(screen, side + "Rect", {0.0f, 0.5f}, {0.5f, 0.5f}, bottom, top)
+                            : ui::Stretch(screen, side + "Rect", {0.5f, 0.5f}, {1.0f, 0.5f}, bottom, top);
     panel.rect = &rect;
     ui::Fill(rect, fill, PanelRadius);
     LayoutRect& square = left ? ui::Stretch(rect.Object(), "Inner", {0.5f, 0.0f}, {1.0f, 1.0f})
@@ -288,8 +325,10 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
     ui::Fill(root, Palette::Shade);
 
     // Positions below are from the centre of the canvas; the card spans BannerTop..BannerBottom.
-    LayoutRect& card = ui::Box(banner, "Card", {0.5f, 0.5f}, {0.0f, (BannerTop + BannerBottom) / 2},
-                               {BannerWidth, BannerTop - BannerBottom});
+    // The card reaches a little below BannerBottom, for the note under the doubling control.
+    const float cardBottom = BannerBottom - BannerNoteRoom;
+    LayoutRect& card = ui::Box(banner, "Card", {0.5f, 0.5f}, {0.0f, (BannerTop + cardBottom) / 2},
+                               {BannerWidth, BannerTop - cardBottom});
     ui::Fill(card, Palette::Dusk, 64.0f);
     LayoutRect& star = ui::Box(banner, "Star", {0.5f, 0.5f}, {0.0f, BannerTop}, {200.0f, 200.0f});
     ui::Fill(star, Palette::Night, 100.0f);
@@ -316,6 +355,19 @@ void BuildResults(engine::SceneObject& screen, ScreenSet& set)
                                             Palette::ButtonSize));
     header->SetCollectAdsCaption(&BannerButton(banner, "CollectAdsButton", BannerBottom + 120.0f, 112.0f,
                                                Palette::DuskLight, Palette::Cream, "Icons/UI/ad", 42.0f));
+    // Under the doubling control: the video for it did not load. One line, shrunk rather than
+    // wrapped, so that it never runs into the control or out of the card.
+    LayoutRect& unavailable = ui::Box(banner, "AdsUnavailable", {0.5f, 0.5f}, {0.0f, BannerBottom + 20.0f},
+                                      {BannerWidth - 112.0f, 60.0f});
+    engine::Label& unavailableText = ui::Text(unavailable, Palette::SmallSize, Palette::Coral,
+                                              TextAlignment::Center, "Preview.Ads.Unavailable");
+    unavailableText.SetWrapping(false);
+    unavailableText.SetShrinkToFit(true);
+    // Written now: a hidden label is not started, and would otherwise stay empty until it shows.
+    if (auto* localized = unavailable.Object().GetComponent<UILocalization>())
+        localized->Localize();
+    unavailable.Object().SetActive(false);
+    header->SetAdsUnavailable(&unavailable.Object());
 
     header->SetColSeqHeader({Palette::Coral, Palette::Gold, Palette::Teal, Palette::Lavender});
     header->SetColSeqTitle({Palette::Gold, Palette::Coral, Palette::Teal});
@@ -342,8 +394,8 @@ void BuildDetails(engine::SceneObject& screen, GameplayInterface& gameplay, cons
     counterText.SetWrapping(false);
     details->SetCounter(&counterText);
 
-    LayoutRect& note = Band(screen, "OfflineNote", TopBarTop + TopBarHeight + 4.0f,
-                            CardATop - TopBarTop - TopBarHeight - 8.0f);
+    LayoutRect& note =
+        Band(screen, "OfflineNote", TopEdge(TopBarTop + TopBarHeight + 4.0f), TopEdge(CardATop - 4.0f));
     details->SetOfflineNote(&ui::Group(note.Object(), 0.0f, ui::GroupInput::PassThrough));
     ui::Text(note, 32.0f, Palette::Mist, TextAlignment::Center, "Gameplay.Stats.Offline").SetWrapping(false);
     gameplay.SetDetails(details);
@@ -367,14 +419,14 @@ void BuildGameplayScreen(ScreenSet& set)
                                {420.0f, TopBarHeight}, {1.0f, 1.0f});
     gameplay->SetSkipButton(&BarButton(skip, "Icons/UI/skip", "Gameplay.Skip", IconSide::AfterCaption));
 
-    AnswerCard a = BuildAnswerCard(screen, "Top", CardATop, CardHeight, Palette::Coral, "Gameplay.Base.Right",
-                                   PanelsLie::Below);
+    AnswerCard a = BuildAnswerCard(screen, "Top", TopEdge(CardATop), MiddleEdge(CardATop + CardHeight),
+                                   Palette::Coral, "Gameplay.Base.Right", PanelsLie::Below);
     gameplay->SetTopButton(a.button);
     gameplay->SetTopText(a.text);
     gameplay->SetTopIndicator(a.indicator);
 
-    AnswerCard b = BuildAnswerCard(screen, "Bot", CardBTop, CardBHeight, Palette::Teal, "Gameplay.Base.Left",
-                                   PanelsLie::Above);
+    AnswerCard b = BuildAnswerCard(screen, "Bot", MiddleEdge(CardBTop), FootEdge(CardBTop + CardBHeight),
+                                   Palette::Teal, "Gameplay.Base.Left", PanelsLie::Above);
     gameplay->SetBotButton(b.button);
     gameplay->SetBotText(b.text);
     gameplay->SetBotIndicator(b.indicator);
@@ -400,8 +452,9 @@ void BuildGameplayScreen(ScreenSet& set)
 
     // The disc on the boundary between the panels, with the pack's icon; at anchored x 0 it sits
     // on the resting boundary, the middle of the screen.
-    LayoutRect& center = ui::Box(screen, "CenterRect", {0.5f, 1.0f}, {0.0f, -(PanelsTop + PanelsHeight / 2)},
-                                 {CenterSize, CenterSize});
+    LayoutRect& center =
+        ui::Box(screen, "CenterRect", {0.5f, 0.5f}, {0.0f, MiddleEdge(PanelsTop + PanelsHeight / 2).offset},
+                {CenterSize, CenterSize});
     gameplay->SetCenterRect(&center);
     LayoutRect& frame = ui::Fill(center.Object(), "CenterFrame");
     gameplay->SetCenterFrame(&ui::Fill(frame, Palette::Cream, CenterSize / 2));

@@ -75,7 +75,7 @@ void BuildPreviewScreen(ScreenSet& set)
     engine::SceneObject& stack = actions.Object();
 
     engine::LayoutRect& buyCaption = engine::LayoutRect::Create(stack, "BuyCaption");
-    buyCaption.SetHeight(120.0f);
+    buyCaption.SetHeight(100.0f);
     ui::Text(buyCaption, Palette::SmallSize + 2.0f, Palette::Coral, engine::TextAlignment::Center,
              "Preview.Buy.Caption");
     preview.SetBuyCaption(&buyCaption.Object());

@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 
+#include <emscripten/emscripten.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,34 @@ GameSession::Setup PageSetup()
 }
 
 WebPage* g_Current = nullptr;
+
+// clang-format off
+EM_JS(void, dm_page_measure, (const char* name, double start, double end), {
+    if (performance.measure)
+        performance.measure(UTF8ToString(name), {start : start, end : end});
+});
+// clang-format on
+
+// A piece of the page's work that took long enough to make a frame late is named in the browser's
+// performance timeline (and in its traces), so that a slow frame says what it spent its time on.
+class SlowWorkMark
+{
+public:
+    explicit SlowWorkMark(const char* name) : m_Name(name), m_Start(emscripten_get_now()) {}
+    SlowWorkMark(const SlowWorkMark&) = delete;
+    SlowWorkMark& operator=(const SlowWorkMark&) = delete;
+    ~SlowWorkMark()
+    {
+        double end = emscripten_get_now();
+        if (end - m_Start >= kSlowMilliseconds)
+            dm_page_measure(m_Name, m_Start, end);
+    }
+
+private:
+    static constexpr double kSlowMilliseconds = 8.0;
+    const char* m_Name;
+    double m_Start;
+};
 
 } // namespace
 
@@ -58,9 +88,11 @@ void WebPage::Frame(double milliseconds)
     if (!m_Scripted) {
         double seconds = m_LastFrame < 0.0 ? 0.0 : (milliseconds - m_LastFrame) / 1000.0;
         // A long gap (a stall, a debugger) is not played as one huge step.
+        SlowWorkMark mark("dualmind: step");
         m_Session->Step(std::clamp(seconds, 0.0, 0.1));
     }
     m_LastFrame = milliseconds;
+    SlowWorkMark mark("dualmind: draw");
     Draw();
 }
 
@@ -93,7 +125,7 @@ void WebPage::PointerMove(float x, float y)
         m_Dragging = true;
     if (m_Dragging) {
         // Dragging the list upwards shows what lies below, as on a phone.
-        float scale = static_cast<float>(m_Session->DisplayHeight()) / 1920.0f;
+        float scale = m_Session->CanvasScale();
         m_Session->Scroll(m_PressX, m_PressY, (m_LastY - y) / scale / -120.0f);
         m_LastY = y;
     }
@@ -104,8 +136,10 @@ void WebPage::PointerUp(float x, float y)
     if (!m_Pressed)
         return;
     m_Pressed = false;
-    if (!m_Dragging)
+    if (!m_Dragging) {
+        SlowWorkMark mark("dualmind: tap");
         m_Session->TapAt(x, y);
+    }
 }
 
 void WebPage::PointerCancel()

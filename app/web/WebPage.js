@@ -8,17 +8,16 @@ Module.dmPage = (function() {
     var started = false;
     var storageRefused = false;
 
-    // The canvas fills the safe area of the screen at any portrait shape from 9:16 to 9:21; a wider
-    // screen (a desktop) shows it at 9:16 with bars beside it, a taller one with bars above and below.
+    // The canvas fills the screen's safe area whatever its shape: the game gives a phone from 9:16
+    // to 9:21 a canvas of its own shape and draws bars in its background colour beyond (beside a
+    // 9:16 column on a desktop or in landscape, above and below it past 9:21).
     function layout() {
         var stage = document.getElementById("stage");
-        var w = stage.clientWidth, h = stage.clientHeight;
-        var tallest = 21 / 9, widest = 16 / 9;
-        var cw = w, ch = h;
-        if (h / w > tallest)
-            ch = Math.round(w * tallest);
-        else if (h / w < widest)
-            cw = Math.round(h / widest);
+        // The stage's padding is the safe area's insets (env(safe-area-inset-*)).
+        var style = window.getComputedStyle(stage);
+        var inset = function(side) { return parseFloat(style["padding" + side]) || 0; };
+        var cw = Math.max(1, Math.floor(stage.clientWidth - inset("Left") - inset("Right")));
+        var ch = Math.max(1, Math.floor(stage.clientHeight - inset("Top") - inset("Bottom")));
         canvas.style.width = cw + "px";
         canvas.style.height = ch + "px";
         var ratio = window.devicePixelRatio || 1;
@@ -49,12 +48,23 @@ Module.dmPage = (function() {
         var start = performance.now();
         Module._dm_frame(now);
         var end = performance.now();
-        if (!figures.firstFrame)
+        if (!figures.firstFrame) {
             figures.firstFrame = end;
+            prepareAhead();
+        }
         figures.frameCosts.push(end - start);
         if (figures.frameCosts.length > 1200)
             figures.frameCosts.splice(0, 600);
         window.requestAnimationFrame(frame);
+    }
+
+    // What the first screens after the title would otherwise pay for in their first frame is done
+    // while the page waits for the player: the pictures are decoded and the sound device opened
+    // (suspended until the first gesture allows it to play).
+    function prepareAhead() {
+        var idle = window.requestIdleCallback || function(work) { return setTimeout(work, 50); };
+        Module.dmCanvas.preloadImages();
+        idle(function() { Module.dmAudio.prepare(); }, {timeout : 2000});
     }
 
     function setRunning(visible) {

@@ -134,8 +134,14 @@ void SceneDrawer::Draw(Scene& scene, Renderer& renderer, const Style& style, con
     // The frame goes through the culler, which leaves out the fills that later panels hide.
     OverdrawCuller culler(renderer);
     culler.SetBarColor(background);
+    const std::vector<Canvas*> canvases = UiTree::Canvases(scene);
+    // The first canvas's shape decides where the bars go; it may follow the display's shape.
+    if (!canvases.empty()) {
+        Vector2 size = canvases.front()->CurrentMapping().size;
+        culler.SetReferenceSize(size.x, size.y);
+    }
     culler.BeginFrame(background);
-    for (Canvas* canvas : UiTree::Canvases(scene))
+    for (Canvas* canvas : canvases)
         DrawCanvas(*canvas, culler);
     AdOverlayDrawer::Draw(overlay, culler, style.ads);
     culler.EndFrame();

@@ -5,6 +5,7 @@
 #include "game/Common/SoundController.h"
 #include "game/Gameplay/DailyDilemma.h"
 #include "game/Interface/GameplayInterface.h"
+#include "game/Interface/HeaderPreview.h"
 #include "game/Interface/MenuInterface.h"
 #include "game/Library/Library.h"
 #include "game/Settings/Settings.h"
@@ -204,6 +205,9 @@ void Gameplay::GiveRewardWithAds()
 
 void Gameplay::TryRewardWithAds()
 {
+    // As on the preview: a control that silently does nothing reads as broken.
+    if (!Ads::Ads::RewardedAvailable() && m_Interface && m_Interface->Results())
+        m_Interface->Results()->SayAdsUnavailable();
     Ads::Ads::RewardedShow();
 }
 

@@ -1,5 +1,6 @@
 #include "game/Interface/HeaderPreview.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Label.h"
@@ -48,6 +49,12 @@ void HeaderPreview::HideResults()
     });
 }
 
+void HeaderPreview::SayAdsUnavailable()
+{
+    if (m_AdsUnavailable)
+        m_AdsUnavailable->SetActive(true);
+}
+
 void HeaderPreview::Close()
 {
     m_Showing = false;
@@ -63,6 +70,8 @@ void HeaderPreview::UpdateVisualInformation(Library::Library* library)
 {
     if (!library)
         return;
+    if (m_AdsUnavailable)
+        m_AdsUnavailable->SetActive(false);
     const std::string name = library->Alias();
 
     std::string line1 = Colorator::ColorSequence(Text(PackageKey), m_ColSeqHeader, FontCase::Upper, false);

@@ -11,6 +11,7 @@
 namespace engine {
 class CanvasGroup;
 class Label;
+class SceneObject;
 } // namespace engine
 
 namespace Quillmere::Library {
@@ -43,6 +44,9 @@ public:
     void Close();
     // Shown or fading in: not yet told to hide.
     bool Showing() const { return m_Showing; }
+    // Says under the reward controls that the video for the doubled reward could not load, so
+    // that the control does not read as broken; the next banner starts without the note.
+    void SayAdsUnavailable();
 
     engine::CanvasGroup* Group() const { return m_Group; }
     void SetGroup(engine::CanvasGroup* group) { m_Group = group; }
@@ -53,6 +57,9 @@ public:
     // The captions of the two reward controls, which name the coins each one pays; optional.
     void SetCollectCaption(engine::Label* label) { m_CollectCaption = label; }
     void SetCollectAdsCaption(engine::Label* label) { m_CollectAdsCaption = label; }
+    // The note SayAdsUnavailable shows; optional, hidden while the banner is written.
+    engine::SceneObject* AdsUnavailable() const { return m_AdsUnavailable; }
+    void SetAdsUnavailable(engine::SceneObject* object) { m_AdsUnavailable = object; }
     const std::vector<engine::Color>& ColSeqHeader() const { return m_ColSeqHeader; }
     void SetColSeqHeader(std::vector<engine::Color> colors) { m_ColSeqHeader = std::move(colors); }
     const std::vector<engine::Color>& ColSeqTitle() const { return m_ColSeqTitle; }
@@ -76,6 +83,7 @@ private:
     engine::Label* m_TextCompDescription = nullptr;
     engine::Label* m_CollectCaption = nullptr;
     engine::Label* m_CollectAdsCaption = nullptr;
+    engine::SceneObject* m_AdsUnavailable = nullptr;
     std::vector<engine::Color> m_ColSeqHeader;
     std::vector<engine::Color> m_ColSeqTitle;
     engine::Color m_ColHeaderSub = engine::Color::White();

@@ -112,8 +112,11 @@ void PreviewInterface::UpdateVisualInfo()
 void PreviewInterface::TryAds()
 {
     // A control that silently does nothing reads as broken: say that the video is not there.
-    if (!Ads::Ads::RewardedAvailable())
+    // One note at a time, about the latest press: two stacked notes would climb into the details.
+    if (!Ads::Ads::RewardedAvailable()) {
+        SetVisible(m_BuyCaption, false);
         SetVisible(m_AdsUnavailable, true);
+    }
     Ads::Ads::RewardedShow();
 }
 
@@ -142,6 +145,7 @@ void PreviewInterface::BuyDialogue(bool show)
     }
     const bool canBuy = m_Library && !m_Library->Unlocked() && m_Library->CanBuy();
     if (!canBuy) {
+        SetVisible(m_AdsUnavailable, false);
         SetVisible(m_BuyCaption, true);
         return;
     }

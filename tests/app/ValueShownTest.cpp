@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using app_tests::WholeGame;
 using Quillmere::Library::Library;
 using Quillmere::Settings::Settings;
@@ -153,6 +155,87 @@ TEST(ValueShown, AnAdvertisementThatCouldNotLoadSaysSo)
         game.Press("PreviewInterface/Actions/Ads");
         game.Run(0.1);
         EXPECT_EQ(Shows(game, "PreviewInterface/AdsUnavailable"), c.saysSo);
+    }
+}
+
+TEST(ValueShown, ThePreviewSaysOneThingAtATimeAndKeepsItClearOfTheDetails)
+{
+    WholeGame::Config config;
+    config.ads = "fail";
+    WholeGame game(config);
+    Library* both = nullptr;
+    for (const auto& pack : game.Catalogue().Libraries())
+        if (!pack->Unlocked() && pack->Requirements().Ads() &&
+            pack->Requirements().Coins() > Settings::Coins() && !both)
+            both = pack.get();
+    ASSERT_NE(both, nullptr);
+    game.OpenPackList();
+    game.OpenPreview(both->ID());
+
+    // The top of the highest note or control stays below the details' first line.
+    auto clearOfDetails = [&] {
+        float top = 0.0f;
+        for (const char* note : {"PreviewInterface/Actions/BuyCaption",
+                                 "PreviewInterface/Actions/AdsUnavailable", "PreviewInterface/Actions/Buy"})
+            if (Shows(game, note))
+                top = std::max(top, game.Get<engine::LayoutRect>(note).ScreenRect().Max().y);
+        const engine::Rect details = game.Get<engine::LayoutRect>("PreviewInterface/Details").ScreenRect();
+        const float line = game.Get<engine::Label>("PreviewInterface/Details").FontSize() * 1.3f *
+                           static_cast<float>(game.Session().DisplayHeight()) / 1920.0f;
+        return top <= details.Max().y - line;
+    };
+    game.Press("PreviewInterface/Actions/Buy");
+    game.Run(0.1);
+    EXPECT_TRUE(Shows(game, "PreviewInterface/Actions/BuyCaption"));
+    EXPECT_TRUE(clearOfDetails());
+    game.Press("PreviewInterface/Actions/Ads");
+    game.Run(0.1);
+    EXPECT_TRUE(Shows(game, "PreviewInterface/Actions/AdsUnavailable"));
+    EXPECT_FALSE(Shows(game, "PreviewInterface/Actions/BuyCaption"));
+    EXPECT_TRUE(clearOfDetails());
+    game.Press("PreviewInterface/Actions/Buy");
+    game.Run(0.1);
+    EXPECT_TRUE(Shows(game, "PreviewInterface/Actions/BuyCaption"));
+    EXPECT_FALSE(Shows(game, "PreviewInterface/Actions/AdsUnavailable"));
+    EXPECT_TRUE(clearOfDetails());
+}
+
+TEST(ValueShown, TheDoubledRewardSaysSoWhenItsAdvertisementCouldNotLoad)
+{
+    struct Case
+    {
+        const char* ads;
+        const char* language;
+        bool saysSo;
+        const char* words;
+    };
+    for (const Case& c : {Case{"fail", "en", true, "could not load"},
+                          Case{"never", "ru", true, "не загрузилось"}, Case{"test", "en", false, ""}}) {
+        SCOPED_TRACE(std::string(c.ads) + " " + c.language);
+        WholeGame::Config config;
+        config.ads = c.ads;
+        config.language = c.language;
+        WholeGame game(config);
+        Library& pack = *game.UnlockedPacks().front();
+        game.OpenPackList();
+        game.Settle();
+        game.Run(1.0); // the test network loads its advertisements
+        game.FinishPack(pack.ID());
+        EXPECT_FALSE(Shows(game, "HeaderPreview/AdsUnavailable"));
+        const int32_t before = Settings::Coins();
+        game.Press("HeaderPreview/CollectAdsButton");
+        game.Run(0.1);
+        EXPECT_EQ(Shows(game, "HeaderPreview/AdsUnavailable"), c.saysSo);
+        if (!c.saysSo)
+            continue;
+        EXPECT_NE(game.Text("HeaderPreview/AdsUnavailable").find(c.words), std::string::npos)
+            << game.Text("HeaderPreview/AdsUnavailable");
+        // The note stays clear of the controls, and plain Collect still pays.
+        EXPECT_TRUE(game.Clickable("HeaderPreview/CollectAdsButton"));
+        EXPECT_TRUE(game.Clickable("HeaderPreview/CollectButton"));
+        EXPECT_EQ(Settings::Coins(), before);
+        game.Press("HeaderPreview/CollectButton");
+        EXPECT_EQ(Settings::Coins(), before + pack.Reward().Coins());
     }
 }
 

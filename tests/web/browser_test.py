@@ -152,17 +152,25 @@ class PhonePage(unittest.TestCase):
     def dump(self, path):
         return json.loads(self.run_script("dump " + path + "\n")["out"].strip().splitlines()[-1])
 
-    def css_point(self, path):
-        """The CSS pixel point at the centre of the object at PATH, through the canvas's own fit."""
-        rect = self.dump(path)["rect"]
+    def canvas_box(self):
+        """The page's canvas element (CSS pixels: left, top, width, height) and the game's canvas
+        in it: its size in canvas units, its scale and the CSS point of its top-left corner."""
         box = self.browser.execute_script(
-            "var c = document.getElementById('game'); var b = c.getBoundingClientRect();"
-            "return [b.left, b.top, b.width, b.height];")
-        scale = min(box[2] / 1080.0, box[3] / 1920.0)
-        left = box[0] + (box[2] - 1080.0 * scale) / 2
-        top = box[1] + (box[3] - 1920.0 * scale) / 2
-        x = left + (rect[0] + rect[2] / 2) * scale
-        y = top + (1920.0 - (rect[1] + rect[3] / 2)) * scale
+            "var b = document.getElementById('game').getBoundingClientRect(); return [b.left, b.top, b.width, b.height];")
+        units = self.dump("Canvas")["rect"]
+        width, height = units[2], units[3]
+        scale = min(box[2] / width, box[3] / height)
+        left = box[0] + (box[2] - width * scale) / 2
+        top = box[1] + (box[3] - height * scale) / 2
+        return box, (width, height), scale, (left, top)
+
+    def css_point(self, path, fx=0.5, fy=0.5):
+        """The CSS pixel point of the object at PATH (FX across from its left, FY down from its
+        top), through the canvas's own fit."""
+        rect = self.dump(path)["rect"]
+        _, (_, height), scale, (left, top) = self.canvas_box()
+        x = left + (rect[0] + rect[2] * fx) * scale
+        y = top + (height - (rect[1] + rect[3] * (1 - fy))) * scale
         return x, y
 
     def touch(self, path):
@@ -191,7 +199,10 @@ class PhonePage(unittest.TestCase):
         rounds, reward = pack_of("everyday.json", "ru")
         self.assertGreaterEqual(len(rounds), 15)
 
-        self.assertEqual(self.audio()["context"], "none", "sound started before the player touched the page")
+        # The page may open its sound device ahead (suspended); nothing plays before the touch.
+        self.assertEqual(self.audio()["started"], 0, "sound started before the player touched the page")
+        self.assertFalse(self.audio()["unlocked"])
+        self.assertIn(self.audio()["context"], ("none", "suspended"))
         self.run_script("wait 1.2\n")
         self.touch("PlayButton")
         self.run_script("wait 1.2\nsettle\n")
@@ -310,14 +321,7 @@ class PhonePage(unittest.TestCase):
         ratio = width / 390.0
 
         def pixel_at(path, fx=0.5, fy=0.5):
-            rect = self.dump(path)["rect"]
-            box = self.browser.execute_script(
-                "var b = document.getElementById('game').getBoundingClientRect(); return [b.left, b.top, b.width, b.height];")
-            scale = min(box[2] / 1080.0, box[3] / 1920.0)
-            left = box[0] + (box[2] - 1080.0 * scale) / 2
-            top = box[1] + (box[3] - 1920.0 * scale) / 2
-            x = left + (rect[0] + rect[2] * fx) * scale
-            y = top + (1920.0 - (rect[1] + rect[3] * (1 - fy))) * scale
+            x, y = self.css_point(path, fx, fy)
             return rows[int(y * ratio)][int(x * ratio)], (int(x * ratio), int(y * ratio))
 
         # The answer colours: A's panel on the right in coral, B's on the left in teal, read along
@@ -342,6 +346,50 @@ class PhonePage(unittest.TestCase):
                     coloured += near(p, colour)
             self.assertGreater(dark, 5, "no text drawn where %s is laid out" % label)
             self.assertGreater(coloured, dark, "%s is not on its panel's colour" % label)
+        self.check_phone_fill(rows, width, height)
+
+    def check_phone_fill(self, rows, width, height):
+        """A phone taller than 9:16 (390 x 844 is 9:19.5) is filled: the game's canvas has the
+        screen's own shape, with no bars, and the answer cards reach from under the top bar down
+        to the banner, their coloured frames spanning the screen's width."""
+        box, (units_w, units_h), scale, (left, top) = self.canvas_box()
+        viewport = self.browser.execute_script("return [window.innerWidth, window.innerHeight];")
+        self.assertEqual([round(v) for v in box], [0, 0, viewport[0], viewport[1]],
+                         "the canvas does not cover the viewport")
+        self.assertAlmostEqual(units_h / units_w, viewport[1] / viewport[0], places=2,
+                               msg="the game's canvas does not take the screen's shape")
+        self.assertAlmostEqual(left, 0.0, places=3)
+        self.assertAlmostEqual(top, 0.0, places=3)
+        ratio = width / float(viewport[0])
+
+        def px(x, y):
+            return rows[min(height - 1, int(y * ratio))][min(width - 1, int(x * ratio))]
+
+        # Where the banner begins, from the screen's foot upwards.
+        banner_top = height - 1
+        while banner_top > 0 and near(rows[banner_top][width // 10], GOLD):
+            banner_top -= 1
+        self.assertLess(banner_top, height - 1, "no banner at the foot of the screen")
+        frame = 4.0  # half of a card's frame, in canvas units
+        for path, colour in (("GameplayInterface/TopButton", CORAL), ("GameplayInterface/BotButton", TEAL)):
+            rect = self.dump(path)["rect"]
+            self.assertGreater(rect[3], 500.0, "%s did not grow into the taller screen" % path)
+            # The frame's left and right edges halfway down, and its edge away from the panels
+            # (the other one carries the indicator's tab).
+            x0, y0 = self.css_point(path, 0.0, 0.0)
+            x1, y1 = self.css_point(path, 1.0, 1.0)
+            inset = frame * scale
+            outer = y0 + inset if colour == CORAL else y1 - inset
+            for x, y in ((x0 + inset, (y0 + y1) / 2), (x1 - inset, (y0 + y1) / 2), ((x0 + x1) / 2, outer)):
+                self.assertTrue(near(px(x, y), colour), "%s's frame at %d,%d is %s" % (path, x, y, px(x, y)))
+            self.assertLess(x0, viewport[0] * 0.06, "%s does not span the screen" % path)
+            self.assertGreater(x1, viewport[0] * 0.94, "%s does not span the screen" % path)
+        # Answer A starts below the top bar, answer B ends just above the banner.
+        _, top_y = self.css_point("GameplayInterface/TopButton", 0.5, 0.0)
+        self.assertLess(top_y, viewport[1] * 0.15)
+        _, bottom_y = self.css_point("GameplayInterface/BotButton", 0.5, 1.0)
+        self.assertLessEqual(bottom_y * ratio, banner_top + 2, "answer B reaches under the banner")
+        self.assertGreater(bottom_y * ratio, banner_top - 80 * scale * ratio, "answer B stops short of the banner")
 
 def main():
     global ARGS

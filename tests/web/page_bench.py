@@ -102,32 +102,40 @@ def main():
         figures["cached reload: load to first frame (ms), median of 5"] = round(statistics.median(reloads), 1)
 
         # Play rounds on the wall clock by touch, as a player does; long tasks are counted meanwhile.
-        def touch_point(path):
-            rect = browser.execute_script(
-                "var c = document.getElementById('game'); var b = c.getBoundingClientRect(); return [b.left, b.top, b.width, b.height];")
-            return rect
-
         actions = []
 
-        def tap_at_canvas(cx, cy):
-            actions.append((round(browser.execute_script("return performance.now()")), cx, cy))
-            box = touch_point(None)
-            scale = min(box[2] / 1080.0, box[3] / 1920.0)
+        def tap_at_canvas(cx, edge, cy):
+            """A touch at canvas x CX, CY canvas units from the canvas's top or bottom EDGE (the
+            game's canvas is 1080 wide and as tall as the screen's shape makes it, 9:16 to 9:21)."""
+            actions.append((round(browser.execute_script("return performance.now()")), cx, edge, cy))
+            box = browser.execute_script(
+                "var b = document.getElementById('game').getBoundingClientRect(); return [b.left, b.top, b.width, b.height];")
+            height = min(max(1080.0 * box[3] / box[2], 1920.0), 2520.0)
+            scale = min(box[2] / 1080.0, box[3] / height)
+            from_top = cy if edge == "top" else height - cy
             x = box[0] + (box[2] - 1080 * scale) / 2 + cx * scale
-            y = box[1] + (box[3] - 1920 * scale) / 2 + (1920 - cy) * scale
+            y = box[1] + (box[3] - height * scale) / 2 + from_top * scale
             browser.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
             browser.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
+        browser.get_log("performance")  # what came before is not looked at
+        # The page prepares what the first screens need while it waits for the player (the sound
+        # device, the pictures); the tasks of loading and preparing are counted apart from play.
+        WebDriverWait(browser, 30).until(lambda b: b.execute_script("return Module.dmAudio.stats().context !== 'none'"))
+        time.sleep(0.5)
+        startup = browser.execute_script("return window.dmLongTasks;")
+        figures["long tasks (> 50 ms) of the reload up to the first tap (start, ms)"] = [
+            [round(t[0]), round(t[1])] for t in startup]
         browser.execute_script("window.dmLongTasks = [];")
         time.sleep(1.5)
-        tap_at_canvas(540, 760)     # PlayButton (laid out at 180,685 720x150)
+        tap_at_canvas(540, "bottom", 760)  # PlayButton (laid out 685..835 from the foot)
         time.sleep(1.5)
-        tap_at_canvas(540, 1434)    # Pack_L-everyday (48,1316 984x236)
+        tap_at_canvas(540, "top", 486)     # Pack_L-everyday, the first row of the list
         time.sleep(1.0)
-        tap_at_canvas(540, 286)     # PreviewInterface/Actions/Start (150,218 780x136)
+        tap_at_canvas(540, "bottom", 286)  # PreviewInterface/Actions/Start (218..354 from the foot)
         time.sleep(3.0)
         for i in range(args.rounds):
-            tap_at_canvas(540, 1446)  # GameplayInterface/TopButton (48,1196 984x500): answer A
+            tap_at_canvas(540, "top", 474)  # GameplayInterface/TopButton (from 224 below the top): answer A
             time.sleep(2.4)
             if i == 0:
                 browser.execute_script("Module.dmPage.figures.frameCosts.length = 0;")
@@ -137,14 +145,21 @@ def main():
                 figures["revealed round: one frame, step + draw (ms), 95th percentile"] = round(
                     sorted(costs)[int(len(costs) * 0.95)], 3)
                 figures["revealed round: frames measured"] = len(costs)
-            tap_at_canvas(540, 1446)  # the same button: next round
+            tap_at_canvas(540, "top", 474)  # the same button: next round
             time.sleep(3.0)
         tasks = browser.execute_script("return window.dmLongTasks;")
         figures["long tasks (> 50 ms) while %d rounds are played" % args.rounds] = len(tasks)
         figures["longest task while playing (ms)"] = round(max(t[1] for t in tasks), 1) if tasks else 0
         # When each came, beside the taps (page clock, ms), to tell what it followed.
         figures["long tasks (start, ms)"] = [[round(t[0]), round(t[1])] for t in tasks]
-        figures["taps (page clock, canvas x, y)"] = actions
+        figures["taps (page clock, canvas x, edge, y)"] = actions
+        # The game names the pieces of its work that take long (performance.measure): what ran
+        # inside each long task.
+        measures = browser.execute_script(
+            "return performance.getEntriesByType('measure').map(function (m) { return [m.name, m.startTime, m.duration]; });")
+        figures["slow pieces of the game's work inside long tasks (name, start, ms)"] = [
+            [m[0], round(m[1]), round(m[2], 1)] for m in measures
+            if any(t[0] - 1 <= m[1] <= t[0] + t[1] + 1 for t in tasks)]
         shot = os.path.join(temp, "after.png")
         browser.save_screenshot(shot)
     finally:

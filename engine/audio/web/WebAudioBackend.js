@@ -1,11 +1,30 @@
-// The page side of the Web Audio backend (Module.dmAudio): one AudioContext, made on the first
-// user gesture; decoded clips kept by address; every playing sound a source through its own gain.
+// The page side of the Web Audio backend (Module.dmAudio): one AudioContext, made while the page
+// is idle after its first frame (browsers keep it suspended) and resumed on the first user gesture;
+// decoded clips kept by address; every playing sound a source through its own gain. Making the
+// context opens the sound device, which can take a tenth of a second: done in the gesture's own
+// event, it would hold up the first tap's frame.
 Module.dmAudio = (function() {
     var context = null;
     var buffers = new Map(); // url -> AudioBuffer, or a Promise while it loads, or null if it failed
     var sounds = new Map();  // id -> {source, gain, volume, mute, loop, ended}
     var waiting = [];        // ids asked for before the first gesture: the looping ones start then
+    var unlocked = false;    // a gesture has allowed sound
+    var started = 0;         // sources started, for tests
     var next = 1;
+
+    function makeContext() {
+        if (context)
+            return true;
+        var Context = window.AudioContext || window.webkitAudioContext;
+        if (!Context)
+            return false;
+        try {
+            context = new Context();
+        } catch (e) {
+            return false;
+        }
+        return true;
+    }
 
     function load(url) {
         var known = buffers.get(url);
@@ -53,6 +72,7 @@ Module.dmAudio = (function() {
             s.source = source;
             s.gain = gain;
             source.start();
+            ++started;
         });
     }
 
@@ -66,18 +86,13 @@ Module.dmAudio = (function() {
     return {
         // Called from the page's first pointer or key event.
         unlock : function() {
-            var Context = window.AudioContext || window.webkitAudioContext;
-            if (!Context)
+            if (!makeContext())
                 return;
-            if (!context) {
-                try {
-                    context = new Context();
-                } catch (e) {
-                    return;
-                }
-            }
             if (context.state === "suspended")
                 context.resume();
+            if (unlocked)
+                return;
+            unlocked = true;
             var ids = waiting;
             waiting = [];
             ids.forEach(function(id) {
@@ -93,7 +108,7 @@ Module.dmAudio = (function() {
             sounds.set(id, {url : url, volume : volume, pitch : pitch, loop : loop, mute : mute, ended : false});
             // Until the first gesture there is no context; after it, a context still resuming
             // plays what it was given as soon as it runs.
-            if (!context)
+            if (!unlocked)
                 waiting.push(id);
             else
                 start(id);
@@ -112,6 +127,8 @@ Module.dmAudio = (function() {
             finish(id);
         },
         playing : function(id) { return sounds.has(id); },
+        // Opens the (suspended) context ahead of the first gesture.
+        prepare : function() { makeContext(); },
         // For tests and figures: the context's state and the clips decoded or refused so far.
         stats : function() {
             var loaded = 0, failed = 0;
@@ -121,7 +138,10 @@ Module.dmAudio = (function() {
                 else if (!(b instanceof Promise))
                     ++loaded;
             });
-            return {context : context ? context.state : "none", loaded : loaded, failed : failed, playing : sounds.size};
+            return {
+                context : context ? context.state : "none", unlocked : unlocked, started : started, loaded : loaded,
+                failed : failed, playing : sounds.size
+            };
         },
         volume : function(id, volume, mute) {
             var s = sounds.get(id);

@@ -7,6 +7,15 @@ Module.dmCanvas = (function() {
     var tinted = new Map();  // key -> offscreen canvas of a tinted image at its drawn size
     var layouts = new Map(); // key -> laid-out lines, dropped when it grows too large
     var clipDepth = 0;
+    var pageBackground = "";
+    // Drawing a picture at a new size or tint rasterises it (an SVG is rendered on the spot), the
+    // costliest thing a frame can do: a screen that shows thirty new pictures at once would stall
+    // its first frame. Each frame rasterises for at most this long; the pictures left over are
+    // drawn in the frames after (a fading screen shows them a frame or two later).
+    var rasterBudgetMs = 6;
+    var rasterLeftMs = rasterBudgetMs;
+
+    var WHITE = "rgba(255,255,255,1)";
 
     function colour(r, g, b, a) {
         return "rgba(" + Math.round(r * 255) + "," + Math.round(g * 255) + "," + Math.round(b * 255) + "," +
@@ -34,6 +43,43 @@ Module.dmCanvas = (function() {
             canvas.width = width;
             canvas.height = height;
         }
+    }
+
+    // Every picture of the game's files, read and handed to the browser's decoder while the page
+    // is idle, a few at a time, so that no screen pays for it when it first opens.
+    function preloadImages() {
+        var files = [];
+        function walk(dir) {
+            var names;
+            try {
+                names = FS.readdir(dir);
+            } catch (e) {
+                return;
+            }
+            names.forEach(function(name) {
+                if (name === "." || name === "..")
+                    return;
+                var path = dir + "/" + name;
+                try {
+                    if (FS.isDir(FS.stat(path).mode))
+                        walk(path);
+                    else if (/\.(svg|png)$/.test(name))
+                        files.push(path);
+                } catch (e) {
+                }
+            });
+        }
+        walk("/assets");
+        var idle = window.requestIdleCallback || function(work) {
+            return setTimeout(function() { work({timeRemaining : function() { return 8; }}); }, 16);
+        };
+        function slice(deadline) {
+            while (files.length && deadline.timeRemaining() > 2)
+                loadImage(files.shift());
+            if (files.length)
+                idle(slice);
+        }
+        idle(slice);
     }
 
     function loadImage(file) {
@@ -123,7 +169,14 @@ Module.dmCanvas = (function() {
 
     return {
         begin : function(width, height, background) {
+            rasterLeftMs = rasterBudgetMs;
             ensure(width, height);
+            // The page around the canvas (the notch's and the home bar's safe areas) takes the
+            // colour of the bars, so the game's background reaches the screen's edges.
+            if (background !== pageBackground) {
+                pageBackground = background;
+                document.body.style.backgroundColor = background;
+            }
             ctx.setTransform(1, 0, 0, 1, 0, 0);
             ctx.globalAlpha = 1;
             ctx.fillStyle = background;
@@ -171,6 +224,9 @@ Module.dmCanvas = (function() {
             var key = file + "|" + pw + "x" + ph + "|" + tint;
             var drawn = tinted.get(key);
             if (!drawn) {
+                if (rasterLeftMs <= 0)
+                    return 1;
+                var started = performance.now();
                 if (tinted.size > 400)
                     tinted.clear();
                 drawn = document.createElement("canvas");
@@ -178,13 +234,22 @@ Module.dmCanvas = (function() {
                 drawn.height = ph;
                 var c = drawn.getContext("2d");
                 c.drawImage(img, 0, 0, pw, ph);
-                // Multiplies the colours by the tint, then keeps the picture's own alpha.
-                c.globalCompositeOperation = "multiply";
-                c.fillStyle = tint;
-                c.fillRect(0, 0, pw, ph);
-                c.globalCompositeOperation = "destination-in";
-                c.drawImage(img, 0, 0, pw, ph);
+                // White leaves the picture as it is; another tint multiplies its colours, then
+                // the picture's own alpha is put back. The second pass reuses the first's pixels
+                // rather than rendering the picture again.
+                if (tint !== WHITE) {
+                    var plain = document.createElement("canvas");
+                    plain.width = pw;
+                    plain.height = ph;
+                    plain.getContext("2d").drawImage(drawn, 0, 0);
+                    c.globalCompositeOperation = "multiply";
+                    c.fillStyle = tint;
+                    c.fillRect(0, 0, pw, ph);
+                    c.globalCompositeOperation = "destination-in";
+                    c.drawImage(plain, 0, 0);
+                }
                 tinted.set(key, drawn);
+                rasterLeftMs -= performance.now() - started;
             }
             ctx.globalAlpha = tintAlpha;
             ctx.drawImage(drawn, x, y, w, h);
@@ -234,6 +299,7 @@ Module.dmCanvas = (function() {
             }
         },
         // Drops cached layouts once the web fonts have arrived: they were measured with a fallback.
-        fontsChanged : function() { layouts.clear(); }
+        fontsChanged : function() { layouts.clear(); },
+        preloadImages : preloadImages
     };
 })();
