@@ -67,11 +67,13 @@ void BuildHandOver(PartyInterface& party, engine::SceneObject& screen)
     party.SetHandOver(&panel.Object());
 }
 
-void Answer(engine::SceneObject& turn, const std::string& name, const char* letter, float top, float bottom,
-            engine::Color fill, engine::Label*& text)
+// Between two heights given as an anchor (a share of the screen's height) and an offset from it,
+// so that the answers share the extra height of a tall screen.
+void Answer(engine::SceneObject& turn, const std::string& name, const char* letter, float bottomAnchor,
+            float bottom, float topAnchor, float top, engine::Color fill, engine::Label*& text)
 {
-    engine::LayoutRect& rect = ui::Stretch(turn, name, {0.0f, 1.0f}, {1.0f, 1.0f}, {menu::SideMargin, bottom},
-                                           {-menu::SideMargin, top});
+    engine::LayoutRect& rect = ui::Stretch(turn, name, {0.0f, bottomAnchor}, {1.0f, topAnchor},
+                                           {menu::SideMargin, bottom}, {-menu::SideMargin, top});
     ui::ButtonOn(rect, fill, {}, 0.0f, Palette::Cream, 60.0f);
     engine::LayoutRect& tag = ui::Box(rect.Object(), "Tag", {0.0f, 1.0f}, {80.0f, -80.0f}, {84.0f, 84.0f});
     ui::Fill(tag, Palette::Hex(0x1D1B2E, 0.35f), 24.0f);
@@ -92,8 +94,8 @@ void BuildTurn(PartyInterface& party, engine::SceneObject& screen)
                              Palette::Cream, engine::TextAlignment::Left, true));
     engine::Label* a = nullptr;
     engine::Label* b = nullptr;
-    Answer(panel.Object(), "AnswerA", "A", -430.0f, -1110.0f, Palette::CoralDeep, a);
-    Answer(panel.Object(), "AnswerB", "B", -1150.0f, -1830.0f, Palette::TealDeep, b);
+    Answer(panel.Object(), "AnswerA", "A", 0.5f, -150.0f, 1.0f, -430.0f, Palette::CoralDeep, a);
+    Answer(panel.Object(), "AnswerB", "B", 0.0f, 90.0f, 0.5f, -190.0f, Palette::TealDeep, b);
     party.SetAnswerAText(a);
     party.SetAnswerBText(b);
     party.SetTurn(&panel.Object());

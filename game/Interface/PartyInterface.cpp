@@ -197,14 +197,20 @@ void PartyInterface::FillSummary()
                 : Format(PairKey,
                          {Join(closest), Number(summary.Agreement(best[0].first, best[0].second)), rounds}));
 
+    // Tied contrarians read as a list: "Anna, Ben and Cleo".
     std::vector<std::string> contrarians;
     for (size_t i : summary.Contrarians())
         contrarians.push_back(players[i]);
+    std::string named;
+    if (!contrarians.empty()) {
+        const std::string last = contrarians.back();
+        contrarians.pop_back();
+        named = contrarians.empty() ? last : Format(PairNamesKey, {Join(contrarians), last});
+    }
     SetText(m_SummaryContrarian,
-            contrarians.empty()
-                ? Text(NoContrarianKey)
-                : Format(ContrarianKey,
-                         {Join(contrarians), Number(summary.WithWorld(summary.Contrarians()[0])), counted}));
+            named.empty() ? Text(NoContrarianKey)
+                          : Format(ContrarianKey,
+                                   {named, Number(summary.WithWorld(summary.Contrarians()[0])), counted}));
     SetText(m_SummaryGroup, Format(GroupKey, {Number(summary.GroupWithWorld()), counted}));
 
     std::string lines;
