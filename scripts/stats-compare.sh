@@ -10,7 +10,11 @@
 # The servers are pinned to SERVER_CPUS (default 0,1), the load to LOAD_CPUS (default 2-9);
 # DURATION seconds per run (default 10); COUNTS the connection counts (default "64 256 1000");
 # REPEAT rounds of both builds, alternating (default 1); SLOW=0 leaves out the slow-client run.
-# Every vote run checks stored against acknowledged.
+# LOOPS=N has the load generator share its connections among N threads waiting on all their
+# sockets at once, instead of a blocking thread per connection (at 1,000 connections the threads
+# themselves, queued for the generator's cores, were most of the measured wait). MORE="DIR ..."
+# adds further builds to the comparison, named by their folder. Every vote run checks stored
+# against acknowledged; the servers' longest commit comes from their shutdown line.
 set -euo pipefail
 
 other="${1:?usage: scripts/stats-compare.sh OTHER_BUILD_DIR [BUILD_DIR]}"
@@ -71,12 +75,18 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 switches() { cat /proc/"$pid"/task/*/status | awk '/ctxt_switches/ {s += $2} END {print s}'; }
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$pid/status"; }
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
-loadgen() { taskset -c "$LOAD_CPUS" "$load" --url "http://127.0.0.1:$port" "$@"; }
+loops=()
+[ -n "${LOOPS:-}" ] && loops=(--loops "$LOOPS")
+loadgen() { taskset -c "$LOAD_CPUS" "$load" --url "http://127.0.0.1:$port" "${loops[@]}" "$@"; }
 
 echo "# servers on CPUs $SERVER_CPUS, load on CPUs $LOAD_CPUS; $(nproc) CPUs; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for round in $(seq "${REPEAT:-1}"); do
-for which in other this; do
-  if [ "$which" = other ]; then server="$other/server/dualmind-stats"; else server="$build/server/dualmind-stats"; fi
+for which in other this ${MORE:-}; do
+  case "$which" in
+    other) server="$other/server/dualmind-stats" ;;
+    this) server="$build/server/dualmind-stats" ;;
+    *) server="$which/server/dualmind-stats"; which="$(basename "$which")" ;;
+  esac
   for connections in ${COUNTS:-64 256 1000}; do
     start "$server" "$which-$connections-$round"
     ticks0=$(cpu_ticks); ctx0=$(switches)
@@ -87,7 +97,8 @@ for which in other this; do
     stored="$(sqlite3 "$work/$which-$connections-$round.db" 'SELECT COALESCE(SUM(votes_total),0) FROM rounds')"
     cpu=$(awk -v t=$((ticks1 - ticks0)) -v n="$ok" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.1f", n ? t / hz * 1e6 / n : 0}')
     ctx=$(awk -v c=$((ctx1 - ctx0)) -v n="$ok" 'BEGIN {printf "%.2f", n ? c / n : 0}')
-    echo "$which votes c=$connections: rate=$(field rate "$result") p99=$(field p99 "$result") max=$(field max "$result") cpu_per_vote=${cpu}us switches_per_vote=$ctx acknowledged=$ok stored=$stored lost=$((ok - stored)) unknown=$(field unknown "$result") refused=$(field refused "$result")"
+    commit="$(sed -n 's/.*(the longest took \([0-9.]*\) ms).*/\1/p' "$work/$which-$connections-$round.log")"
+    echo "$which votes c=$connections: rate=$(field rate "$result") p99=$(field p99 "$result") max=$(field max "$result") max_at=$(field max_at "$result") longest_commit=${commit:--}ms cpu_per_vote=${cpu}us switches_per_vote=$ctx acknowledged=$ok stored=$stored lost=$((ok - stored)) unknown=$(field unknown "$result") refused=$(field refused "$result")"
   done
   # Slow clients: 1,000 dripping and 1,000 idle beside 8 well-behaved ones.
   [ "${SLOW:-1}" = 1 ] || continue
@@ -97,7 +108,7 @@ for which in other this; do
   echo "$rss0" >"$peak"
   ( while kill -0 "$pid" 2>/dev/null; do r=$(rss_kb 2>/dev/null || echo 0); [ "${r:-0}" -gt "$(cat "$peak")" ] && echo "$r" >"$peak"; sleep 0.2; done ) &
   sampler=$!
-  result="$(timeout $((DURATION + 60)) taskset -c "$LOAD_CPUS" "$load" --url "http://127.0.0.1:$port" --mode vote \
+  result="$(timeout $((DURATION + 60)) taskset -c "$LOAD_CPUS" "$load" --url "http://127.0.0.1:$port" "${loops[@]}" --mode vote \
     --connections 8 --duration "$DURATION" --drip 1000 --idle 1000 || true)"
   stop
   kill "$sampler" 2>/dev/null || true

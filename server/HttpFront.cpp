@@ -1,6 +1,5 @@
 #include "server/HttpFront.h"
 
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -10,9 +9,11 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
-#include <boost/beast/http/string_body.hpp>
 
 #include <sys/socket.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -38,6 +39,10 @@ constexpr size_t ReadChunk = 16 * 1024;
 constexpr size_t LingerBytes = 4 * 1024 * 1024;
 constexpr std::chrono::milliseconds LingerTime{2000};
 constexpr std::chrono::milliseconds SweepPeriod{250};
+// A connection that held buffers this large asks for freed memory to be handed back to the system.
+constexpr size_t LargeBuffer = 64 * 1024;
+// New connections taken from the backlog at once, between turns of the accepting loop.
+constexpr size_t AcceptBatch = 256;
 
 const char* Reason(int status)
 {
@@ -117,6 +122,40 @@ void SendNow(int fd, std::string_view bytes)
     [[maybe_unused]] ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
+// A request body as a string that grows as the bytes arrive. (Beast's string body reserves the
+// declared length at once, so a head announcing a megabyte would cost a megabyte before a byte of
+// it came: the memory of a slow or lying client is now what it actually sent.)
+struct ArrivingBody
+{
+    using value_type = std::string;
+
+    class reader
+    {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields>&, value_type& body) : m_Body(body)
+        {
+        }
+        void init(const boost::optional<std::uint64_t>&, boost::system::error_code& ec) { ec = {}; }
+        template <class Buffers> size_t put(const Buffers& buffers, boost::system::error_code& ec)
+        {
+            ec = {};
+            size_t added = 0;
+            for (auto it = asio::buffer_sequence_begin(buffers); it != asio::buffer_sequence_end(buffers);
+                 ++it) {
+                asio::const_buffer piece = *it;
+                m_Body.append(static_cast<const char*>(piece.data()), piece.size());
+                added += piece.size();
+            }
+            return added;
+        }
+        void finish(boost::system::error_code& ec) { ec = {}; }
+
+    private:
+        value_type& m_Body;
+    };
+};
+
 class Connection;
 
 // A task of the service run every `period` on the first loop until the front stops.
@@ -153,6 +192,10 @@ struct Loop
     asio::steady_timer deadline{io};
     std::unordered_set<std::shared_ptr<Connection>> connections;
     bool flushPosted = false;
+    // Answers handed over by other threads (the vote writer answers a whole batch at once): they
+    // wait here and one posted task writes them all, so a batch costs the loop one wake-up.
+    std::mutex inboxMutex;
+    std::vector<std::pair<std::shared_ptr<Connection>, HttpResponse>> inbox;
 };
 
 } // namespace
@@ -175,6 +218,10 @@ struct HttpFront::Impl
     std::unordered_map<std::string, size_t> perAddress;
     std::atomic<size_t> total = 0;
     std::atomic<bool> stopping = false;
+    // Set when a connection let go of large buffers; the next sweep returns what the allocator
+    // would otherwise keep (glibc keeps freed memory in its arenas, so a burst of large requests
+    // would leave the process at its peak for good).
+    std::atomic<bool> trimWanted = false;
     std::mutex runMutex;
     bool runStarted = false;
 
@@ -186,6 +233,7 @@ struct HttpFront::Impl
     bool loggedAcceptFailure = false;
 
     void Accept();
+    void AcceptWaiting();
     void OnAccepted(size_t loopIndex, tcp::socket socket);
     void Release(const std::string& address);
     void Sweep(Loop& loop);
@@ -201,7 +249,13 @@ public:
         : m_Front(front), m_Loop(loop), m_Socket(std::move(socket)), m_Peer(std::move(peer))
     {
     }
-    ~Connection() { m_Front.Release(m_Peer); }
+    ~Connection()
+    {
+        if (m_Buffer.capacity() >= LargeBuffer || m_Request.body.capacity() >= LargeBuffer ||
+            (m_Parser && m_Parser->get().body().capacity() >= LargeBuffer))
+            m_Front.trimWanted = true;
+        m_Front.Release(m_Peer);
+    }
 
     void Start()
     {
@@ -212,6 +266,18 @@ public:
         if (m_Front.stopping)
             return Close();
         Parse();
+    }
+
+    // Writes the answers other threads handed to the loop.
+    static void WriteHandedOver(Loop& loop)
+    {
+        std::vector<std::pair<std::shared_ptr<Connection>, HttpResponse>> ready;
+        {
+            std::lock_guard lock(loop.inboxMutex);
+            ready.swap(loop.inbox);
+        }
+        for (auto& [connection, response] : ready)
+            connection->Write(std::move(response));
     }
 
     // The sweep's check; true when the connection was closed.
@@ -312,6 +378,8 @@ private:
         m_Parser->eager(true);
         m_Parser->header_limit(static_cast<std::uint32_t>(m_Front.limits.maxHeadBytes));
         m_Parser->body_limit(m_Front.limits.maxBodyBytes);
+        if (m_Request.body.capacity() >= LargeBuffer)
+            m_Front.trimWanted = true;
         m_Request = HttpRequest{};
         m_Request.peer = m_Peer;
         m_Request.client = m_Peer;
@@ -426,9 +494,17 @@ private:
         m_Deadline = Clock::time_point::max();
         auto respond = [self = shared_from_this(),
                         work = asio::make_work_guard(m_Loop.io)](HttpResponse response) {
-            asio::dispatch(self->m_Loop.io, [self, response = std::move(response)]() mutable {
-                self->Write(std::move(response));
-            });
+            Loop& loop = self->m_Loop;
+            if (loop.io.get_executor().running_in_this_thread())
+                return self->Write(std::move(response));
+            bool first = false;
+            {
+                std::lock_guard lock(loop.inboxMutex);
+                first = loop.inbox.empty();
+                loop.inbox.emplace_back(self, std::move(response));
+            }
+            if (first)
+                asio::post(loop.io, [&loop] { WriteHandedOver(loop); });
         };
         m_Front.handler(m_Request, std::move(respond));
     }
@@ -507,8 +583,14 @@ private:
         std::optional<std::chrono::nanoseconds> elapsed;
         if (m_Started != Clock::time_point{})
             elapsed = Clock::now() - m_Started;
-        m_Front.logger(m_Request.client.empty() ? m_Peer : m_Request.client, m_Request.method,
-                       Decoded(m_Request.path), status, bytes, elapsed);
+        std::string decoded;
+        std::string_view path = m_Request.path;
+        if (path.find('%') != std::string_view::npos) {
+            decoded = Decoded(path);
+            path = decoded;
+        }
+        m_Front.logger(m_Request.client.empty() ? m_Peer : m_Request.client, m_Request.method, path, status,
+                       bytes, elapsed);
         m_Front.Logged(m_Loop);
     }
 
@@ -524,7 +606,7 @@ private:
     bool m_KeepAlive = true;
     bool m_Closing = false;
     boost::beast::flat_buffer m_Buffer;
-    std::optional<http::request_parser<http::string_body>> m_Parser;
+    std::optional<http::request_parser<ArrivingBody>> m_Parser;
     HttpRequest m_Request;
     HttpResponse m_Out;
     std::string m_Head;
@@ -607,8 +689,26 @@ void HttpFront::Impl::Accept()
         }
         loggedAcceptFailure = false;
         OnAccepted(index, std::move(socket));
+        AcceptWaiting();
         Accept();
     });
+}
+
+void HttpFront::Impl::AcceptWaiting()
+{
+    // One accept per turn of the loop would leave a crowd of new connections queued behind every
+    // request ready on the loop: under load, their first requests waited most of a second. So
+    // what the backlog holds is taken now, a bounded batch at a time.
+    for (size_t taken = 0; taken < AcceptBatch && !stopping; ++taken) {
+        size_t index = nextLoop;
+        tcp::socket socket(loops[index]->io);
+        boost::system::error_code ec;
+        acceptor->accept(socket, ec);
+        if (ec)
+            return; // the backlog is empty (or failing: the asynchronous accept reports that)
+        nextLoop = (nextLoop + 1) % loops.size();
+        OnAccepted(index, std::move(socket));
+    }
 }
 
 void HttpFront::Impl::OnAccepted(size_t loopIndex, tcp::socket socket)
@@ -652,6 +752,10 @@ void HttpFront::Impl::OnAccepted(size_t loopIndex, tcp::socket socket)
 
 void HttpFront::Impl::Sweep(Loop& loop)
 {
+#ifdef __GLIBC__
+    if (trimWanted.exchange(false))
+        ::malloc_trim(0);
+#endif
     auto now = Clock::now();
     std::vector<std::shared_ptr<Connection>> all(loop.connections.begin(), loop.connections.end());
     for (auto& connection : all)
@@ -705,8 +809,10 @@ HttpFront::~HttpFront()
     m_Impl->repeating.clear();
     m_Impl->acceptPause.reset();
     m_Impl->acceptor.reset();
-    for (auto& loop : m_Impl->loops)
+    for (auto& loop : m_Impl->loops) {
         loop->connections.clear();
+        loop->inbox.clear();
+    }
 }
 
 bool HttpFront::Listen(const std::string& host, int port, std::string& error)
@@ -726,6 +832,9 @@ bool HttpFront::Listen(const std::string& host, int port, std::string& error)
         acceptor->bind(endpoint, ec);
     if (!ec)
         acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    // The batch after each accept must find an empty backlog without waiting.
+    if (!ec)
+        acceptor->non_blocking(true, ec);
     if (ec) {
         error = "cannot listen: " + ec.message();
         return false;

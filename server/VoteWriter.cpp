@@ -145,7 +145,13 @@ void VoteWriter::Commit(std::span<Vote> votes, std::vector<VoteOutcome>& outcome
     if (increments.empty())
         return;
 
+    auto started = std::chrono::steady_clock::now();
     StoreResult result = m_Store.AddVotes(increments);
+    int64_t took =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    if (took > m_LongestCommit.load(std::memory_order_relaxed))
+        m_LongestCommit.store(took, std::memory_order_relaxed);
     if (!result) {
         for (VoteOutcome& outcome : outcomes) {
             if (outcome == VoteOutcome::Committed)

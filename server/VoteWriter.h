@@ -66,6 +66,11 @@ public:
     // Committed transactions and votes so far (for the shutdown log line and the benchmark).
     uint64_t Batches() const { return m_Batches.load(); }
     uint64_t Votes() const { return m_Votes.load(); }
+    // The longest a batch took to become durable (the floor under the longest wait of a vote).
+    std::chrono::microseconds LongestCommit() const
+    {
+        return std::chrono::microseconds(m_LongestCommit.load());
+    }
 
 private:
     struct Vote
@@ -95,6 +100,7 @@ private:
 
     std::atomic<uint64_t> m_Batches = 0;
     std::atomic<uint64_t> m_Votes = 0;
+    std::atomic<int64_t> m_LongestCommit = 0;
     std::atomic<bool> m_LoggedFailure = false;
     std::chrono::steady_clock::time_point m_LastFollow{};
     std::vector<StoredRound> m_Changed;

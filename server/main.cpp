@@ -16,6 +16,9 @@
 #include <pthread.h>
 #include <sys/resource.h>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -35,8 +38,22 @@ int Simulate(const std::vector<std::string_view>& args)
     return stats::Simulator::Run(*options, std::cout, std::cerr);
 }
 
+// glibc raises its thresholds after the first large block is freed, so that a burst of large
+// requests would then come from the arenas and stay resident at the peak for good (the tops of
+// the event loops' arenas are only given back above the raised threshold). Fixed thresholds keep
+// large request buffers in mappings of their own, returned when they are freed, and arenas trimmed
+// beyond 128 KiB of free space.
+void KeepFreedMemoryReturnable()
+{
+#ifdef __GLIBC__
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+}
+
 int Serve(const std::vector<std::string_view>& args)
 {
+    KeepFreedMemoryReturnable();
     std::string error;
     auto options = stats::ServerOptions::Parse(args, error);
     if (!options) {
@@ -133,9 +150,12 @@ int Serve(const std::vector<std::string_view>& args)
     // Run also returns when the socket fails; the signal thread is then still waiting.
     pthread_kill(signals.native_handle(), SIGTERM);
     signals.join();
-    std::fprintf(stderr, "dualmind-stats: stopped; %llu votes committed in %llu transactions\n",
-                 static_cast<unsigned long long>(server.Writer().Votes()),
-                 static_cast<unsigned long long>(server.Writer().Batches()));
+    std::fprintf(
+        stderr,
+        "dualmind-stats: stopped; %llu votes committed in %llu transactions (the longest took %.1f ms)\n",
+        static_cast<unsigned long long>(server.Writer().Votes()),
+        static_cast<unsigned long long>(server.Writer().Batches()),
+        static_cast<double>(server.Writer().LongestCommit().count()) / 1000.0);
     return 0;
 }
 

@@ -15,7 +15,9 @@ class PreviewInterface;
 namespace Quillmere::Ads {
 
 // The advertisement the player asks for. An earned reward is told to both the round flow (coins
-// for a finished pack) and the preview (an unlocked pack); each acts only on its own state.
+// for a finished pack) and the preview (an unlocked pack); each acts only on its own state. The
+// screens tell the player when it could not load and to try again, so a press after a failed
+// load loads it again: otherwise nothing would until the game restarts.
 class UnitRewarded : public UnitBasicAds
 {
 public:
@@ -27,6 +29,8 @@ public:
     engine::RewardedAd* Rewarded() const { return m_Rewarded.get(); }
     // Whether Show would show an advertisement now.
     bool Loaded() const;
+    // The last load failed: the next Show, which only the player asks for, loads again instead.
+    bool LoadFailed() const { return m_LoadFailed; }
 
 private:
     void HandleUserEarnedReward(engine::RewardedAd& sender, const engine::AdReward& reward);
@@ -37,6 +41,8 @@ private:
     std::unique_ptr<engine::RewardedAd> m_Rewarded;
     engine::Connection m_EarnedReward;
     engine::Connection m_Closed;
+    engine::Connection m_FailedToLoad;
+    bool m_LoadFailed = false;
 };
 
 } // namespace Quillmere::Ads

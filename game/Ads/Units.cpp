@@ -107,6 +107,9 @@ void UnitRewarded::Request()
         [this](engine::FullScreenAd& sender, const engine::AdEventArgs& args) {
             HandleRewardedAdClosed(sender, args);
         });
+    m_LoadFailed = false;
+    m_FailedToLoad = m_Rewarded->OnAdFailedToLoad().Connect(
+        [this](engine::FullScreenAd&, const engine::AdError&) { m_LoadFailed = true; });
     m_Rewarded->LoadAd(BuildRequest());
 }
 
@@ -132,6 +135,8 @@ void UnitRewarded::Show()
 {
     if (m_Rewarded && m_Rewarded->IsLoaded())
         m_Rewarded->Show();
+    else if (m_LoadFailed)
+        Request();
 }
 
 } // namespace Quillmere::Ads

@@ -5,11 +5,18 @@
 // connection broke after sending). The vote totals it prints can be compared exactly with what
 // the service stored. A follow run measures how long a vote acknowledged by one instance takes to
 // show in the get_rounds of others that share its database.
+//
+// By default each connection is a thread of its own with a blocking socket. With --loops N the
+// connections are shared by N threads, each waiting on all of its sockets at once (epoll): a
+// thousand connections are then a few threads, so a request's measured wait is the service's and
+// not the time a thousand client threads spend queued for the load generator's own cores.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,6 +78,8 @@ struct Options
     // many machines, and reconnect when the server closes them.
     int drip = 0;
     int idle = 0;
+    // 0: a thread per connection; otherwise this many threads share the connections.
+    int loops = 0;
 };
 
 struct Tally
@@ -83,7 +92,13 @@ struct Tally
     uint64_t wireBytes = 0;
     uint64_t notModified = 0;
     std::vector<uint32_t> latencyMicros;
+    // When the longest wait began, in seconds from the start of the run (it tells a slow start,
+    // such as connections waiting to be accepted, from a stall later on).
+    uint32_t longestMicros = 0;
+    double longestAt = 0;
 };
+
+Clock::time_point g_RunStart;
 
 uint64_t SplitMix(uint64_t& state)
 {
@@ -231,20 +246,17 @@ struct Response
     std::string body;
 };
 
-std::optional<Response> ReadResponse(int fd, std::string& buffer, bool keepBody = false)
+// A whole response at the start of `buffer`: its size in bytes (0 while it is incomplete), or
+// nothing when what arrived is not a response.
+std::optional<size_t> Complete(const std::string& buffer, Response& response, bool keepBody)
 {
-    char chunk[65536];
-    size_t headerEnd;
-    while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
-        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0)
-            return std::nullopt;
-        buffer.append(chunk, static_cast<size_t>(n));
-    }
+    size_t headerEnd = buffer.find("\r\n\r\n");
+    if (headerEnd == std::string::npos)
+        return 0;
     std::string_view headers(buffer.data(), headerEnd);
-    Response response;
     if (headers.size() < 12 || !headers.starts_with("HTTP/1."))
         return std::nullopt;
+    response = Response{};
     std::from_chars(headers.data() + 9, headers.data() + 12, response.status);
     std::string_view value;
     size_t length = 0;
@@ -256,18 +268,32 @@ std::optional<Response> ReadResponse(int fd, std::string& buffer, bool keepBody 
     if (HeaderIs(headers, "etag", &value))
         response.etag = std::string(value);
     size_t total = headerEnd + 4 + length;
-    while (buffer.size() < total) {
+    if (buffer.size() < total)
+        return 0;
+    response.bodyBytes = length;
+    response.wireBytes = total;
+    if (keepBody)
+        response.body = buffer.substr(headerEnd + 4, length);
+    return total;
+}
+
+std::optional<Response> ReadResponse(int fd, std::string& buffer, bool keepBody = false)
+{
+    char chunk[65536];
+    Response response;
+    for (;;) {
+        std::optional<size_t> whole = Complete(buffer, response, keepBody);
+        if (!whole)
+            return std::nullopt;
+        if (*whole > 0) {
+            buffer.erase(0, *whole);
+            return response;
+        }
         ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n <= 0)
             return std::nullopt;
         buffer.append(chunk, static_cast<size_t>(n));
     }
-    response.bodyBytes = length;
-    response.wireBytes = total;
-    if (keepBody)
-        response.body = buffer.substr(headerEnd + 4, length);
-    buffer.erase(0, total);
-    return response;
 }
 
 std::string VoteRequest(const Options& options, uint64_t round, bool answeredA)
@@ -296,6 +322,190 @@ uint32_t SourceAddress(int index, int count)
     return (127u << 24) | (5u << 16) | ((n / 250) << 8) | (n % 250 + 1);
 }
 
+// The next request of a connection; false when the run is over.
+bool NextRequest(const Options& options, uint64_t& random, std::atomic<uint64_t>& issued,
+                 Clock::time_point deadline, const std::string& etag, std::string& request, bool& answeredA)
+{
+    uint64_t number = 0;
+    if (options.requests > 0) {
+        number = issued.fetch_add(1);
+        if (number >= options.requests)
+            return false;
+    } else if (Clock::now() >= deadline) {
+        return false;
+    }
+    answeredA = false;
+    switch (options.mode) {
+    case Mode::Vote: {
+        uint64_t r = SplitMix(random);
+        answeredA = (r >> 63) != 0;
+        request = VoteRequest(options, r % options.rounds, answeredA);
+        break;
+    }
+    case Mode::Seed:
+        answeredA = (number & 1) != 0;
+        request = VoteRequest(options, number, answeredA);
+        break;
+    case Mode::Rounds:
+        request = RoundsRequest(options.host, options.gzip, options.revalidate ? etag : std::string());
+        break;
+    case Mode::Follow:
+        break;
+    }
+    return true;
+}
+
+void Count(const Options& options, const Response& response, bool answeredA, Clock::time_point sent,
+           std::string& etag, Tally& tally)
+{
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count();
+    auto waited = static_cast<uint32_t>(std::min<int64_t>(micros, UINT32_MAX));
+    tally.latencyMicros.push_back(waited);
+    if (waited >= tally.longestMicros) {
+        tally.longestMicros = waited;
+        tally.longestAt = std::chrono::duration<double>(sent - g_RunStart).count();
+    }
+    tally.bytes += response.bodyBytes;
+    tally.wireBytes += response.wireBytes;
+    // A vote is acknowledged with 204 No Content, get_rounds answers 200 (or 304 to a client
+    // that revalidates).
+    if (options.mode == Mode::Rounds && response.status == 304 && options.revalidate) {
+        ++tally.ok;
+        ++tally.notModified;
+    } else if (response.status == (options.mode == Mode::Rounds ? 200 : 204)) {
+        ++tally.ok;
+        tally.votesA += answeredA ? 1 : 0;
+        if (options.mode == Mode::Rounds)
+            etag = response.etag;
+    } else {
+        ++tally.refused;
+    }
+}
+
+// The connections `first`, `first + step`, ... of the run on one thread, all waited on at once.
+// A request's wait runs from the moment it is handed to the socket to the moment its whole answer
+// has been read.
+void Loop(const Options& options, int first, int step, std::atomic<uint64_t>& issued,
+          Clock::time_point deadline, Tally& tally)
+{
+    struct Link
+    {
+        int fd = -1;
+        uint64_t random = 0;
+        uint32_t source = 0;
+        std::string in;
+        std::string out;
+        std::string etag;
+        size_t sent = 0;
+        bool answeredA = false;
+        bool busy = false;
+        Clock::time_point start;
+    };
+    int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    std::vector<Link> links;
+    for (int i = first; i < options.connections; i += step) {
+        links.emplace_back();
+        links.back().random = options.seed * 1000003 + static_cast<uint64_t>(i);
+        links.back().source = SourceAddress(i, options.sources);
+    }
+    size_t active = links.size();
+    // Sends what is left of the link's request; false when the connection broke.
+    auto flush = [&](Link& link) {
+        while (link.sent < link.out.size()) {
+            ssize_t n = ::send(link.fd, link.out.data() + link.sent, link.out.size() - link.sent,
+                               MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            if (n <= 0)
+                return false;
+            link.sent += static_cast<size_t>(n);
+        }
+        epoll_event event{};
+        event.events = link.sent < link.out.size() ? EPOLLIN | EPOLLOUT : EPOLLIN;
+        event.data.u64 = static_cast<uint64_t>(&link - links.data());
+        ::epoll_ctl(epoll, EPOLL_CTL_MOD, link.fd, &event);
+        return true;
+    };
+    auto drop = [&](Link& link) {
+        ::close(link.fd);
+        link.fd = -1;
+        link.in.clear();
+    };
+    // Starts the link's next request (connecting first when needed); false once the run is over.
+    auto issue = [&](Link& link) {
+        for (;;) {
+            if (!NextRequest(options, link.random, issued, deadline, link.etag, link.out, link.answeredA)) {
+                if (link.fd >= 0)
+                    drop(link);
+                link.busy = false;
+                --active;
+                return false;
+            }
+            if (link.fd < 0) {
+                link.fd = Connect(options, link.source);
+                if (link.fd < 0) {
+                    ++tally.refused;
+                    continue;
+                }
+                ::fcntl(link.fd, F_SETFL, ::fcntl(link.fd, F_GETFL) | O_NONBLOCK);
+                epoll_event event{};
+                event.events = EPOLLIN;
+                event.data.u64 = static_cast<uint64_t>(&link - links.data());
+                ::epoll_ctl(epoll, EPOLL_CTL_ADD, link.fd, &event);
+            }
+            link.sent = 0;
+            link.busy = true;
+            link.start = Clock::now();
+            if (flush(link))
+                return true;
+            ++tally.unknown;
+            drop(link);
+        }
+    };
+    for (Link& link : links)
+        issue(link);
+    std::vector<epoll_event> events(256);
+    char chunk[65536];
+    while (active > 0) {
+        int ready = ::epoll_wait(epoll, events.data(), static_cast<int>(events.size()), 100);
+        for (int e = 0; e < ready; ++e) {
+            Link& link = links[events[static_cast<size_t>(e)].data.u64];
+            if (!link.busy || link.fd < 0)
+                continue;
+            if ((events[static_cast<size_t>(e)].events & EPOLLOUT) && !flush(link)) {
+                ++tally.unknown;
+                drop(link);
+                issue(link);
+                continue;
+            }
+            bool broken = false;
+            for (;;) {
+                ssize_t n = ::recv(link.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (n > 0) {
+                    link.in.append(chunk, static_cast<size_t>(n));
+                    continue;
+                }
+                broken = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                break;
+            }
+            Response response;
+            std::optional<size_t> whole = Complete(link.in, response, false);
+            if (whole && *whole > 0) {
+                Count(options, response, link.answeredA, link.start, link.etag, tally);
+                link.in.erase(0, *whole);
+                if (response.close || broken)
+                    drop(link);
+                issue(link);
+            } else if (!whole || broken) {
+                ++tally.unknown;
+                drop(link);
+                issue(link);
+            }
+        }
+    }
+    ::close(epoll);
+}
+
 void Worker(const Options& options, int index, std::atomic<uint64_t>& issued, Clock::time_point deadline,
             Tally& tally)
 {
@@ -303,16 +513,10 @@ void Worker(const Options& options, int index, std::atomic<uint64_t>& issued, Cl
     int fd = -1;
     std::string buffer;
     std::string etag;
+    std::string request;
+    bool answeredA = false;
     uint32_t source = SourceAddress(index, options.sources);
-    for (;;) {
-        uint64_t number = 0;
-        if (options.requests > 0) {
-            number = issued.fetch_add(1);
-            if (number >= options.requests)
-                break;
-        } else if (Clock::now() >= deadline) {
-            break;
-        }
+    while (NextRequest(options, random, issued, deadline, etag, request, answeredA)) {
         if (fd < 0) {
             fd = Connect(options, source);
             buffer.clear();
@@ -321,52 +525,17 @@ void Worker(const Options& options, int index, std::atomic<uint64_t>& issued, Cl
                 continue;
             }
         }
-        bool answeredA = false;
-        std::string request;
-        switch (options.mode) {
-        case Mode::Vote: {
-            uint64_t r = SplitMix(random);
-            answeredA = (r >> 63) != 0;
-            request = VoteRequest(options, r % options.rounds, answeredA);
-            break;
-        }
-        case Mode::Seed:
-            answeredA = (number & 1) != 0;
-            request = VoteRequest(options, number, answeredA);
-            break;
-        case Mode::Rounds:
-            request = RoundsRequest(options.host, options.gzip, options.revalidate ? etag : std::string());
-            break;
-        case Mode::Follow:
-            break;
-        }
         auto start = Clock::now();
         std::optional<Response> response;
         if (SendAll(fd, request))
             response = ReadResponse(fd, buffer);
-        auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
         if (!response) {
             ++tally.unknown;
             ::close(fd);
             fd = -1;
             continue;
         }
-        tally.latencyMicros.push_back(static_cast<uint32_t>(std::min<int64_t>(micros, UINT32_MAX)));
-        tally.bytes += response->bodyBytes;
-        tally.wireBytes += response->wireBytes;
-        // A vote is acknowledged with 204 No Content, get_rounds answers 200 (or 304 to a client
-        // that revalidates).
-        if (options.mode == Mode::Rounds && response->status == 304 && options.revalidate) {
-            ++tally.ok;
-            ++tally.notModified;
-        } else if (response->status == (options.mode == Mode::Rounds ? 200 : 204)) {
-            ++tally.ok;
-            tally.votesA += answeredA ? 1 : 0;
-            if (options.mode == Mode::Rounds)
-                etag = response->etag;
-        } else {
-            ++tally.refused;
-        }
+        Count(options, *response, answeredA, start, etag, tally);
         if (response->close) {
             ::close(fd);
             fd = -1;
@@ -527,6 +696,8 @@ const char* Usage()
            "--sources N spreads the measured connections over N loopback addresses (127.5.x.y).\n"
            "--drip N and --idle N hold N connections open beside the measured ones, sending a request\n"
            "head one byte a second or nothing at all, from many loopback addresses.\n"
+           "--loops N shares the connections among N threads that wait on their sockets together\n"
+           "(default 0: a blocking thread per connection).\n"
            "Prints one line: the counts of acknowledged, refused and unknown requests, the rate, the\n"
            "latency percentiles, and for votes the acknowledged total and answers A.\n";
 }
@@ -612,6 +783,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--idle") {
             if (!number(options.idle))
                 return false;
+        } else if (arg == "--loops") {
+            if (!number(options.loops) || options.loops < 0)
+                return false;
         } else {
             return false;
         }
@@ -639,15 +813,22 @@ int main(int argc, char** argv)
         // Give them a moment to connect before the measured clients start.
         std::this_thread::sleep_for(std::chrono::seconds(2));
     }
-    std::vector<Tally> tallies(static_cast<size_t>(options.connections));
+    int loops = std::min(options.loops, options.connections);
+    std::vector<Tally> tallies(static_cast<size_t>(loops > 0 ? loops : options.connections));
     std::vector<std::thread> threads;
     std::atomic<uint64_t> issued = 0;
     auto start = Clock::now();
+    g_RunStart = start;
     auto deadline =
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.duration));
-    for (int i = 0; i < options.connections; ++i)
-        threads.emplace_back(Worker, std::cref(options), i, std::ref(issued), deadline,
-                             std::ref(tallies[static_cast<size_t>(i)]));
+    for (size_t i = 0; i < tallies.size(); ++i) {
+        if (loops > 0)
+            threads.emplace_back(Loop, std::cref(options), static_cast<int>(i), loops, std::ref(issued),
+                                 deadline, std::ref(tallies[i]));
+        else
+            threads.emplace_back(Worker, std::cref(options), static_cast<int>(i), std::ref(issued), deadline,
+                                 std::ref(tallies[i]));
+    }
     for (auto& t : threads)
         t.join();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -664,20 +845,25 @@ int main(int argc, char** argv)
         total.bytes += t.bytes;
         total.wireBytes += t.wireBytes;
         total.notModified += t.notModified;
+        if (t.longestMicros >= total.longestMicros) {
+            total.longestMicros = t.longestMicros;
+            total.longestAt = t.longestAt;
+        }
         total.latencyMicros.insert(total.latencyMicros.end(), t.latencyMicros.begin(), t.latencyMicros.end());
     }
     std::sort(total.latencyMicros.begin(), total.latencyMicros.end());
     const char* mode = options.mode == Mode::Rounds ? "rounds" : options.mode == Mode::Seed ? "seed" : "vote";
     std::printf(
         "mode=%s connections=%d ok=%llu refused=%llu unknown=%llu seconds=%.2f rate=%.0f/s "
-        "p50=%.2fms p90=%.2fms p99=%.2fms max=%.2fms body_bytes=%llu votes_a=%llu wire_bytes=%llu "
+        "p50=%.2fms p90=%.2fms p99=%.2fms max=%.2fms max_at=%.2fs body_bytes=%llu votes_a=%llu "
+        "wire_bytes=%llu "
         "not_modified=%llu\n",
         mode, options.connections, static_cast<unsigned long long>(total.ok),
         static_cast<unsigned long long>(total.refused), static_cast<unsigned long long>(total.unknown),
         seconds, static_cast<double>(total.ok + total.refused) / seconds,
         Percentile(total.latencyMicros, 0.50), Percentile(total.latencyMicros, 0.90),
         Percentile(total.latencyMicros, 0.99),
-        total.latencyMicros.empty() ? 0.0 : total.latencyMicros.back() / 1000.0,
+        total.latencyMicros.empty() ? 0.0 : total.latencyMicros.back() / 1000.0, total.longestAt,
         static_cast<unsigned long long>(total.bytes), static_cast<unsigned long long>(total.votesA),
         static_cast<unsigned long long>(total.wireBytes), static_cast<unsigned long long>(total.notModified));
     return total.refused == 0 && total.unknown == 0 ? 0 : 1;

@@ -2,10 +2,12 @@
 #include "server/Validation.h"
 #include "tests/server/support/RawClient.h"
 #include "tests/server/support/ServerFixture.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace stats {
@@ -172,15 +174,16 @@ TEST(HttpFront, ConnectionsOverThePerAddressLimitAreRefusedWhileOtherAddressesAr
     RawClient other(server.Port(), "127.0.0.10");
     other.Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(other.Read().status, 200);
-    // Once one of the three goes, the address may connect again.
+    // Once one of the three goes (and the service has seen it go), the address may connect again.
+    size_t open = server.Server().OpenConnections();
     held.pop_back();
-    bool served = false;
-    for (int attempt = 0; attempt < 1000 && !served; ++attempt) {
-        RawClient again(server.Port(), "127.0.0.9");
-        again.Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
-        served = again.Read().status == 200;
-    }
-    EXPECT_TRUE(served);
+    testing_support::Deadline deadline;
+    while (server.Server().OpenConnections() >= open && !deadline.Passed())
+        std::this_thread::yield();
+    ASSERT_LT(server.Server().OpenConnections(), open) << "the closed connection was never released";
+    RawClient again(server.Port(), "127.0.0.9");
+    again.Send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(again.Read().status, 200);
 }
 
 TEST(HttpFront, AStopFinishesWhileClientsHoldConnectionsOpen)

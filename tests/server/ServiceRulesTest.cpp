@@ -6,12 +6,14 @@
 #include "tests/server/support/Files.h"
 #include "tests/server/support/RawClient.h"
 #include "tests/server/support/ServerFixture.h"
+#include "tests/support/Deadline.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 namespace stats {
 namespace {
@@ -108,14 +110,15 @@ TEST(ServiceRules, SighupReloadsTheCatalogueOfTheRunningService)
     EXPECT_EQ(VoteFrom(child.Port(), "127.0.0.1", "L-x", "R-2"), 404);
     test::WriteCatalogue(catalogue, {{"L-x", {"R-1", "R-2"}}});
     child.Signal(SIGHUP);
-    // The reload happens on the service's own thread; polling the answer is the only wait.
-    int status = 404;
-    for (int attempt = 0; attempt < 2000 && status == 404; ++attempt)
-        status = VoteFrom(child.Port(), "127.0.0.1", "L-x", "R-2");
-    EXPECT_EQ(status, 204);
+    // The reload happens on the service's own thread, which says so in its log once it is done.
+    const std::string reloaded = "catalogue reloaded: 1 packs, 2 rounds";
+    testing_support::Deadline deadline;
+    while (test::ReadFile(folder.File("stderr.txt")).find(reloaded) == std::string::npos &&
+           !deadline.Passed())
+        std::this_thread::yield();
+    ASSERT_NE(test::ReadFile(folder.File("stderr.txt")).find(reloaded), std::string::npos);
+    EXPECT_EQ(VoteFrom(child.Port(), "127.0.0.1", "L-x", "R-2"), 204);
     EXPECT_EQ(child.Stop(), 0);
-    EXPECT_NE(test::ReadFile(folder.File("stderr.txt")).find("catalogue reloaded: 1 packs, 2 rounds"),
-              std::string::npos);
 }
 
 struct TokenCase

@@ -382,3 +382,42 @@ TEST(AdsEvents, TheSdkReachesTheGameOnlyWhenTheMainThreadDrainsTheQueue)
     EXPECT_EQ(queue.Drain(), 1);
     EXPECT_EQ(Ads::InterstitialSteps(), 0);
 }
+
+TEST(AdsRewarded, APressAfterAFailedLoadLoadsAgainAndOnlyThen)
+{
+    struct Case
+    {
+        const char* name;
+        TestAdsMode mode;
+        // Loads started by the first press and by the second, after the first settled.
+        int loadsAfterFirst, loadsAfterSecond;
+    };
+    for (const Case& c : {Case{"every load fails", TestAdsMode::Fail, 2, 3},
+                          Case{"never initialised", TestAdsMode::Never, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        AdsScene scene(c.mode);
+        scene.StartAndLoad();
+        // Time alone never retries a failed load.
+        scene.Wait(30.0);
+        EXPECT_EQ(scene.LoadCount(AdFormat::Rewarded), c.mode == TestAdsMode::Fail ? 1 : 0);
+        EXPECT_FALSE(Ads::RewardedAvailable());
+
+        Ads::RewardedShow();
+        EXPECT_EQ(scene.LoadCount(AdFormat::Rewarded), c.loadsAfterFirst);
+        // A second press while that load runs starts no other.
+        Ads::RewardedShow();
+        EXPECT_EQ(scene.LoadCount(AdFormat::Rewarded), c.loadsAfterFirst);
+        scene.Wait(scene.network.Settings().LoadDelay);
+        EXPECT_FALSE(scene.network.Overlay().FullScreen);
+        Ads::RewardedShow();
+        EXPECT_EQ(scene.LoadCount(AdFormat::Rewarded), c.loadsAfterSecond);
+    }
+
+    // One that loaded shows on the press and loads nothing more until it closes.
+    AdsScene scene;
+    scene.StartAndLoad();
+    Ads::RewardedShow();
+    ASSERT_TRUE(scene.network.Overlay().FullScreen);
+    EXPECT_EQ(scene.network.Overlay().FullScreen->Format, AdFormat::Rewarded);
+    EXPECT_EQ(scene.LoadCount(AdFormat::Rewarded), 1);
+}

@@ -26,6 +26,8 @@ public:
     ChildServer& operator=(const ChildServer&) = delete;
 
     int Port() const { return m_Port; }
+    // The child's process ID (for what only /proc shows: its memory, its descriptors).
+    pid_t Pid() const { return m_Pid; }
     // "http://127.0.0.1:PORT", the base address clients are given.
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_Port); }
     const std::string& ListeningLine() const { return m_Line; }
