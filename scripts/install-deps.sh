@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev wrk
   clang libclang-rt-dev lld clang-format
   fonts-dejavu-core fonts-unifont
-  python3 xvfb
+  python3 xvfb libxtst6
   emscripten chromium chromium-driver python3-selenium
 )
 
