@@ -82,9 +82,9 @@ struct ScreenSet
     Quillmere::Interface::PartyInterface* party = nullptr;           // PartyScreen
     Quillmere::Interface::CoinsInterface* coins = nullptr;           // CoinsScreen (over the menus)
     Quillmere::Interface::RateAppInterface* rate = nullptr;          // RateScreen (over everything)
-    ShareAction* share = nullptr;                                    // GameplayScreen (a revealed round's card)
-    Toast* toast = nullptr;                                          // made by SceneBuilder before the links
-    Quillmere::Ads::AdsBannerOffset* bannerOffset = nullptr;         // made by SceneBuilder last
+    ShareAction* share = nullptr;                            // GameplayScreen (a revealed round's card)
+    Toast* toast = nullptr;                                  // made by SceneBuilder before the links
+    Quillmere::Ads::AdsBannerOffset* bannerOffset = nullptr; // made by SceneBuilder last
     // The elements that a banner advertisement along the window's foot must never cover; the
     // banner-safe layout raises their lower edges while a banner shows.
     std::vector<engine::LayoutRect*> bannerSafe;
