@@ -480,11 +480,7 @@ TEST_F(WebControllerTest, AMergeLargerThanAFramesBudgetIsSpreadOverFramesAndEnds
         // Waiting in the first pass; the second starts from the first one's fresh votes.
         const auto before = WebController::RoundsState();
         WebController::LoadRounds();
-        for (int i = 0; i < 100000 && Client().Pending() > 0; ++i) {
-            Client().WaitForActivity(10);
-            m_Run.Step();
-        }
-        ASSERT_EQ(Client().Pending(), 0u);
+        ASSERT_TRUE(StepUntil([this] { return Client().Pending() == 0; })) << "the answer never came";
         int frames = 0;
         while (m_Web->TasksInFlight() > 0) {
             EXPECT_EQ(WebController::RoundsState(), before);
