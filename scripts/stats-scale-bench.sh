@@ -19,7 +19,8 @@
 # numbers of clients of the vote runs (default "256 1024"; each client has one request in flight
 # and an address of its own, so that nginx's balancing by client address spreads them), REPEAT runs of the three vote set-ups, alternating (default 1), FOLLOW
 # votes in the delay measurement (default 300). Every vote run compares the stored totals with
-# the acknowledged votes. SECTIONS picks what runs (default "votes rounds follow").
+# the acknowledged votes. SECTIONS picks what runs (default "votes rounds follow"); NGINX_CONF
+# runs another nginx configuration in place of the sample (same @...@ fields).
 set -euo pipefail
 
 build="${1:-build/release}"
