@@ -444,6 +444,49 @@ TEST_F(WebControllerTest, ALargeBodyIsParsedOffTheMainThreadAndMergedAlike)
     }
 }
 
+// A merge too large for one frame's budget goes on over the next frames: the fetch counts as in
+// flight and not yet fresh until its last slice, and it ends as a merge in one frame does. The
+// budget is a number of records and rounds, so the frames it takes do not depend on the clock.
+TEST_F(WebControllerTest, AMergeLargerThanAFramesBudgetIsSpreadOverFramesAndEndsTheSame)
+{
+    const std::string body =
+        Items({Record("a", "b", "5", "2"), Record("z", "q", "8", "8"), Record("dup", "r", "10", "4"),
+               Record("a", "c", "7", "0"), Record("nope", "x", "1", "1"), Record("a", "b", "9", "1")});
+    const std::vector<Votes> expected{{0, 0, 1, 8}, {0, 1, 0, 7}, {1, 0, 4, 6}, {3, 0, 8, 0}};
+    for (auto mode : {engine::Jobs::Mode::Threads, engine::Jobs::Mode::Inline}) {
+        SCOPED_TRACE(mode == engine::Jobs::Mode::Threads ? "threads" : "inline");
+        engine::Jobs::Of(m_Run.Engine()).SetMode(mode);
+        ResetState();
+        m_Web->SetMergeBudget({1});
+        m_Server.Handle(WebController::GetRoundsPath, LoopbackReply::Json(200, body));
+        // Waiting in the first pass; the second starts from the first one's fresh votes.
+        const auto before = WebController::RoundsState();
+        WebController::LoadRounds();
+        for (int i = 0; i < 100000 && Client().Pending() > 0; ++i) {
+            Client().WaitForActivity(10);
+            m_Run.Step();
+        }
+        ASSERT_EQ(Client().Pending(), 0u);
+        int frames = 0;
+        while (m_Web->TasksInFlight() > 0) {
+            EXPECT_EQ(WebController::RoundsState(), before);
+            EXPECT_FALSE(m_Run.Engine().Queue().Idle()) << "a driver waiting for quiet keeps stepping";
+            m_Run.Step();
+            ASSERT_LT(++frames, 1000);
+        }
+        // Four records (one per round of the catalogue, with its last counts) looked up, placed
+        // and applied, three packs written: one unit a frame, the first in the answer's frame.
+        EXPECT_GE(frames, 12);
+        EXPECT_EQ(WebController::RoundsState(), WebController::RoundsFetch::Fresh);
+        ExpectVotes(expected, "spread over frames");
+        EXPECT_TRUE(Saved("a"));
+        EXPECT_TRUE(Saved("dup"));
+        EXPECT_TRUE(Saved("z"));
+        EXPECT_FALSE(m_Run.Store().InBatch());
+        m_Web->SetMergeBudget(WebController::FrameMergeBudget);
+    }
+}
+
 TEST(WebControllerParse, AControllerThatGoesAwayWhileALargeBodyIsParsedMergesNothing)
 {
     LoopbackServer server;
