@@ -51,6 +51,7 @@ uint64_t FrameFingerprint::Of(engine::Scene& scene, const engine::TestAdsNetwork
         digest.Add(camera->BackgroundColor());
     for (engine::Canvas* canvas : engine::UiTree::Canvases(scene)) {
         engine::UiTree::Layout(*canvas);
+        digest.Add(canvas->TextScale());
         engine::UiTree::Walk(*canvas, [&](const engine::UiTree::Node& node) {
             const engine::UiParts& parts = node.parts;
             if (node.alpha <= 0.001f || (!parts.image && !parts.label))

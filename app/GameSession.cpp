@@ -3,6 +3,7 @@
 #include "app/DeviceAudio.h"
 #include "app/DrawStyle.h"
 #include "app/FrameFingerprint.h"
+#include "app/PictureOfferSetup.h"
 #include "app/PortraitShape.h"
 #include "engine/ads/TestAdsNetwork.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -85,6 +86,8 @@ GameSession::GameSession(const Options& options, const Setup& setup)
     } else {
         engine.SetService<engine::AudioBackend>(std::make_shared<engine::RecordingAudioBackend>());
     }
+
+    InstallPictureOffer(engine, setup.dataDir);
 
     auto mode = engine::ParseTestAdsMode(options.ads).value_or(engine::TestAdsMode::Test);
     m_Ads = &engine::TestAdsNetwork::Install(engine, mode);

@@ -18,10 +18,17 @@ inline constexpr engine::Color Coral = Hex(0xFF6B5E);     // answer A
 inline constexpr engine::Color CoralDeep = Hex(0xC9483E);
 inline constexpr engine::Color Teal = Hex(0x2EC4B6); // answer B
 inline constexpr engine::Color TealDeep = Hex(0x1E8C82);
-inline constexpr engine::Color Gold = Hex(0xFFC53D);         // coins
-inline constexpr engine::Color Lavender = Hex(0x9D8CF2);     // accents, main buttons
-inline constexpr engine::Color Mist = Hex(0x6F6A8F);         // secondary text, frames
-inline constexpr engine::Color Cream = Hex(0xF6F0E6);        // text
+inline constexpr engine::Color Gold = Hex(0xFFC53D);     // coins
+inline constexpr engine::Color Lavender = Hex(0x9D8CF2); // accents, main buttons
+inline constexpr engine::Color Mist = Hex(0x6F6A8F);     // secondary text, frames
+inline constexpr engine::Color Cream = Hex(0xF6F0E6);    // text
+// The answer colours of the colour-blind-safe palette: an orange and a sky blue, which differ in
+// the blue-yellow axis that red-green colour blindness leaves intact, and in lightness, so that
+// they stay apart for deuteranopes and protanopes too. The dark text of the panels reads on both.
+inline constexpr engine::Color SafeA = Hex(0xF0A202);
+inline constexpr engine::Color SafeADeep = Hex(0xB37700);
+inline constexpr engine::Color SafeB = Hex(0x5AB4F0);
+inline constexpr engine::Color SafeBDeep = Hex(0x2F7FBF);
 inline constexpr engine::Color Shade = Hex(0x0E0D18, 0.72f); // dims what lies beneath a dialogue
 
 // Type scale in canvas units (the canvas is 1080 × 1920).

@@ -1,5 +1,6 @@
 #include "app/SceneBuilder.h"
 
+#include "app/ComfortApplier.h"
 #include "app/Palette.h"
 #include "app/Screens/CoinsScreen.h"
 #include "app/Screens/GameplayScreen.h"
@@ -9,6 +10,7 @@
 #include "app/Screens/SelectorScreen.h"
 #include "app/Screens/SettingsScreen.h"
 #include "app/Screens/WelcomeScreen.h"
+#include "app/Toast.h"
 #include "app/UiKit.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
@@ -18,6 +20,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/LayoutRect.h"
 #include "game/Ads/Ads.h"
 #include "game/Ads/AdsBannerOffset.h"
@@ -27,6 +30,7 @@
 #include "game/Interface/MenuInterface.h"
 #include "game/Localization/LocalizationService.h"
 #include "game/RateApp/RateApp.h"
+#include "game/Settings/Comfort.h"
 #include "game/Settings/Settings.h"
 #include "game/Web/WebController.h"
 
@@ -44,6 +48,7 @@ void BuildManagers(ScreenSet& set)
     engine::Scene& scene = *set.scene;
     // The settings come first: everything else reads the language, the switches and the balance.
     Manager<Quillmere::Settings::Settings>(scene, "Settings");
+    Manager<Quillmere::Settings::Comfort>(scene, "Comfort");
     Manager<LocalizationService>(scene, "LocalizationService");
     auto& web = Manager<Quillmere::Web::WebController>(scene, "WebController");
     web.SetDatabase(set.database);
@@ -113,6 +118,23 @@ void BuildBannerOffset(ScreenSet& set, const std::vector<engine::LayoutRect*>& t
     set.ads->Banner().SetOffset(offset);
 }
 
+// A message over everything, high on the screen, clear of the banner at the foot.
+void BuildToast(ScreenSet& set)
+{
+    engine::LayoutRect& rect =
+        ui::Box(*set.canvasRoot, "Toast", {0.5f, 1.0f}, {0.0f, -250.0f}, {984.0f, 190.0f}, {0.5f, 1.0f});
+    auto* toast = rect.Object().AddComponent<Toast>();
+    toast->SetGroup(&ui::Group(rect.Object(), 0.0f, ui::GroupInput::PassThrough));
+    ui::Fill(rect, Palette::Cream, 48.0f);
+    engine::LayoutRect& text =
+        ui::Stretch(rect.Object(), "Text", {0.0f, 0.0f}, {1.0f, 1.0f}, {40.0f, 20.0f}, {-40.0f, -20.0f});
+    engine::Label& label =
+        ui::Text(text, 40.0f, Palette::Night, engine::TextAlignment::Center, {}, {}, Palette::BoldFont);
+    label.SetShrinkToFit(true);
+    toast->SetLabel(&label);
+    set.toast = toast;
+}
+
 } // namespace
 
 SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database* database)
@@ -134,6 +156,7 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
     BuildSettingsScreen(set);
     BuildCoinsScreen(set);
     BuildRateScreen(set);
+    BuildToast(set);
 
     LinkWelcomeScreen(set);
     LinkSelectorScreen(set);
@@ -152,6 +175,12 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
 
     // What the banner advertisement must never cover: the screens put their lowest controls here.
     BuildBannerOffset(set, set.bannerSafe);
+
+    auto* comfort = set.canvasRoot->AddComponent<ComfortApplier>();
+    comfort->SetCanvas(set.canvas);
+    comfort->SetGameplay(set.gameplay);
+    comfort->SetHeader(set.header);
+    comfort->SetCoins(set.coins);
 
     SceneRefs refs;
     refs.canvas = set.canvas;

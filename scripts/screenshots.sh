@@ -47,18 +47,25 @@ rounds=$(grep -c '"id": "R-' "$root/assets/packs/everyday.json")
     echo "key $([ $((i % 3)) -eq 1 ] && echo Down || echo Up)"
     echo "settle"
     echo "wait 2.2"
-    [ "$i" -eq 2 ] && echo "screenshot $out/revealed.png"
+    [ "$i" -eq 2 ] && echo "screenshot $out/revealed.png" && echo "tap GameplayInterface/ShareButton"
     echo "key Up"
     echo "wait 3"
   done
   echo "screenshot $out/results.png"
   echo "quit"
 } >"$work/shots.script"
-"$game" --headless --script "$work/shots.script" --data-dir "$work/data" --service-url "$url" --seed 3 >/dev/null 2>"$work/game.log" \
+# The share card lands in the pictures folder of a home of its own.
+mkdir -p "$work/home"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+  "$game" --headless --script "$work/shots.script" --data-dir "$work/data" --service-url "$url" --seed 3 >/dev/null 2>"$work/game.log" \
   || { cat "$work/game.log" >&2; exit 1; }
+cp "$(ls "$work"/home/Pictures/dualmind-*.png | head -n 1)" "$out/share-card.png"
 
 # The pack list in Russian, for its word forms.
 printf 'wait 1.2\ntap PlayButton\nwait 1.2\nsettle\nwait 0.5\nscreenshot %s/packs-ru.png\nquit\n' "$out" >"$work/ru.script"
 "$game" --headless --script "$work/ru.script" --data-dir "$work/data-ru" --service-url "$url" --lang ru >/dev/null 2>&1
+# The comfort settings in Russian: the largest text and the colour-blind-safe colours.
+printf 'wait 1.2\ntap WelcomeInterface/Play/SettingsButton\nwait 1.5\ntap SettingsInterface/Rows/TextSize\ntap SettingsInterface/Rows/TextSize\ntap SettingsInterface/Rows/Palette\nwait 0.2\nscreenshot %s/settings-comfort-ru.png\nquit\n' "$out" >"$work/comfort.script"
+"$game" --headless --script "$work/comfort.script" --data-dir "$work/data-comfort" --service-url "$url" --lang ru >/dev/null 2>&1
 echo "Screenshots written to $out:"
 ls "$out"

@@ -2,6 +2,7 @@
 
 #include "app/Palette.h"
 #include "app/Screens/ScreenSet.h"
+#include "app/ShareAction.h"
 #include "app/UiKit.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -287,7 +288,11 @@ Panel BuildPanel(engine::SceneObject& screen, PanelSide panelSide, Color fill, c
     panel.statGroup = &ui::Group(group.Object(), 0.0f, ui::GroupInput::PassThrough);
     LayoutRect& textRect = ui::Fill(group.Object(), side + "StatTextRect");
     panel.statTextRect = &textRect;
-    LayoutRect& text = ui::Fill(textRect.Object(), side + "StatText");
+    // Clear of the letter tags above and of the same height below, so the share keeps to the
+    // middle of the panel and never runs into its tag, however large the text.
+    const float tagRoom = 110.0f;
+    LayoutRect& text = ui::Stretch(textRect.Object(), side + "StatText", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                   {0.0f, tagRoom}, {0.0f, -tagRoom});
     panel.statText = &ui::Text(text, 44.0f, Palette::Night, TextAlignment::Center, {}, {}, Palette::BoldFont);
     panel.statText->SetAlpha(0.0f);
     return panel;
@@ -401,6 +406,30 @@ void BuildDetails(engine::SceneObject& screen, GameplayInterface& gameplay, cons
     gameplay.SetDetails(details);
 }
 
+// The share control of a revealed round: a pill in the corner of answer B's card opposite its
+// letter, so it moves with the card when a banner raises it. Over the card, it takes the taps of
+// its own corner while it shows; hidden, it lets them through.
+void BuildShare(LayoutRect& cardB, GameplayInterface& gameplay, ScreenSet& set, engine::Label* revealed)
+{
+    LayoutRect& rect =
+        ui::Box(cardB.Object(), "ShareButton", {1.0f, 0.0f}, {-28.0f, 28.0f}, {330.0f, 104.0f}, {1.0f, 0.0f});
+    auto* action = rect.Object().AddComponent<ShareAction>();
+    action->SetGroup(&ui::Group(rect.Object(), 0.0f, ui::GroupInput::PassThrough));
+    ui::ButtonOn(rect, Palette::Lavender, {}, 0.0f, Palette::Night, 52.0f);
+    LayoutRect& glyph =
+        ui::Box(rect.Object(), "Icon", {0.0f, 0.5f}, {30.0f, 0.0f}, {56.0f, 56.0f}, {0.0f, 0.5f});
+    ui::Picture(glyph, "Icons/UI/share", Palette::Night);
+    LayoutRect& caption =
+        ui::Stretch(rect.Object(), "Caption", {0.0f, 0.0f}, {1.0f, 1.0f}, {100.0f, 0.0f}, {-28.0f, 0.0f});
+    engine::Label& label = ui::Text(caption, 42.0f, Palette::Night, TextAlignment::Center, "Gameplay.Share",
+                                    {}, Palette::BoldFont);
+    label.SetWrapping(false);
+    label.SetShrinkToFit(true);
+    action->SetScreen(&gameplay);
+    action->SetRevealedLabel(revealed);
+    set.share = action;
+}
+
 } // namespace
 
 void BuildGameplayScreen(ScreenSet& set)
@@ -467,6 +496,7 @@ void BuildGameplayScreen(ScreenSet& set)
     gameplay->SetFillColor(Palette::Night);
 
     BuildDetails(screen, *gameplay, left, right, a, b);
+    BuildShare(*b.rect, *gameplay, set, right.statText);
 
     BuildResults(screen, set);
     gameplay->SetResults(set.header);
@@ -513,6 +543,12 @@ void LinkGameplayScreen(ScreenSet& set)
         if (flow)
             flow->GiveReward();
     });
+    if (ShareAction* share = set.share) {
+        share->SetFlow(flow);
+        share->SetResults(set.header);
+        share->SetToast(set.toast);
+        bind("BotButton/ShareButton", [share] { share->Share(); });
+    }
     bind("HeaderPreview/CollectAdsButton", [flow] {
         if (flow)
             flow->TryRewardWithAds();

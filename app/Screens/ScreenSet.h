@@ -49,6 +49,9 @@ class SoundController;
 
 namespace app {
 
+class ShareAction;
+class Toast;
+
 struct ScreenSet
 {
     // Made by SceneBuilder before any screen.
@@ -73,6 +76,8 @@ struct ScreenSet
     Quillmere::Interface::SettingsInterface* settings = nullptr; // SettingsScreen
     Quillmere::Interface::CoinsInterface* coins = nullptr;       // CoinsScreen (over the menus)
     Quillmere::Interface::RateAppInterface* rate = nullptr;      // RateScreen (over everything)
+    ShareAction* share = nullptr;                                // GameplayScreen (a revealed round's card)
+    Toast* toast = nullptr;                                      // made by SceneBuilder before the links
     Quillmere::Ads::AdsBannerOffset* bannerOffset = nullptr;     // made by SceneBuilder last
     // The elements that a banner advertisement along the window's foot must never cover; the
     // banner-safe layout raises their lower edges while a banner shows.

@@ -25,6 +25,10 @@ private:
 //   SettingsInterface/Rows/{Language,Sound,Ads}                     the three switches
 //   SettingsInterface/Rows/Language/LanguageTextComp
 //   SettingsInterface/Rows/Sound/Box/SoundTick, SettingsInterface/Rows/Ads/Box/AdsTick
+// and the comfort rows:
+//   SettingsInterface/Rows/TextSize (100 → 125 → 150 %), .../TextSize/TextSizeValue
+//   SettingsInterface/Rows/{Palette,Motion} with .../Box/{PaletteTick,MotionTick}
+//   SettingsInterface/Rows/{Music,Effects}/{Minus,Plus,Level}
 void BuildSettingsScreen(ScreenSet& set);
 void LinkSettingsScreen(ScreenSet& set);
 

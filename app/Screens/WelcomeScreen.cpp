@@ -75,7 +75,7 @@ void BuildWelcomeScreen(ScreenSet& set)
         ui::Box(root.Object(), "Title", {0.5f, 1.0f}, {0.0f, -720.0f}, {1000.0f, 170.0f});
     ui::Text(title, P::TitleSize, P::Cream, engine::TextAlignment::Center, "Welcome.Title", {}, P::BoldFont);
     engine::LayoutRect& tagline =
-        ui::Box(root.Object(), "Tagline", {0.5f, 1.0f}, {0.0f, -850.0f}, {860.0f, 140.0f});
+        ui::Box(root.Object(), "Tagline", {0.5f, 1.0f}, {0.0f, -860.0f}, {860.0f, 120.0f});
     ui::Text(tagline, P::BodySize, P::Mist, engine::TextAlignment::Center, "Welcome.Tagline");
 
     Quillmere::Interface::InterfaceBase& play = Panel(root.Object(), "Play");

@@ -75,9 +75,18 @@ void DrawImage(const UiTree::Node& node, const Image& image, const CanvasRect& r
     renderer.DrawImage(image.Picture(), rect, style, node.alpha);
 }
 
-void DrawLabel(const Label& label, const CanvasRect& rect, float alpha, Renderer& renderer)
+void DrawLabel(const Label& label, const CanvasRect& rect, float alpha, float textScale, Renderer& renderer)
 {
     std::vector<TextRun> runs;
+    TextStyle style = SceneDrawer::LabelStyle(label, textScale, runs);
+    renderer.DrawText(runs, rect, style, alpha);
+}
+
+} // namespace
+
+TextStyle SceneDrawer::LabelStyle(const Label& label, float textScale, std::vector<TextRun>& runs)
+{
+    runs.clear();
     runs.reserve(label.Runs().size());
     for (const auto& run : label.Runs()) {
         TextRun out;
@@ -89,19 +98,19 @@ void DrawLabel(const Label& label, const CanvasRect& rect, float alpha, Renderer
         runs.push_back(std::move(out));
     }
     TextStyle style;
-    style.fontSize = label.FontSize();
+    style.fontSize = label.FontSize() * textScale;
     style.color = ToRgba(label.TextColor());
     style.font = label.FontName();
     style.wrap = label.Wrapping();
-    style.shrinkToFit = label.ShrinkToFit();
+    // Text made larger than its layout was made for shrinks where it would spill.
+    style.shrinkToFit = label.ShrinkToFit() || textScale > 1.0f;
     Align(label.Alignment(), style);
-    renderer.DrawText(runs, rect, style, alpha);
+    return style;
 }
-
-} // namespace
 
 void SceneDrawer::DrawCanvas(Canvas& canvas, Renderer& renderer)
 {
+    const float textScale = canvas.TextScale();
     UiTree::Layout(canvas);
     Canvas::Mapping mapping = canvas.CurrentMapping();
     float height = mapping.size.y;
@@ -121,7 +130,7 @@ void SceneDrawer::DrawCanvas(Canvas& canvas, Renderer& renderer)
         if (parts.image && parts.image->Enabled())
             DrawImage(node, *parts.image, rect, renderer);
         if (parts.label && parts.label->Enabled() && !parts.label->Text().empty())
-            DrawLabel(*parts.label, rect, node.alpha, renderer);
+            DrawLabel(*parts.label, rect, node.alpha, textScale, renderer);
         if (clipped)
             renderer.PopClip();
     });

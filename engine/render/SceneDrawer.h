@@ -4,9 +4,12 @@
 #include "engine/render/AdOverlayDrawer.h"
 #include "engine/render/RenderTypes.h"
 
+#include <vector>
+
 namespace engine {
 
 class Canvas;
+class Label;
 class Renderer;
 class Scene;
 
@@ -29,6 +32,9 @@ public:
     static void Draw(Scene& scene, Renderer& renderer, const Style& style, const AdOverlay& overlay = {});
     // The elements of one canvas, inside a frame that is already begun.
     static void DrawCanvas(Canvas& canvas, Renderer& renderer);
+    // The runs and the style a label is drawn with on a canvas of the given text scale, so that
+    // checks of the layout measure exactly what is drawn.
+    static TextStyle LabelStyle(const Label& label, float textScale, std::vector<TextRun>& runs);
 };
 
 } // namespace engine

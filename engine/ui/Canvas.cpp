@@ -78,10 +78,16 @@ void Canvas::Layout()
     UiTree::Layout(*this);
 }
 
+void Canvas::SetTextScale(float scale)
+{
+    m_TextScale = std::clamp(scale, 0.25f, 4.0f);
+}
+
 std::unique_ptr<Component> Canvas::Clone() const
 {
     auto copy = std::make_unique<Canvas>();
     copy->m_SortOrder = m_SortOrder;
+    copy->m_TextScale = m_TextScale;
     return copy;
 }
 

@@ -28,6 +28,11 @@ public:
 
     int SortOrder() const { return m_SortOrder; }
     void SetSortOrder(int order) { m_SortOrder = order; }
+    // Multiplies the font size of every label of the canvas when it is drawn. Above 1 every
+    // label is also shrunk to fit its rectangle, so that larger text never spills out of the
+    // layout made for the normal size. At most 4, at least 0.25.
+    float TextScale() const { return m_TextScale; }
+    void SetTextScale(float scale);
 
     // Width and height in canvas units.
     Vector2 Size() const;
@@ -64,6 +69,7 @@ public:
 
 private:
     int m_SortOrder = 0;
+    float m_TextScale = 1.0f;
 };
 
 } // namespace engine

@@ -8,6 +8,8 @@
 #include "engine/core/WeakRef.h"
 #include "game/Settings/Settings.h"
 
+#include <algorithm>
+
 namespace {
 // The instance of the current run; a new run starts without one.
 engine::WeakRef<SoundController>& InstanceRef()
@@ -48,6 +50,38 @@ void SoundController::MuteSources(bool value)
         musicSource->SetMute(value);
     if (efxSource)
         efxSource->SetMute(value);
+}
+
+void SoundController::SetMusicSource(engine::AudioSource* source)
+{
+    musicSource = source;
+    m_MusicFullVolume = source ? source->Volume() : 1.0f;
+    ApplyLevels();
+}
+
+void SoundController::SetEfxSource(engine::AudioSource* source)
+{
+    efxSource = source;
+    m_EfxFullVolume = source ? source->Volume() : 1.0f;
+    ApplyLevels();
+}
+
+void SoundController::ApplyLevels()
+{
+    if (musicSource)
+        musicSource->SetVolume(m_MusicFullVolume * m_MusicLevel);
+    if (efxSource)
+        efxSource->SetVolume(m_EfxFullVolume * m_EfxLevel);
+}
+
+void SoundController::SetLevels(float music, float effects)
+{
+    SoundController* instance = Instance();
+    if (!instance)
+        return;
+    instance->m_MusicLevel = std::clamp(music, 0.0f, 1.0f);
+    instance->m_EfxLevel = std::clamp(effects, 0.0f, 1.0f);
+    instance->ApplyLevels();
 }
 
 void SoundController::Mute(bool value)

@@ -38,10 +38,15 @@ public:
     // The clips behind resource paths that exist; a missing clip leaves the list shorter.
     static std::vector<engine::AudioClip> ExistingClips(const std::vector<std::string>& paths);
 
+    // The player's music and effects levels (0..1) over the sources' own volumes, which the
+    // scene set and this component keeps as the full level.
+    static void SetLevels(float music, float effects);
+
     engine::AudioSource* MusicSource() const { return musicSource; }
-    void SetMusicSource(engine::AudioSource* source) { musicSource = source; }
+    // The source's volume as it is now is its full level.
+    void SetMusicSource(engine::AudioSource* source);
     engine::AudioSource* EfxSource() const { return efxSource; }
-    void SetEfxSource(engine::AudioSource* source) { efxSource = source; }
+    void SetEfxSource(engine::AudioSource* source);
     float LowPitchRange() const { return lowPitchRange; }
     void SetLowPitchRange(float pitch) { lowPitchRange = pitch; }
     float HighPitchRange() const { return highPitchRange; }
@@ -59,9 +64,14 @@ protected:
 
 private:
     void MuteSources(bool value);
+    void ApplyLevels();
 
     engine::AudioSource* musicSource = nullptr;
     engine::AudioSource* efxSource = nullptr;
+    float m_MusicFullVolume = 1.0f;
+    float m_EfxFullVolume = 1.0f;
+    float m_MusicLevel = 1.0f;
+    float m_EfxLevel = 1.0f;
     float lowPitchRange = 0.95f;
     float highPitchRange = 1.05f;
     std::vector<engine::AudioClip> ButtonSounds;

@@ -31,6 +31,7 @@ public:
     PreviewInterface* Preview() const { return m_Preview; }
     void SetPreview(PreviewInterface* preview) { m_Preview = preview; }
     // The whole of m_Duration is divided by the iterations into the length of one step.
+    float FullDuration() const { return m_Duration; }
     void SetDuration(float duration) { m_Duration = duration; }
     int32_t Iterations() const { return m_Iterations; }
     void SetIterations(int32_t iterations) { m_Iterations = iterations; }

@@ -10,6 +10,7 @@ The page is served by the statistics service itself (`--web`), on a free loopbac
 API on one origin, as when deployed.
 """
 import argparse
+import base64
 import json
 import os
 import shutil
@@ -310,6 +311,60 @@ class PhonePage(unittest.TestCase):
             self.assertEqual(refusals, 1, "the refusal is to be reported once, not at every save")
         finally:
             self.browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", refuse)
+
+    def test_a_revealed_round_is_handed_to_the_share_sheet_or_downloaded_as_a_square_card(self):
+        self.open("?lang=en")
+        # The page's own download is replaced by one that keeps the picture for the test; the
+        # share sheet is either absent (a download) or a stub that takes the files.
+        self.browser.execute_script(
+            "window.cardDownloads = []; window.cardShares = [];"
+            "Module.dmCanvas.downloadPicture = function (blob, file) {"
+            "  var r = new FileReader(); r.onload = function () { window.cardDownloads.push({file: file, data: r.result}); };"
+            "  r.readAsDataURL(blob); };"
+            "Object.defineProperty(navigator, 'canShare', {value: undefined, configurable: true});")
+        self.run_script("wait 1.2\n")
+        self.touch("PlayButton")
+        self.run_script("wait 1.2\nsettle\n")
+        self.touch("Pack_L-everyday")
+        self.run_script("wait 0.6\n")
+        self.touch("PreviewInterface/Actions/Start")
+        self.run_script("wait 3\nexpect GameplayInterface/ShareButton clickable false\n")
+        self.touch("GameplayInterface/TopButton")
+        self.run_script("settle\nwait 2.2\nexpect GameplayInterface/ShareButton clickable true\n")
+        page_canvas = self.browser.execute_script(
+            "var c = document.getElementById('game'); return [c.width, c.height];")
+
+        self.touch("GameplayInterface/ShareButton")
+        WebDriverWait(self.browser, 20).until(lambda b: b.execute_script("return window.cardDownloads.length > 0"))
+        self.run_script('expect Toast/Text text "Your card is ready to share"\n')
+        download = self.browser.execute_script("return window.cardDownloads[0];")
+        self.assertEqual(download["file"], "dualmind-R-everyday-001.png")
+        self.assertEqual(self.browser.execute_script("return Module.dmCanvas.lastPicture.via;"), "download")
+        width, height, rows = read_png(base64.b64decode(download["data"].split(",", 1)[1]))
+        self.assertEqual((width, height), (1080, 1080))
+        # Answer A's panel in coral, B's in teal, right of their texts.
+        self.assertTrue(near(rows[410][980], CORAL), "answer A's panel on the card is %s" % (rows[410][980],))
+        self.assertTrue(near(rows[670][980], TEAL), "answer B's panel on the card is %s" % (rows[670][980],))
+        self.assertEqual(self.browser.execute_script(
+            "var c = document.getElementById('game'); return [c.width, c.height];"), page_canvas,
+            "drawing the card left the page's canvas as it was")
+        self.run_script("wait 0.2\nexpect GameplayInterface/TopButton clickable true\n")
+
+        # Where files can be shared, the share sheet gets the card instead of a download.
+        self.browser.execute_script(
+            "Object.defineProperty(navigator, 'canShare', {value: function (d) { return !!(d && d.files); },"
+            "                                              configurable: true});"
+            "Object.defineProperty(navigator, 'share', {value: function (d) {"
+            "  window.cardShares.push(d.files.map(function (f) { return [f.name, f.type, f.size]; }));"
+            "  return Promise.resolve(); }, configurable: true});")
+        self.touch("GameplayInterface/ShareButton")
+        WebDriverWait(self.browser, 20).until(lambda b: b.execute_script("return window.cardShares.length > 0"))
+        shared = self.browser.execute_script("return window.cardShares[0];")
+        self.assertEqual(len(shared), 1)
+        self.assertEqual(shared[0][0:2], ["dualmind-R-everyday-001.png", "image/png"])
+        self.assertGreater(shared[0][2], 1000)
+        self.assertEqual(self.browser.execute_script("return window.cardDownloads.length;"), 1,
+                         "a shared card is not downloaded as well")
 
     def check_revealed_frame(self):
         png = self.browser.get_screenshot_as_png()

@@ -58,6 +58,10 @@ const std::vector<CodeKey>& MessageTableCheck::CodeKeys()
         {"Preview.Details.Complete", {"the rounds in the pack"}, {}},
         {"Gameplay.Results.CollectAmount", {"the pack's reward in coins"}, {}},
         {"Gameplay.Results.CollectAdsAmount", {"the pack's reward with an advertisement"}, {}},
+        {"Settings.Percent", {"a comfort setting in percent"}, {}},
+        {"Share.Split", {"the answer's share in percent", "the votes for it"}, {}},
+        {"Share.Saved", {"the file the card was saved to"}, {}},
+        {"Share.Failed", {"why the card could not be saved"}, {}},
     };
     return keys;
 }

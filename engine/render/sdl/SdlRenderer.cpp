@@ -654,7 +654,7 @@ std::string WriteWhole(const std::string& path, const std::string& bytes)
 
 } // namespace
 
-bool SdlRenderer::SavePng(const std::string& path)
+bool SdlRenderer::EncodeFrame(std::string& png)
 {
     Impl& d = *m_Impl;
     SDL_RenderFlush(d.renderer);
@@ -671,11 +671,18 @@ bool SdlRenderer::SavePng(const std::string& path)
         }
         source = captured.get();
     }
-    std::string png;
     if (!EncodePng(source, png)) {
-        Log::Warning("Screenshot cannot be written: " + path + ": " + IMG_GetError());
+        Log::Warning(std::string("Screenshot cannot be encoded: ") + IMG_GetError());
         return false;
     }
+    return true;
+}
+
+bool SdlRenderer::SavePng(const std::string& path)
+{
+    std::string png;
+    if (!EncodeFrame(png))
+        return false;
     std::string why = WriteWhole(path, png);
     if (!why.empty()) {
         Log::Warning("Screenshot cannot be written: " + path + ": " + why);

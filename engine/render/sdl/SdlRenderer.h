@@ -42,6 +42,8 @@ public:
 
     // Writes the last drawn frame to a PNG file; false (with the reason logged) on failure.
     bool SavePng(const std::string& path);
+    // The last drawn frame as the bytes of a PNG file; false (with the reason logged) on failure.
+    bool EncodeFrame(std::string& png);
     // One pixel of the last drawn frame, in output pixels; transparent black outside the output.
     Pixel ReadPixel(int x, int y);
 

@@ -7,6 +7,7 @@ Module.dmCanvas = (function() {
     var tinted = new Map();  // key -> offscreen canvas of a tinted image at its drawn size
     var layouts = new Map(); // key -> laid-out lines, dropped when it grows too large
     var clipDepth = 0;
+    var picture = null; // the page's canvas and context, set aside while a picture is drawn
     var pageBackground = "";
     // Drawing a picture at a new size or tint rasterises it (an SVG is rendered on the spot), the
     // costliest thing a frame can do: a screen that shows thirty new pictures at once would stall
@@ -173,7 +174,7 @@ Module.dmCanvas = (function() {
             ensure(width, height);
             // The page around the canvas (the notch's and the home bar's safe areas) takes the
             // colour of the bars, so the game's background reaches the screen's edges.
-            if (background !== pageBackground) {
+            if (!picture && background !== pageBackground) {
                 pageBackground = background;
                 document.body.style.backgroundColor = background;
             }
@@ -300,6 +301,69 @@ Module.dmCanvas = (function() {
         },
         // Drops cached layouts once the web fonts have arrived: they were measured with a fallback.
         fontsChanged : function() { layouts.clear(); },
+        // Until offerPicture, drawing goes to a canvas of its own, off the page.
+        beginPicture : function(width, height) {
+            if (!canvas) {
+                canvas = document.getElementById("game");
+                ctx = canvas.getContext("2d", {alpha : false});
+            }
+            picture = {pageCanvas : canvas, pageCtx : ctx};
+            canvas = document.createElement("canvas");
+            canvas.width = width;
+            canvas.height = height;
+            ctx = canvas.getContext("2d", {alpha : false});
+        },
+        // Gives the page its canvas back and hands the picture to the share sheet, or downloads
+        // it where files cannot be shared; 1 when the browser took it.
+        offerPicture : function(file) {
+            if (!picture)
+                return 0;
+            var made = canvas;
+            canvas = picture.pageCanvas;
+            ctx = picture.pageCtx;
+            picture = null;
+            var self = this;
+            try {
+                made.toBlob(function(blob) {
+                    if (!blob) {
+                        console.warn("dualmind: the picture could not be encoded");
+                        return;
+                    }
+                    var shared = typeof File === "function" ? new File([ blob ], file, {type : "image/png"}) : null;
+                    var offer = {file : file, width : made.width, height : made.height, bytes : blob.size};
+                    if (shared && navigator.canShare && navigator.share && navigator.canShare({files : [ shared ]})) {
+                        offer.via = "share";
+                        self.lastPicture = offer;
+                        navigator.share({files : [ shared ]}).catch(function(e) {
+                            // The player closing the sheet is an answer; anything else falls back.
+                            if (!e || e.name !== "AbortError")
+                                self.downloadPicture(blob, file);
+                        });
+                        return;
+                    }
+                    offer.via = "download";
+                    self.lastPicture = offer;
+                    self.downloadPicture(blob, file);
+                }, "image/png");
+                return 1;
+            } catch (e) {
+                console.warn("dualmind: the picture could not be made: " + e);
+                return 0;
+            }
+        },
+        downloadPicture : function(blob, file) {
+            var url = URL.createObjectURL(blob);
+            var link = document.createElement("a");
+            link.href = url;
+            link.download = file;
+            link.style.display = "none";
+            document.body.appendChild(link);
+            link.click();
+            link.remove();
+            setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+        },
+        // What the last offerPicture handed over (for the page's tests).
+        lastPicture : null,
         preloadImages : preloadImages
     };
 })();

@@ -253,3 +253,46 @@ TEST_F(SceneDrawerTest, theAdOverlayIsDrawnOverTheGameInTheWindowsOwnPixels)
 
 } // namespace
 } // namespace render_tests
+
+namespace render_tests {
+namespace {
+
+// The font size a recorded text call was drawn at.
+float DrawnSize(const std::string& call)
+{
+    const size_t at = call.find(" size ");
+    return at == std::string::npos ? -1.0f : std::stof(call.substr(at + 6));
+}
+
+TEST_F(SceneDrawerTest, theCanvasTextScaleGrowsEveryLabelAndFitsWhatWouldSpill)
+{
+    auto* label = Box(canvas.Object(), "Text").Object().AddComponent<engine::Label>();
+    label->SetText("big");
+    label->SetFontSize(40.0f);
+    canvas.SetTextScale(1.25f);
+    std::vector<std::string> body = Body();
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_FLOAT_EQ(DrawnSize(body[0]), 50.0f) << "room to spare: the full larger size";
+
+    // 300 units of text in a box 400 high: 450 at one and a half times would spill, so it shrinks
+    // into the box, though the label itself does not ask for that.
+    label->SetFontSize(300.0f);
+    canvas.SetTextScale(1.5f);
+    body = Body();
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_LE(DrawnSize(body[0]), 400.0f) << body[0];
+    EXPECT_GT(DrawnSize(body[0]), 300.0f) << body[0];
+
+    canvas.SetTextScale(1.0f);
+    body = Body();
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_FLOAT_EQ(DrawnSize(body[0]), 300.0f) << "at the normal size a label is drawn as it asks";
+
+    canvas.SetTextScale(40.0f);
+    EXPECT_FLOAT_EQ(canvas.TextScale(), 4.0f);
+    canvas.SetTextScale(0.0f);
+    EXPECT_FLOAT_EQ(canvas.TextScale(), 0.25f);
+}
+
+} // namespace
+} // namespace render_tests
