@@ -79,8 +79,7 @@ constexpr const char* AddRoundsSql =
     "ORDER BY n) AS fresh) AS numbered ORDER BY l, r "
     "ON CONFLICT (l_id, r_id) DO NOTHING";
 // The second statement sees every round, the first statement's and any committed meanwhile (each
-// statement has a snapshot of its own). Its rows are locked in the order of the rounds' IDs. The
-// notification is part of the transaction, so it is sent only once the batch is committed.
+// statement has a snapshot of its own). Its rows are locked in the order of the rounds' IDs.
 constexpr const char* AddCountsSql =
     "WITH up AS (INSERT INTO dualmind_counts (round_id, slot, votes_total, votes_a) "
     "SELECT r.id, $5::integer, b.t, b.a FROM unnest($1::bytea[], $2::bytea[], $3::bigint[], $4::bigint[]) "
@@ -88,7 +87,15 @@ constexpr const char* AddCountsSql =
     "ON CONFLICT (round_id, slot) DO UPDATE SET votes_total = dualmind_counts.votes_total + "
     "excluded.votes_total, votes_a = dualmind_counts.votes_a + excluded.votes_a, changed_by = "
     "pg_current_xact_id() RETURNING 1) "
-    "SELECT pg_notify('dualmind_votes', ''), count(*) FROM up";
+    "SELECT count(*) FROM up";
+// The others hear of committed batches by a notification of its own, sent after the commit and
+// at most every NotifyInterval. A transaction that notifies holds a lock that every other
+// notifying transaction in the cluster waits for until its commit is on disk, so notifying from
+// the batches themselves made every instance's commits wait in one line. It need not wait for
+// the disk either: a notification lost in a crash costs a follower half a second, nothing else.
+constexpr const char* NotifySql =
+    "BEGIN; SET LOCAL synchronous_commit = off; SELECT pg_notify('dualmind_votes', ''); COMMIT";
+constexpr std::chrono::milliseconds NotifyInterval{20};
 // Rounds changed by any transaction that was not yet committed when the previous read took its
 // snapshot: every such transaction has an ID at or above that snapshot's xmin. The first column
 // is the xmin of this read's snapshot, the mark for the next; the outer joins yield it even when
@@ -203,6 +210,16 @@ std::string PostgresVoteStore::Redacted(const std::string& conninfo)
     return out;
 }
 
+// Three connections commit side by side: enough that a commit waiting for the disk does not hold
+// up the next batch, few enough for many instances on one server.
+constexpr int WriterConnections = 3;
+
+PostgresVoteStore::PostgresVoteStore()
+{
+    for (int i = 0; i < WriterConnections; ++i)
+        m_Lanes.push_back(std::make_unique<Lane>());
+}
+
 PostgresVoteStore::~PostgresVoteStore() = default;
 
 std::unique_ptr<PostgresVoteStore> PostgresVoteStore::Open(const std::string& conninfo, std::string& error)
@@ -213,20 +230,21 @@ std::unique_ptr<PostgresVoteStore> PostgresVoteStore::Open(const std::string& co
     if (conninfo.find("connect_timeout=") == std::string::npos)
         store->m_Conninfo +=
             std::string(conninfo.find('?') == std::string::npos ? "?" : "&") + "connect_timeout=5";
-    std::lock_guard lock(store->m_Mutex);
-    if (StoreResult connected = store->ConnectedLocked(); !connected) {
+    Lane& lane = *store->m_Lanes[0];
+    std::lock_guard lock(lane.mutex);
+    if (StoreResult connected = store->ConnectedLocked(lane); !connected) {
         error = connected.error;
         return nullptr;
     }
-    PGconn* conn = store->m_Connection->conn;
+    PGconn* conn = lane.connection->conn;
     Result schema(PQexec(conn, SchemaSql));
     if (!schema.Ok()) {
-        error = "cannot create the tables in " + Redacted(conninfo) + ": " + store->m_Connection->Error();
+        error = "cannot create the tables in " + Redacted(conninfo) + ": " + lane.connection->Error();
         return nullptr;
     }
     Result version(PQexec(conn, "SELECT max(version) FROM dualmind_schema"));
     if (!version.Ok()) {
-        error = "cannot read the schema version: " + store->m_Connection->Error();
+        error = "cannot read the schema version: " + lane.connection->Error();
         return nullptr;
     }
     int found = PQgetisnull(version.result, 0, 0) ? 0 : std::atoi(PQgetvalue(version.result, 0, 0));
@@ -240,28 +258,29 @@ std::unique_ptr<PostgresVoteStore> PostgresVoteStore::Open(const std::string& co
             conn, ("INSERT INTO dualmind_schema (version) VALUES (" + std::to_string(SchemaVersion) + ")")
                       .c_str()));
         if (!set.Ok()) {
-            error = "cannot record the schema version: " + store->m_Connection->Error();
+            error = "cannot record the schema version: " + lane.connection->Error();
             return nullptr;
         }
     }
     return store;
 }
 
-StoreResult PostgresVoteStore::ConnectedLocked()
+StoreResult PostgresVoteStore::ConnectedLocked(Lane& lane)
 {
-    if (m_Connection && PQstatus(m_Connection->conn) == CONNECTION_OK)
+    uint64_t failures = m_Failures.load();
+    if (lane.connection && PQstatus(lane.connection->conn) == CONNECTION_OK && lane.failures == failures)
         return {};
     auto now = std::chrono::steady_clock::now();
-    if (now < m_NextAttempt)
+    if (now < lane.nextAttempt)
         return StoreResult::Failure("the database connection is lost; reconnecting");
     auto fresh = std::make_unique<Connection>();
     fresh->conn = PQconnectdb(m_Conninfo.c_str());
     if (!fresh->conn || PQstatus(fresh->conn) != CONNECTION_OK) {
         std::string why = fresh->Error();
-        m_NextAttempt = now + m_Backoff;
-        m_Backoff = std::min<std::chrono::milliseconds>(m_Backoff * 2, std::chrono::seconds(5));
-        if (!m_Connection)
-            m_Connection = std::move(fresh);
+        lane.nextAttempt = now + lane.backoff;
+        lane.backoff = std::min<std::chrono::milliseconds>(lane.backoff * 2, std::chrono::seconds(5));
+        if (!lane.connection)
+            lane.connection = std::move(fresh);
         return StoreResult::Failure("cannot connect to " + Redacted(m_Conninfo) + ": " + why);
     }
     // "relation already exists, skipping" and the like are not for the service's log.
@@ -269,22 +288,24 @@ StoreResult PostgresVoteStore::ConnectedLocked()
         fresh->conn, [](void*, const char*) {}, nullptr);
     Result slot(PQexec(fresh->conn, ClaimSlotSql));
     if (!slot.Ok()) {
-        m_Connection = std::move(fresh);
-        return FailedLocked("cannot claim a writer slot");
+        lane.connection = std::move(fresh);
+        return FailedLocked(lane, "cannot claim a writer slot");
     }
-    m_Slot = PQntuples(slot.result) == 1 ? std::atoi(PQgetvalue(slot.result, 0, 0)) : 0;
-    m_Connection = std::move(fresh);
-    m_Backoff = std::chrono::milliseconds(100);
+    lane.slot = PQntuples(slot.result) == 1 ? std::atoi(PQgetvalue(slot.result, 0, 0)) : 0;
+    lane.connection = std::move(fresh);
+    lane.failures = failures;
+    lane.backoff = std::chrono::milliseconds(100);
     return {};
 }
 
-StoreResult PostgresVoteStore::FailedLocked(const std::string& what)
+StoreResult PostgresVoteStore::FailedLocked(Lane& lane, const std::string& what)
 {
-    std::string why = what + ": " + m_Connection->Error();
+    std::string why = what + ": " + lane.connection->Error();
     // The connection's state is not to be trusted after a failure (a server that went away is not
     // always noticed at once), so the next call connects afresh.
-    m_Connection.reset();
-    m_NextAttempt = std::chrono::steady_clock::now();
+    lane.connection.reset();
+    lane.nextAttempt = std::chrono::steady_clock::now();
+    m_Failures.fetch_add(1);
     return StoreResult::Failure(why);
 }
 
@@ -295,26 +316,29 @@ std::string PostgresVoteStore::Describe() const
 
 StoreResult PostgresVoteStore::Check()
 {
-    std::lock_guard lock(m_Mutex);
-    return ConnectedLocked();
+    Lane& lane = *m_Lanes[0];
+    std::lock_guard lock(lane.mutex);
+    return ConnectedLocked(lane);
 }
 
 StoreResult PostgresVoteStore::LoadRounds(std::vector<StoredRound>& out)
 {
-    std::lock_guard lock(m_Mutex);
+    Lane& lane = *m_Lanes[0];
+    std::lock_guard lock(lane.mutex);
     out.clear();
-    if (StoreResult connected = ConnectedLocked(); !connected)
+    if (StoreResult connected = ConnectedLocked(lane); !connected)
         return connected;
     // Every round, and the mark from which the change feed goes on.
     if (!ReadChangedLocked("0", out))
-        return FailedLocked("cannot read the rounds");
+        return FailedLocked(lane, "cannot read the rounds");
     return {};
 }
 
 bool PostgresVoteStore::ReadChangedLocked(const std::string& mark, std::vector<StoredRound>& out)
 {
     const char* values[] = {mark.c_str()};
-    Result rows(PQexecParams(m_Connection->conn, ChangedRoundsSql, 1, nullptr, values, nullptr, nullptr, 0));
+    Result rows(PQexecParams(m_Lanes[0]->connection->conn, ChangedRoundsSql, 1, nullptr, values, nullptr,
+                             nullptr, 0));
     if (!rows.Ok() || PQntuples(rows.result) < 1)
         return false;
     int count = PQntuples(rows.result);
@@ -356,7 +380,8 @@ bool PostgresVoteStore::ListeningLocked()
 StoreResult PostgresVoteStore::ChangedRounds(std::vector<StoredRound>& out)
 {
     out.clear();
-    std::lock_guard lock(m_Mutex);
+    Lane& lane = *m_Lanes[0];
+    std::lock_guard lock(lane.mutex);
     if (ListeningLocked()) {
         if (!PQconsumeInput(m_Listener->conn)) {
             m_Listener.reset();
@@ -371,14 +396,14 @@ StoreResult PostgresVoteStore::ChangedRounds(std::vector<StoredRound>& out)
     auto now = std::chrono::steady_clock::now();
     if (!m_Notified && now - m_LastChangeRead < std::chrono::milliseconds(500))
         return {};
-    if (StoreResult connected = ConnectedLocked(); !connected)
+    if (StoreResult connected = ConnectedLocked(lane); !connected)
         return connected;
     m_LastChangeRead = now;
     m_Notified = false;
     if (!ReadChangedLocked(m_ChangeMark, out)) {
         out.clear();
         m_Notified = true;
-        return FailedLocked("cannot read the changed rounds");
+        return FailedLocked(lane, "cannot read the changed rounds");
     }
     return {};
 }
@@ -398,13 +423,27 @@ StoreResult PostgresVoteStore::AddVotes(std::span<const RoundIncrement> batch)
         answersA.push_back(inc.added.votesA);
     }
     std::string params[] = {ByteaArray(packs), ByteaArray(rounds), IntArray(totals), IntArray(answersA)};
-    std::lock_guard lock(m_Mutex);
-    if (StoreResult connected = ConnectedLocked(); !connected)
+    // A free connection, the feed's own last; when all are busy (more callers than writers), the
+    // second one's turn.
+    Lane* lane = nullptr;
+    std::unique_lock<std::mutex> lock;
+    for (size_t i = 1; i <= m_Lanes.size() && !lane; ++i) {
+        std::unique_lock attempt(m_Lanes[i % m_Lanes.size()]->mutex, std::try_to_lock);
+        if (attempt.owns_lock()) {
+            lane = m_Lanes[i % m_Lanes.size()].get();
+            lock = std::move(attempt);
+        }
+    }
+    if (!lane) {
+        lane = m_Lanes[1 % m_Lanes.size()].get();
+        lock = std::unique_lock(lane->mutex);
+    }
+    if (StoreResult connected = ConnectedLocked(*lane); !connected)
         return connected;
-    std::string slot = std::to_string(m_Slot);
+    std::string slot = std::to_string(lane->slot);
     const char* values[] = {params[0].c_str(), params[1].c_str(), params[2].c_str(), params[3].c_str(),
                             slot.c_str()};
-    PGconn* conn = m_Connection->conn;
+    PGconn* conn = lane->connection->conn;
     // BEGIN and both statements in one round trip; the COMMIT only once the counts statement has
     // said that it counted every round of the batch.
     bool sent = PQenterPipelineMode(conn) &&
@@ -420,7 +459,7 @@ StoreResult PostgresVoteStore::AddVotes(std::span<const RoundIncrement> batch)
                 Result result(raw);
                 ok = ok && result.Ok();
                 if (query == 2 && result.Ok() && PQntuples(raw) == 1)
-                    counted = std::atoll(PQgetvalue(raw, 0, 1));
+                    counted = std::atoll(PQgetvalue(raw, 0, 0));
             }
         }
         Result sync(PQgetResult(conn));
@@ -429,10 +468,20 @@ StoreResult PostgresVoteStore::AddVotes(std::span<const RoundIncrement> batch)
     if (!PQexitPipelineMode(conn))
         ok = false;
     if (!ok || counted != static_cast<int64_t>(batch.size()))
-        return FailedLocked("cannot store votes");
+        return FailedLocked(*lane, "cannot store votes");
     Result commit(PQexec(conn, "COMMIT"));
     if (!commit.Ok())
-        return FailedLocked("cannot store votes");
+        return FailedLocked(*lane, "cannot store votes");
+    // The batch is stored whatever becomes of the notification.
+    auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    auto last = m_LastNotify.load();
+    if (now - last >=
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(NotifyInterval).count() &&
+        m_LastNotify.compare_exchange_strong(last, now)) {
+        Result notified(PQexec(conn, NotifySql));
+        if (!notified.Ok())
+            FailedLocked(*lane, "cannot notify the other instances");
+    }
     return {};
 }
 
@@ -453,26 +502,28 @@ StoreResult PostgresVoteStore::UpsertLibraries(std::span<const LibraryNames> lib
     }
     std::string params[] = {ByteaArray(ids), TextArray(en), TextArray(ru)};
     const char* values[] = {params[0].c_str(), params[1].c_str(), params[2].c_str()};
-    std::lock_guard lock(m_Mutex);
-    if (StoreResult connected = ConnectedLocked(); !connected)
+    Lane& lane = *m_Lanes[0];
+    std::lock_guard lock(lane.mutex);
+    if (StoreResult connected = ConnectedLocked(lane); !connected)
         return connected;
     Result result(
-        PQexecParams(m_Connection->conn, UpsertLibrariesSql, 3, nullptr, values, nullptr, nullptr, 0));
+        PQexecParams(lane.connection->conn, UpsertLibrariesSql, 3, nullptr, values, nullptr, nullptr, 0));
     if (!result.Ok())
-        return FailedLocked("cannot store pack names");
+        return FailedLocked(lane, "cannot store pack names");
     return {};
 }
 
 StoreResult PostgresVoteStore::LoadLibraries(std::vector<LibraryNames>& out)
 {
-    std::lock_guard lock(m_Mutex);
+    Lane& lane = *m_Lanes[0];
+    std::lock_guard lock(lane.mutex);
     out.clear();
-    if (StoreResult connected = ConnectedLocked(); !connected)
+    if (StoreResult connected = ConnectedLocked(lane); !connected)
         return connected;
     Result rows(
-        PQexec(m_Connection->conn, "SELECT l_id, name_en, name_ru FROM dualmind_libraries ORDER BY l_id"));
+        PQexec(lane.connection->conn, "SELECT l_id, name_en, name_ru FROM dualmind_libraries ORDER BY l_id"));
     if (!rows.Ok())
-        return FailedLocked("cannot read the pack names");
+        return FailedLocked(lane, "cannot read the pack names");
     for (int i = 0; i < PQntuples(rows.result); ++i)
         out.push_back(
             {Bytes(rows.result, i, 0), PQgetvalue(rows.result, i, 1), PQgetvalue(rows.result, i, 2)});

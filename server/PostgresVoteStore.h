@@ -2,6 +2,7 @@
 
 #include "server/VoteStore.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -39,26 +40,42 @@ public:
     StoreResult LoadLibraries(std::vector<LibraryNames>& out) override;
     // The connection is up (reconnecting when it is not and the pause has passed).
     StoreResult Check() override;
-    // Follows every instance's committed votes: a LISTEN connection hears of each batch, and the
-    // rounds changed since the last read are read back (only those, through an index), at once
+    // Follows every instance's committed votes (on the first connection): a LISTEN connection hears of each
+    // batch, and the rounds changed since the last read are read back (only those, through an index), at once
     // after a notification and every half second regardless.
     StoreResult ChangedRounds(std::vector<StoredRound>& out) override;
 
+    // Batches are committed on up to this many connections at once.
+    int ConcurrentWriters() const override { return static_cast<int>(m_Lanes.size()); }
+
 private:
-    PostgresVoteStore() = default;
+    PostgresVoteStore();
     struct Connection;
-    StoreResult ConnectedLocked();
-    StoreResult FailedLocked(const std::string& what);
+    // A connection with its own reconnection pause and writer slot. The first serves every call
+    // (and its mutex also guards the change feed); the others only AddVotes.
+    struct Lane
+    {
+        std::mutex mutex;
+        std::unique_ptr<Connection> connection;
+        std::chrono::steady_clock::time_point nextAttempt{};
+        std::chrono::milliseconds backoff{100};
+        int slot = 0;
+        // m_Failures when this connection was made.
+        uint64_t failures = 0;
+    };
+    StoreResult ConnectedLocked(Lane& lane);
+    StoreResult FailedLocked(Lane& lane, const std::string& what);
     bool ReadChangedLocked(const std::string& mark, std::vector<StoredRound>& out);
     bool ListeningLocked();
 
     std::string m_Conninfo;
-    std::unique_ptr<Connection> m_Connection;
-    mutable std::mutex m_Mutex;
-    std::chrono::steady_clock::time_point m_NextAttempt{};
-    std::chrono::milliseconds m_Backoff{100};
-    // The writer slot this connection holds (see the schema).
-    int m_Slot = 0;
+    std::vector<std::unique_ptr<Lane>> m_Lanes;
+    // Failures on any connection so far. A server that went away is noticed by each connection
+    // only when it is next used, so after a failure on one the others connect afresh before
+    // their next use rather than fail a batch (or report a healthy database) first.
+    std::atomic<uint64_t> m_Failures = 0;
+    // When a batch last notified the other instances (steady clock ticks).
+    std::atomic<std::chrono::steady_clock::rep> m_LastNotify = 0;
 
     std::unique_ptr<Connection> m_Listener;
     std::chrono::steady_clock::time_point m_NextListen{};

@@ -74,6 +74,11 @@ public:
     // Every stored pack, ordered by ID.
     virtual StoreResult LoadLibraries(std::vector<LibraryNames>& out) = 0;
 
+    // How many AddVotes calls the store carries out side by side, each on a connection of its own.
+    // A commit waits for the disk; a store that can wait for several at once lets the writer
+    // start the next batch before the previous one is durable.
+    virtual int ConcurrentWriters() const { return 1; }
+
     // Whether writes can still reach the stored data: false, with the reason, when for example
     // the database file was removed or replaced under the running service. Cheap enough to call
     // every second.

@@ -1,5 +1,6 @@
 #include "server/VoteWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <future>
 #include <string>
@@ -19,7 +20,9 @@ constexpr std::chrono::milliseconds FollowInterval{100};
 VoteWriter::VoteWriter(VoteStore& store, RoundsSnapshot& snapshot, CommitMode mode)
     : m_Store(store), m_Snapshot(snapshot), m_Mode(mode)
 {
-    m_Thread = std::thread([this] { Run(); });
+    m_WriterCount = mode == CommitMode::Group ? std::max(1, store.ConcurrentWriters()) : 1;
+    for (int i = 0; i < m_WriterCount; ++i)
+        m_Threads.emplace_back([this] { Run(); });
 }
 
 VoteWriter::~VoteWriter()
@@ -34,8 +37,10 @@ void VoteWriter::Stop()
         m_Stopping = true;
     }
     m_Wake.notify_all();
-    if (m_Thread.joinable())
-        m_Thread.join();
+    for (std::thread& thread : m_Threads) {
+        if (thread.joinable())
+            thread.join();
+    }
 }
 
 size_t VoteWriter::Queued() const
@@ -54,7 +59,8 @@ void VoteWriter::Cast(RoundKey key, bool answeredA, Done done)
     m_Queue.push_back({std::move(key), answeredA, std::move(done)});
     bool first = m_Queue.size() == 1;
     lock.unlock();
-    // The writer sleeps only on an empty queue, so only the first vote has to wake it.
+    // A writer sleeps only on an empty queue, so only the first vote has to wake one; a busy one
+    // looks at the queue again as soon as its commit is done.
     if (first)
         m_Wake.notify_one();
 }
@@ -74,6 +80,7 @@ void VoteWriter::Run()
     std::unique_lock lock(m_Mutex);
     for (;;) {
         // Woken by the first queued vote, or after a tenth of a second to follow the others.
+        // Writers running side by side each take what has queued when they are free.
         if (!m_Wake.wait_for(lock, FollowInterval, [&] { return !m_Queue.empty() || m_Stopping; })) {
             lock.unlock();
             Follow();
@@ -97,7 +104,10 @@ void VoteWriter::Run()
         }
         votes.clear();
         // Under a steady stream of votes the wait above never times out.
-        if (std::chrono::steady_clock::now() - m_LastFollow >= FollowInterval)
+        bool due = false;
+        if (std::unique_lock follow(m_FollowMutex, std::try_to_lock); follow.owns_lock())
+            due = std::chrono::steady_clock::now() - m_LastFollow >= FollowInterval;
+        if (due)
             Follow();
         lock.lock();
     }
@@ -105,8 +115,26 @@ void VoteWriter::Run()
 
 void VoteWriter::Follow()
 {
-    m_LastFollow = std::chrono::steady_clock::now();
+    std::unique_lock follow(m_FollowMutex, std::try_to_lock);
+    if (!follow.owns_lock())
+        return; // another writer is at it
+    auto now = std::chrono::steady_clock::now();
+    if (m_WriterCount > 1 && now - m_LastFollow < FollowInterval)
+        return; // each writer wakes to follow; once an interval is enough
+    m_LastFollow = now;
+    {
+        std::unique_lock gate(m_GateMutex);
+        m_FollowWaiting = true;
+        m_GateChanged.wait(gate, [&] { return m_Committing == 0; });
+    }
     StoreResult result = m_Store.ChangedRounds(m_Changed);
+    if (result)
+        m_Snapshot.Assign(m_Changed);
+    {
+        std::lock_guard gate(m_GateMutex);
+        m_FollowWaiting = false;
+    }
+    m_GateChanged.notify_all();
     if (!result) {
         // The reconnection is the store's; the snapshot keeps what it has meanwhile.
         if (!std::exchange(m_LoggedFollowFailure, true))
@@ -114,7 +142,6 @@ void VoteWriter::Follow()
         return;
     }
     m_LoggedFollowFailure = false;
-    m_Snapshot.Assign(m_Changed);
 }
 
 void VoteWriter::Commit(std::span<Vote> votes, std::vector<VoteOutcome>& outcomes)
@@ -126,24 +153,43 @@ void VoteWriter::Commit(std::span<Vote> votes, std::vector<VoteOutcome>& outcome
     std::vector<RoundIncrement> increments;
     std::unordered_map<RoundKey, size_t, RoundKeyHash> indexOf;
     std::vector<int64_t> totals;
-    for (size_t i = 0; i < votes.size(); ++i) {
-        const Vote& vote = votes[i];
-        auto [it, inserted] = indexOf.try_emplace(vote.key, increments.size());
-        if (inserted) {
-            increments.push_back({vote.key, {}});
-            totals.push_back(m_Snapshot.Counts(vote.key).votesTotal);
-        }
-        size_t index = it->second;
-        if (totals[index] + increments[index].added.votesTotal >= MaxVotesPerRound) {
-            outcomes[i] = VoteOutcome::RoundFull;
-            continue;
-        }
-        increments[index].added.votesTotal += 1;
-        increments[index].added.votesA += vote.answeredA ? 1 : 0;
+    {
+        std::unique_lock gate(m_GateMutex);
+        m_GateChanged.wait(gate, [&] { return !m_FollowWaiting; });
+        ++m_Committing;
     }
-    std::erase_if(increments, [](const RoundIncrement& inc) { return inc.added.votesTotal == 0; });
+    auto leave = [&] {
+        {
+            std::lock_guard gate(m_GateMutex);
+            --m_Committing;
+        }
+        m_GateChanged.notify_all();
+    };
+    {
+        std::lock_guard flight(m_FlightMutex);
+        for (size_t i = 0; i < votes.size(); ++i) {
+            const Vote& vote = votes[i];
+            auto [it, inserted] = indexOf.try_emplace(vote.key, increments.size());
+            if (inserted) {
+                increments.push_back({vote.key, {}});
+                auto flying = m_InFlight.find(vote.key);
+                totals.push_back(m_Snapshot.Counts(vote.key).votesTotal +
+                                 (flying == m_InFlight.end() ? 0 : flying->second));
+            }
+            size_t index = it->second;
+            if (totals[index] + increments[index].added.votesTotal >= MaxVotesPerRound) {
+                outcomes[i] = VoteOutcome::RoundFull;
+                continue;
+            }
+            increments[index].added.votesTotal += 1;
+            increments[index].added.votesA += vote.answeredA ? 1 : 0;
+        }
+        std::erase_if(increments, [](const RoundIncrement& inc) { return inc.added.votesTotal == 0; });
+        for (const RoundIncrement& inc : increments)
+            m_InFlight[inc.key] += inc.added.votesTotal;
+    }
     if (increments.empty())
-        return;
+        return leave();
 
     auto started = std::chrono::steady_clock::now();
     StoreResult result = m_Store.AddVotes(increments);
@@ -153,6 +199,8 @@ void VoteWriter::Commit(std::span<Vote> votes, std::vector<VoteOutcome>& outcome
     if (took > m_LongestCommit.load(std::memory_order_relaxed))
         m_LongestCommit.store(took, std::memory_order_relaxed);
     if (!result) {
+        Landed(increments);
+        leave();
         for (VoteOutcome& outcome : outcomes) {
             if (outcome == VoteOutcome::Committed)
                 outcome = VoteOutcome::StoreFailed;
@@ -165,11 +213,23 @@ void VoteWriter::Commit(std::span<Vote> votes, std::vector<VoteOutcome>& outcome
     if (m_LoggedFailure.exchange(false))
         std::fprintf(stderr, "dualmind-stats: votes are being stored again\n");
     m_Snapshot.Apply(increments);
+    Landed(increments);
+    leave();
     int64_t committed = 0;
     for (const RoundIncrement& inc : increments)
         committed += inc.added.votesTotal;
     m_Batches.fetch_add(1);
     m_Votes.fetch_add(static_cast<uint64_t>(committed));
+}
+
+void VoteWriter::Landed(const std::vector<RoundIncrement>& increments)
+{
+    std::lock_guard flight(m_FlightMutex);
+    for (const RoundIncrement& inc : increments) {
+        auto it = m_InFlight.find(inc.key);
+        if (it != m_InFlight.end() && (it->second -= inc.added.votesTotal) <= 0)
+            m_InFlight.erase(it);
+    }
 }
 
 } // namespace stats

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <span>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace stats {
@@ -36,9 +37,10 @@ enum class VoteOutcome
     ShuttingDown
 };
 
-// Turns votes into committed transactions and applies them to the live snapshot, on a writer
-// thread of its own. A vote's outcome is reported only once the vote is durable in the store (or
-// has failed), so a request is acknowledged only for a vote that a crash can no longer take away.
+// Turns votes into committed transactions and applies them to the live snapshot, on writer
+// threads of its own (one, or in group mode as many as the store commits side by side). A vote's outcome is
+// reported only once the vote is durable in the store (or has failed), so a request is acknowledged only for
+// a vote that a crash can no longer take away.
 class VoteWriter
 {
 public:
@@ -87,6 +89,8 @@ private:
     // only: between two of this instance's commits, so a stored count read back never races the
     // increment of a batch of its own.
     void Follow();
+    // Takes a finished batch's increments out of the votes in flight.
+    void Landed(const std::vector<RoundIncrement>& increments);
 
     VoteStore& m_Store;
     RoundsSnapshot& m_Snapshot;
@@ -96,7 +100,25 @@ private:
     std::condition_variable m_Wake;
     std::vector<Vote> m_Queue;
     bool m_Stopping = false;
-    std::thread m_Thread;
+    int m_WriterCount = 1;
+    std::vector<std::thread> m_Threads;
+
+    // Votes of batches being committed, per round: a round's count is the snapshot's plus these
+    // until the batch is applied, so batches committed side by side never carry a round past
+    // MaxVotesPerRound between them.
+    std::mutex m_FlightMutex;
+    std::unordered_map<RoundKey, int64_t, RoundKeyHash> m_InFlight;
+    // Each batch counts itself in m_Committing from before its commit until it is applied to the
+    // snapshot, and Follow reads the store only when none is: a stored count read back then never
+    // includes a batch of this instance that the snapshot has not yet applied (which would count
+    // it twice). A waiting Follow holds new batches back, so a steady stream of them cannot keep
+    // it from ever running.
+    std::mutex m_GateMutex;
+    std::condition_variable m_GateChanged;
+    int m_Committing = 0;
+    bool m_FollowWaiting = false;
+    // One thread follows at a time.
+    std::mutex m_FollowMutex;
 
     std::atomic<uint64_t> m_Batches = 0;
     std::atomic<uint64_t> m_Votes = 0;

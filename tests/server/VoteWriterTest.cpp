@@ -113,6 +113,55 @@ TEST(VoteWriter, ARoundStopsAtTheLargestCountTheWireCanCarry)
     EXPECT_EQ(snapshot.Counts({"L", "R"}), (RoundCounts{VoteWriter::MaxVotesPerRound, 8}));
 }
 
+// A store that commits side by side gets the next batch while the previous one waits for the
+// disk; each vote is still answered only once its own batch is committed.
+TEST(VoteWriter, AStoreThatCommitsSideBySideGetsTheNextBatchBeforeThePreviousIsDurable)
+{
+    FakeVoteStore store;
+    store.SetConcurrentWriters(2);
+    RoundsSnapshot snapshot;
+    VoteWriter writer(store, snapshot, CommitMode::Group);
+    store.Hold();
+    std::atomic<int> answered = 0;
+    std::thread first([&] {
+        EXPECT_EQ(writer.Cast({"L", "R"}, true), VoteOutcome::Committed);
+        ++answered;
+    });
+    store.WaitForWrites(1);
+    std::thread second([&] {
+        EXPECT_EQ(writer.Cast({"L", "R"}, false), VoteOutcome::Committed);
+        ++answered;
+    });
+    store.WaitForWrites(2);
+    EXPECT_EQ(answered.load(), 0) << "answered before its commit";
+    EXPECT_EQ(snapshot.Counts({"L", "R"}), (RoundCounts{})) << "visible before it is committed";
+    store.Release();
+    first.join();
+    second.join();
+    EXPECT_EQ(store.Batches().size(), 2u);
+    EXPECT_EQ(snapshot.Counts({"L", "R"}), (RoundCounts{2, 1}));
+}
+
+// The largest count holds across batches that are being committed at the same time: a vote is
+// refused while the votes already on their way would fill the round.
+TEST(VoteWriter, BatchesCommittedSideBySideNeverCarryARoundPastTheLargestCount)
+{
+    FakeVoteStore store;
+    store.SetConcurrentWriters(2);
+    RoundsSnapshot snapshot;
+    std::vector<StoredRound> stored = {{{"L", "R"}, {VoteWriter::MaxVotesPerRound - 1, 0}}};
+    snapshot.Reset(stored);
+    VoteWriter writer(store, snapshot, CommitMode::Group);
+    store.Hold();
+    std::thread first([&] { EXPECT_EQ(writer.Cast({"L", "R"}, true), VoteOutcome::Committed); });
+    store.WaitForWrites(1);
+    EXPECT_EQ(writer.Cast({"L", "R"}, true), VoteOutcome::RoundFull);
+    store.Release();
+    first.join();
+    EXPECT_EQ(writer.Cast({"L", "R"}, true), VoteOutcome::RoundFull);
+    EXPECT_EQ(snapshot.Counts({"L", "R"}), (RoundCounts{VoteWriter::MaxVotesPerRound, 1}));
+}
+
 TEST(VoteWriter, StopCommitsWhatIsQueuedAndThenRefuses)
 {
     FakeVoteStore store;

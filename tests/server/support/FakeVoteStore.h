@@ -14,6 +14,7 @@ class FakeVoteStore final : public VoteStore
 {
 public:
     std::string Describe() const override { return "fake"; }
+    int ConcurrentWriters() const override { return m_Writers; }
 
     StoreResult LoadRounds(std::vector<StoredRound>& out) override
     {
@@ -55,6 +56,8 @@ public:
         std::lock_guard lock(m_Mutex);
         m_Initial = std::move(rounds);
     }
+    // How many writes it says it takes side by side; set before the writer is made.
+    void SetConcurrentWriters(int writers) { m_Writers = writers; }
     void SetFail(bool fail)
     {
         std::lock_guard lock(m_Mutex);
@@ -93,6 +96,7 @@ private:
     bool m_Fail = false;
     bool m_Held = false;
     int m_Entered = 0;
+    int m_Writers = 1;
 };
 
 } // namespace stats::test
