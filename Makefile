@@ -18,13 +18,13 @@ build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 # The sources must be formatted; then every test runs under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and every fuzz target gets a short smoke run. (`make test-release`
-# runs the suite on the optimised build too.)
+# UndefinedBehaviorSanitizer, the page is built and driven in Chromium, and every fuzz target gets
+# a short smoke run: test-asan, test-web and test-fuzz in one, with the page's build and browser
+# test beside the suite (scripts/test-all.sh). (`make test-release` runs
+# the suite on the optimised build too.)
 test: deps
 	@$(MAKE) --no-print-directory format-check
-	@$(MAKE) --no-print-directory test-asan
-	@$(MAKE) --no-print-directory test-web
-	@$(MAKE) --no-print-directory test-fuzz
+	@JOBS=$(JOBS) FUZZ_SMOKE_SECONDS=$(FUZZ_SMOKE_SECONDS) bash scripts/test-all.sh
 
 test-release:
 	@cmake --preset release >/dev/null
@@ -49,7 +49,7 @@ web: deps
 	@cmake --build --preset web -j $(JOBS)
 
 # The page in a real headless Chromium as a phone, against the statistics service of the
-# sanitizer build (test-asan builds it first when run from `make test`).
+# sanitizer build.
 test-web: web
 	@cmake --preset asan-ubsan >/dev/null
 	@cmake --build --preset asan-ubsan -j $(JOBS) --target dualmind-stats

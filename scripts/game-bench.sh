@@ -66,6 +66,35 @@ else
   echo "windowed: xvfb-run is not installed (apt-get install xvfb) - skipped"
 fi
 
+# Memory of a real window (Xvfb): the title shown for two seconds, then the process read from
+# /proc before it is stopped. VmHWM is the peak of the whole process; of what is resident at that
+# moment, the anonymous memory (heap, stacks, the game's own buffers and textures) is set apart
+# from the pages of the graphics driver's libraries (Mesa, LLVM) and of all other mapped files.
+if command -v xvfb-run >/dev/null; then
+  for _ in $(seq 1 "$runs"); do
+    rm -f "$work/data/dualmind.log"
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+      "$0" --data-dir "$1" --service-url http://127.0.0.1:9 >/dev/null 2>&1 &
+      pid=$!
+      for _ in $(seq 1 400); do
+        grep -q "First frame drawn" "$1/dualmind.log" 2>/dev/null && break
+        sleep 0.01
+      done
+      sleep 2
+      hwm=$(awk "/^VmHWM/ {print \$2}" /proc/$pid/status)
+      anon=$(awk "/^Anonymous:/ {print \$2}" /proc/$pid/smaps_rollup)
+      driver=$(awk "/^[0-9a-f]+-[0-9a-f]+ / {lib = (\$6 ~ /(libLLVM|libgallium|swrast|_dri|libGLX|libEGL|libGL|libgbm|libglapi|libvulkan|mesa)/)} /^Rss:/ && lib {s += \$2} END {print s+0}" /proc/$pid/smaps)
+      files=$(awk "/^[0-9a-f]+-[0-9a-f]+ / {f = (\$6 ~ /^\//)} /^Rss:/ && f {s += \$2} END {print s+0}" /proc/$pid/smaps)
+      echo "$hwm $anon $driver $files"
+      kill -TERM $pid; wait $pid' "$game" "$work/data" || true
+  done >"$work/window-memory"
+  for column in 1 2 3 4; do
+    label=$(echo "peak RSS (VmHWM)|anonymous (the game's own)|driver libraries resident|all mapped files resident" | cut -d"|" -f"$column")
+    awk -v c="$column" '{print $c}' "$work/window-memory" | summary 1024 |
+      awk -v l="$label" '{printf "windowed (Xvfb) memory, %s, median of runs: %s MiB %s\n", l, $1, $2}'
+  done
+fi
+
 # Peak memory of a pass through the first pack, answering every round and collecting the reward,
 # on a fresh data folder each time.
 for i in $(seq 1 "$runs"); do

@@ -63,6 +63,9 @@ public:
     // Requests whose callback is still to run (in flight, or finished and waiting for the next
     // poll); requests of owners that went away no longer count.
     std::size_t Pending() const;
+    // Of those, the requests that have finished (answered or failed) and wait for the next poll
+    // to call back. Drivers and tests wait on it to know an answer has been read, not merely sent.
+    std::size_t Finished() const;
     // Blocks for at most `milliseconds` of wall-clock time until a transfer has something to do,
     // and lets the transfers advance. Never runs a callback: finished requests wait for the next
     // frame. Does not block when nothing is in flight or an answer is already waiting. For

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 namespace engine {
 
@@ -23,6 +24,9 @@ struct SaveStore::Db
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* exists = nullptr;
     std::unique_ptr<Checkpointer> checkpointer;
+    // The other saves made while a batch is open: written again on their own should the batch be
+    // taken back. The last text of each key.
+    std::map<std::string, std::string, std::less<>> besideBatch;
 
     ~Db()
     {
@@ -44,7 +48,10 @@ struct SaveStore::Db
     }
 };
 
-SaveStore::~SaveStore() = default;
+SaveStore::~SaveStore()
+{
+    AbandonBatch();
+}
 
 std::unique_ptr<SaveStore> SaveStore::OpenInMemory()
 {
@@ -202,6 +209,8 @@ bool SaveStore::WriteRow(std::string_view key, std::string_view text, std::strin
 bool SaveStore::Write(std::string_view key, std::string_view text)
 {
     std::string why;
+    if (InBatch())
+        m_Db->besideBatch.insert_or_assign(std::string(key), std::string(text));
     if (!WriteRow(key, text, why)) {
         m_SaveFailures.Failed(why, "Save store: cannot save '" + std::string(key) + "': " + why);
         return false;
@@ -253,6 +262,13 @@ bool SaveStore::SaveMany(const std::vector<std::pair<std::string, std::string>>&
 {
     if (records.empty())
         return true;
+    if (InBatch()) {
+        // Inside the open batch's transaction already; each record is kept like any other save.
+        bool all = true;
+        for (const auto& [key, text] : records)
+            all = Write(key, text) && all;
+        return all;
+    }
     auto fail = [&](const std::string& why) {
         m_SaveFailures.Failed(why, "Save store: cannot save " + std::to_string(records.size()) +
                                        " records: " + why);
@@ -277,6 +293,70 @@ bool SaveStore::SaveMany(const std::vector<std::pair<std::string, std::string>>&
     }
     m_SaveFailures.Succeeded();
     return true;
+}
+
+bool SaveStore::BeginBatch()
+{
+    if (InBatch() || !m_Db->upsert)
+        return false;
+    if (!m_Db->Exec("BEGIN IMMEDIATE")) {
+        m_SaveFailures.Failed(m_Db->Error(), "Save store: cannot begin a batch: " + m_Db->Error());
+        return false;
+    }
+    m_Db->besideBatch.clear();
+    m_BatchRecords = 0;
+    return true;
+}
+
+bool SaveStore::AddToBatch(std::string_view key, std::string_view text)
+{
+    if (!InBatch())
+        return false;
+    std::string why;
+    if (!WriteRow(key, text, why)) {
+        m_SaveFailures.Failed(why, "Save store: cannot save " + std::to_string(m_BatchRecords + 1) +
+                                       " records: " + why);
+        RollBackBatch();
+        return false;
+    }
+    ++m_BatchRecords;
+    return true;
+}
+
+bool SaveStore::CommitBatch()
+{
+    if (!InBatch())
+        return false;
+    if (!m_Db->Exec("COMMIT")) {
+        std::string why = m_Db->Error();
+        m_SaveFailures.Failed(why, "Save store: cannot save " + std::to_string(m_BatchRecords) +
+                                       " records: " + why);
+        RollBackBatch();
+        return false;
+    }
+    m_BatchRecords = -1;
+    m_Db->besideBatch.clear();
+    m_SaveFailures.Succeeded();
+    return true;
+}
+
+void SaveStore::AbandonBatch()
+{
+    if (InBatch())
+        RollBackBatch();
+}
+
+void SaveStore::RollBackBatch()
+{
+    // SQLite may have rolled the transaction back itself (a full disk); then this one fails
+    // harmlessly.
+    if (!sqlite3_get_autocommit(m_Db->handle))
+        m_Db->Exec("ROLLBACK");
+    m_BatchRecords = -1;
+    auto beside = std::move(m_Db->besideBatch);
+    m_Db->besideBatch.clear();
+    for (const auto& [key, text] : beside)
+        Write(key, text);
 }
 
 } // namespace engine

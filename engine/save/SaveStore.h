@@ -77,6 +77,24 @@ public:
     // that change many records at once (the merge of the world votes), so that they commit once.
     bool SaveMany(const std::vector<std::pair<std::string, std::string>>& records);
 
+    // A batch too large to write inside one frame: one transaction held open across calls, its
+    // records added a few at a time and committed at once, all of them or none. Saves made while
+    // it is open (SaveText and the rest) join the same transaction, are visible to reads at once
+    // and reach the disk with the commit; when the batch is abandoned or fails, they are written
+    // again on their own, so that only the batch's records are taken back. Closing the store with
+    // a batch open abandons it.
+    // False (nothing begun) when a batch is open already or the store cannot start one.
+    bool BeginBatch();
+    // Writes one record of the open batch. On failure the whole batch is taken back (one logged
+    // error) and false returned; no batch is open after that.
+    bool AddToBatch(std::string_view key, std::string_view text);
+    // Commits the open batch; false (one logged error) when it could not be, and then nothing of
+    // it is kept.
+    bool CommitBatch();
+    // Takes the open batch back, if any; the store's other saves since it began are kept.
+    void AbandonBatch();
+    bool InBatch() const { return m_BatchRecords >= 0; }
+
 private:
     SaveStore() = default;
     bool Prepare();
@@ -85,6 +103,8 @@ private:
     bool Write(std::string_view key, std::string_view text);
     void WarnUnreadable(std::string_view key, const std::string& why);
     void WarnFields(std::string_view key, const std::string& why);
+    // Ends the open batch with a rollback and writes the saves made meanwhile again.
+    void RollBackBatch();
 
     struct Db;
     std::unique_ptr<Db> m_Db;
@@ -93,6 +113,8 @@ private:
     // A disk that fills up fails every save from then on: one error when it starts, one line when
     // saving works again.
     FailureStreak m_SaveFailures{"Save store: saving"};
+    // Records written by the open batch, or -1 when none is open.
+    long m_BatchRecords = -1;
 };
 
 } // namespace engine

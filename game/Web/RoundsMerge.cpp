@@ -1,10 +1,10 @@
 #include "game/Web/RoundsMerge.h"
 
-#include "engine/core/Jobs.h"
 #include "engine/json/Mapper.h"
 #include "engine/save/SaveData.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,107 +44,228 @@ void SetCounts(Round& round, const WebStatObj& record)
     round.SetVotes_B(RoundsMerge::VotesB(record));
 }
 
-// The record text of each pack, as Save() would write it. Many rounds' worth is shared among a
-// few threads of the engine's jobs; that is only for packs that nothing changes meanwhile, as the
-// caller waits here for all of them.
-std::vector<std::string> SerialiseSideBySide(const std::vector<Pack*>& packs)
+// Units of one stretch of work between looks at the clock: well under a millisecond each.
+constexpr size_t kRecordsPerStretch = 2048;
+// Rounds written per stretch. Their packs are serialised here, on the main thread: handing them
+// to the engine's job threads made the total shorter but a frame longer, as a slice then waits for
+// the slowest thread, and on a busy machine that may be a thread that is not running at all.
+constexpr size_t kRoundsPerStretch = 2048;
+} // namespace
+
+RoundsMerge::RoundsMerge(Quillmere::Library::Database& database, std::vector<WebStatObj> records)
+    : m_Database(database), m_Records(std::move(records))
 {
-    std::vector<std::string> texts(packs.size());
-    size_t rounds = 0;
-    for (const Pack* pack : packs)
-        rounds += pack->Rounds().size();
-    auto work = [&](size_t i) { texts[i] = engine::json::ToJson(packs[i]->SavedInformation()); };
-    // Another thread pays for handing work over from about this many rounds on.
-    constexpr size_t roundsPerThread = 2000;
-    size_t threads = 1 + rounds / roundsPerThread;
-    if (engine::Jobs* jobs = engine::Jobs::Current()) {
-        jobs->ForEach(packs.size(), threads, work);
-    } else {
-        for (size_t i = 0; i < packs.size(); ++i)
-            work(i);
+    if (m_Records.empty()) {
+        m_Phase = Phase::Done;
+        return;
     }
-    return texts;
+    // The first pack of each ID.
+    const auto& libraries = m_Database.Libraries();
+    m_FirstPack.reserve(libraries.size());
+    for (size_t i = 0; i < libraries.size(); ++i)
+        m_FirstPack.try_emplace(libraries[i]->ID(), static_cast<uint32_t>(i));
+    m_PackOf.assign(m_Records.size(), UINT32_MAX);
+    m_Start.assign(libraries.size() + 1, 0);
 }
 
-} // namespace
+RoundsMerge::~RoundsMerge()
+{
+    if (m_Batch)
+        engine::SaveData::Store().AbandonBatch();
+}
+
+bool RoundsMerge::Step(const Budget& budget)
+{
+    using Clock = std::chrono::steady_clock;
+    const bool timed = budget.milliseconds < std::numeric_limits<double>::infinity();
+    const Clock::time_point start = timed ? Clock::now() : Clock::time_point();
+    size_t left = std::max<size_t>(budget.units, 1);
+    while (m_Phase != Phase::Done && left > 0) {
+        size_t used = 0;
+        switch (m_Phase) {
+        case Phase::Count:
+            used = CountSome(left);
+            break;
+        case Phase::Group:
+            used = GroupSome(left);
+            break;
+        case Phase::Apply:
+            used = ApplySome(left);
+            break;
+        case Phase::Write:
+            used = WriteSome(left);
+            break;
+        case Phase::Commit:
+            Finish();
+            used = 1;
+            break;
+        case Phase::Done:
+            break;
+        }
+        left -= std::min(used, left);
+        if (timed &&
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count() >= budget.milliseconds)
+            break;
+    }
+    return Done();
+}
+
+size_t RoundsMerge::CountSome(size_t units)
+{
+    const size_t end = std::min(m_Records.size(), m_Next + std::min(units, kRecordsPerStretch));
+    for (size_t i = m_Next; i < end; ++i) {
+        auto it = m_FirstPack.find(m_Records[i].L_ID);
+        if (it == m_FirstPack.end()) {
+            ++m_Outcome.skipped;
+            continue;
+        }
+        m_PackOf[i] = it->second;
+        ++m_Start[it->second + 1];
+    }
+    const size_t used = end - m_Next;
+    m_Next = end;
+    if (m_Next == m_Records.size()) {
+        for (size_t p = 0; p + 1 < m_Start.size(); ++p)
+            m_Start[p + 1] += m_Start[p];
+        m_Grouped.resize(m_Start.back());
+        m_Fill.assign(m_Start.begin(), m_Start.end() - 1);
+        m_FirstPack.clear();
+        m_Next = 0;
+        m_Phase = Phase::Group;
+    }
+    return std::max<size_t>(used, 1);
+}
+
+// A record only ever touches its own pack, so taking the packs one after another leaves every
+// pack exactly as the record-by-record walk does, and keeps one pack's rounds in the cache while
+// its records are applied.
+size_t RoundsMerge::GroupSome(size_t units)
+{
+    constexpr uint32_t none = UINT32_MAX;
+    const size_t end = std::min(m_Records.size(), m_Next + std::min(units, kRecordsPerStretch));
+    for (size_t i = m_Next; i < end; ++i)
+        if (m_PackOf[i] != none)
+            m_Grouped[m_Fill[m_PackOf[i]]++] = static_cast<uint32_t>(i);
+    const size_t used = end - m_Next;
+    m_Next = end;
+    if (m_Next == m_Records.size()) {
+        m_PackOf = {};
+        m_Fill = {};
+        m_Next = 0;
+        m_Pack = 0;
+        m_Phase = Phase::Apply;
+    }
+    return std::max<size_t>(used, 1);
+}
+
+size_t RoundsMerge::ApplySome(size_t units)
+{
+    const auto& libraries = m_Database.Libraries();
+    size_t used = 0;
+    while (m_Pack < libraries.size() && used < units && used < kRecordsPerStretch) {
+        const size_t first = m_Start[m_Pack], last = m_Start[m_Pack + 1];
+        if (first == last) {
+            ++m_Pack;
+            continue;
+        }
+        Pack& pack = *libraries[m_Pack];
+        if (!m_PackIndexed) {
+            m_Rounds.clear();
+            m_Rounds.reserve(pack.Rounds().size());
+            for (const auto& round : pack.Rounds())
+                m_Rounds.try_emplace(round->ID(), round.get());
+            m_PackIndexed = true;
+            m_PackTouched = false;
+            m_Next = first;
+        }
+        const size_t end = std::min(last, m_Next + std::min(units, kRecordsPerStretch) - used);
+        for (size_t k = m_Next; k < end; ++k) {
+            // A pack's records lie all over the response; asking for the next ones early hides
+            // most of the wait for memory.
+            if (k + kLookAhead < m_Grouped.size())
+                Prefetch(&m_Records[m_Grouped[k + kLookAhead]]);
+            const WebStatObj& record = m_Records[m_Grouped[k]];
+            auto it = m_Rounds.find(record.R_ID);
+            if (it == m_Rounds.end()) {
+                ++m_Outcome.skipped;
+                continue;
+            }
+            SetCounts(*it->second, record);
+            m_PackTouched = true;
+            ++m_Outcome.matched;
+        }
+        used += end - m_Next;
+        m_Next = end;
+        if (m_Next == last) {
+            if (m_PackTouched)
+                m_Touched.push_back(&pack);
+            m_PackIndexed = false;
+            ++m_Pack;
+        }
+    }
+    if (m_Pack == libraries.size()) {
+        m_Rounds = {};
+        m_Grouped = {};
+        m_Start = {};
+        m_Records = {};
+        m_Next = 0;
+        m_Phase = m_Touched.empty() ? Phase::Done : Phase::Write;
+    }
+    return std::max<size_t>(used, 1);
+}
+
+// Every pack is in its final state once applied, which is what its last Save() in the
+// record-by-record walk would write. A pack's text is made and written in one slice, so nothing
+// the game does between slices is written over.
+size_t RoundsMerge::WriteSome(size_t units)
+{
+    engine::SaveStore& store = engine::SaveData::Store();
+    if (m_Next == 0)
+        m_Batch = store.BeginBatch();
+    std::vector<Pack*> group;
+    size_t rounds = 0;
+    while (m_Next < m_Touched.size()) {
+        const size_t size = m_Touched[m_Next]->Rounds().size();
+        if (!group.empty() && (rounds + size > units || rounds + size > kRoundsPerStretch))
+            break;
+        group.push_back(m_Touched[m_Next++]);
+        rounds += size;
+    }
+    if (!m_WriteFailed) {
+        for (size_t i = 0; i < group.size() && !m_WriteFailed; ++i) {
+            const std::string text = engine::json::ToJson(group[i]->SavedInformation());
+            if (!m_Batch) {
+                // No batch of its own (another one is open, or the store cannot begin one): each
+                // pack is saved like any other record, inside the open batch if there is one.
+                store.SaveText(group[i]->SaveKey(), text);
+            } else if (!store.AddToBatch(group[i]->SaveKey(), text)) {
+                // The store took the batch back and said why; the counts stay in memory.
+                m_Batch = false;
+                m_WriteFailed = true;
+            }
+        }
+    }
+    if (m_Next == m_Touched.size())
+        m_Phase = Phase::Commit;
+    return std::max<size_t>(rounds, 1);
+}
+
+void RoundsMerge::Finish()
+{
+    if (m_Batch)
+        engine::SaveData::Store().CommitBatch();
+    m_Batch = false;
+    m_Touched = {};
+    m_Phase = Phase::Done;
+}
 
 RoundsMerge::Outcome RoundsMerge::Apply(Quillmere::Library::Database& database,
                                         const std::vector<WebStatObj>& records)
 {
-    Outcome outcome;
-    if (records.empty())
-        return outcome;
-
-    // The first pack of each ID.
-    const auto& libraries = database.Libraries();
-    std::unordered_map<std::string_view, uint32_t> firstPack;
-    firstPack.reserve(libraries.size());
-    for (size_t i = 0; i < libraries.size(); ++i)
-        firstPack.try_emplace(libraries[i]->ID(), static_cast<uint32_t>(i));
-
-    // The records grouped by the pack they name, in response order within each pack. A record only
-    // ever touches its own pack, so taking the packs one after another leaves every pack exactly as
-    // the record-by-record walk does, and keeps one pack's rounds in the cache while its records are
-    // applied.
-    constexpr uint32_t none = UINT32_MAX;
-    std::vector<uint32_t> packOf(records.size(), none);
-    std::vector<uint32_t> start(libraries.size() + 1, 0);
-    for (size_t i = 0; i < records.size(); ++i) {
-        auto it = firstPack.find(records[i].L_ID);
-        if (it == firstPack.end()) {
-            ++outcome.skipped;
-            continue;
-        }
-        packOf[i] = it->second;
-        ++start[it->second + 1];
-    }
-    for (size_t p = 0; p < libraries.size(); ++p)
-        start[p + 1] += start[p];
-    std::vector<uint32_t> grouped(start.back());
-    {
-        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-        for (size_t i = 0; i < records.size(); ++i)
-            if (packOf[i] != none)
-                grouped[fill[packOf[i]]++] = static_cast<uint32_t>(i);
-    }
-
-    std::vector<Pack*> saved;
-    std::unordered_map<std::string_view, Round*> rounds;
-    for (size_t p = 0; p < libraries.size(); ++p) {
-        if (start[p] == start[p + 1])
-            continue;
-        Pack& pack = *libraries[p];
-        rounds.clear();
-        rounds.reserve(pack.Rounds().size());
-        for (const auto& round : pack.Rounds())
-            rounds.try_emplace(round->ID(), round.get());
-        bool savedOnce = false;
-        for (uint32_t k = start[p]; k < start[p + 1]; ++k) {
-            // A pack's records lie all over the response; asking for the next ones early hides
-            // most of the wait for memory.
-            if (k + kLookAhead < grouped.size())
-                Prefetch(&records[grouped[k + kLookAhead]]);
-            const WebStatObj& record = records[grouped[k]];
-            auto it = rounds.find(record.R_ID);
-            if (it == rounds.end()) {
-                ++outcome.skipped;
-                continue;
-            }
-            SetCounts(*it->second, record);
-            savedOnce = true;
-            ++outcome.matched;
-        }
-        if (savedOnce)
-            saved.push_back(&pack);
-    }
-    // Every pack is now in its final state, which is what its last Save() in the record-by-record
-    // walk would write. The texts are made side by side and written in one transaction.
-    std::vector<std::string> texts = SerialiseSideBySide(saved);
-    std::vector<std::pair<std::string, std::string>> packRecords(saved.size());
-    for (size_t i = 0; i < saved.size(); ++i)
-        packRecords[i] = {saved[i]->SaveKey(), std::move(texts[i])};
-    engine::SaveData::Store().SaveMany(packRecords);
-    return outcome;
+    RoundsMerge merge(database, records);
+    while (!merge.Step({}))
+        ;
+    return merge.Result();
 }
 
 RoundsMerge::Outcome RoundsMerge::ApplyLiterally(Quillmere::Library::Database& database,

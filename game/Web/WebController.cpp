@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpForm.h"
 #include "engine/http/HttpRequest.h"
@@ -61,7 +62,9 @@ size_t LongStringAt(std::string_view body)
 
 // The body read into the votes, on whichever thread. Only the votes of the catalogue's rounds are
 // kept; whatever else the body holds is counted as it streams past.
-WebController::ParsedRounds ParseBody(std::string_view body, std::unique_ptr<WorldVotes> votes)
+// Reads the body into the catalogue's votes. The votes, whose indexes are as large as the
+// catalogue, are made and let go here, on the parsing thread.
+WebController::ParsedRounds ParseBody(std::string_view body, WorldVotes::Catalogue catalogue)
 {
     WebController::ParsedRounds parsed;
     if (size_t at = LongStringAt(body); at != std::string_view::npos) {
@@ -69,11 +72,13 @@ WebController::ParsedRounds ParseBody(std::string_view body, std::unique_ptr<Wor
                        std::to_string(at + 1);
         return parsed;
     }
-    parsed.ok = JsonHelper::FromJson<WebStatObj>(body, *votes, parsed.error);
+    WorldVotes votes(std::move(catalogue));
+    parsed.ok = JsonHelper::FromJson<WebStatObj>(body, votes, parsed.error);
     // The records the merge takes are made here too, off the main thread for a large body.
     if (parsed.ok)
-        parsed.records = votes->Final();
-    parsed.votes = std::move(votes);
+        parsed.records = votes.Final();
+    parsed.problems = votes.Problems();
+    parsed.firstProblem = votes.FirstProblem();
     return parsed;
 }
 
@@ -166,7 +171,7 @@ void WebController::UpdateLibraries()
 
 size_t WebController::TasksInFlight() const
 {
-    return m_Tasks.size() +
+    return m_Tasks.size() + m_Merges.size() +
            static_cast<size_t>(std::count_if(m_Parsing.begin(), m_Parsing.end(),
                                              [](const engine::JobHandle& parse) { return parse.Pending(); }));
 }
@@ -205,10 +210,11 @@ void WebController::OnGetRounds(const engine::HttpResponse& response)
 
 void WebController::ParseGetRounds(std::shared_ptr<const std::string> response)
 {
-    // The catalogue's IDs are taken here, on the main thread; the worker then reads nothing else.
-    auto votes = std::make_unique<WorldVotes>(m_Database ? *m_Database : NoCatalogue());
+    // The catalogue's IDs are copied here, on the main thread; the worker then reads nothing else.
+    auto catalogue = WorldVotes::Catalogue::Of(m_Database ? *m_Database : NoCatalogue());
     if (response->size() < BackgroundParseBytes) {
-        Merge(ParseBody(*response, std::move(votes)));
+        ParsedRounds parsed = ParseBody(*response, std::move(catalogue));
+        Merge(parsed);
         return;
     }
     // A large body is parsed off the main thread and merged on it when its votes are back. The
@@ -216,7 +222,7 @@ void WebController::ParseGetRounds(std::shared_ptr<const std::string> response)
     // never sees a gap between the answer and the merge; a controller that goes away drops it. The
     // parse shares the body instead of copying it, and lets it go as soon as it is read.
     std::erase_if(m_Parsing, [](const engine::JobHandle& parse) { return !parse.Pending(); });
-    auto handOver = std::make_shared<std::unique_ptr<WorldVotes>>(std::move(votes));
+    auto handOver = std::make_shared<WorldVotes::Catalogue>(std::move(catalogue));
     m_Parsing.push_back(engine::Jobs::Of(GetEngine())
                             .Run<ParsedRounds>(
                                 [response = std::move(response), handOver]() mutable {
@@ -227,7 +233,7 @@ void WebController::ParseGetRounds(std::shared_ptr<const std::string> response)
                                 [this](ParsedRounds& parsed) { Merge(parsed); }, LifetimeWatch()));
 }
 
-void WebController::Merge(const ParsedRounds& parsed)
+void WebController::Merge(ParsedRounds& parsed)
 {
     // One line per response at most: a body that cannot be read, or the items it had to leave out.
     std::string endpoint = LastPiece(GetRoundsLink());
@@ -236,14 +242,35 @@ void WebController::Merge(const ParsedRounds& parsed)
         m_RoundsState = RoundsFetch::Failed;
         return;
     }
-    const WorldVotes& votes = *parsed.votes;
-    if (size_t count = votes.Problems(); count > 0)
+    if (size_t count = parsed.problems; count > 0)
         engine::Log::Info(endpoint + ": left out " + std::to_string(count) +
                           (count == 1 ? " malformed item (" : " malformed items (first: ") +
-                          votes.FirstProblem() + ")");
-    if (m_Database && !parsed.records.empty())
-        RoundsMerge::Apply(*m_Database, parsed.records);
+                          parsed.firstProblem + ")");
+    if (m_Database && !parsed.records.empty()) {
+        m_Merges.push_back(std::make_unique<RoundsMerge>(*m_Database, std::move(parsed.records)));
+        if (m_Merges.size() == 1)
+            ContinueMerge();
+        return;
+    }
     m_RoundsState = RoundsFetch::Fresh;
+}
+
+void WebController::ContinueMerge()
+{
+    if (m_Merges.empty())
+        return;
+    if (m_Merges.front()->Step(m_MergeBudget)) {
+        m_Merges.pop_front();
+        m_RoundsState = RoundsFetch::Fresh;
+    }
+    if (m_Merges.empty())
+        return;
+    // Posted work waits for the next frame's drain, and keeps the queue from looking idle to a
+    // driver that waits for quiet until the merge is done.
+    GetEngine().Queue().Post([this, watch = LifetimeWatch()] {
+        if (!watch.expired())
+            ContinueMerge();
+    });
 }
 
 WebController::RoundsFetch WebController::RoundsState()

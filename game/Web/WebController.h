@@ -3,10 +3,13 @@
 #include "engine/core/JobHandle.h"
 #include "game/Common/Singleton.h"
 #include "game/Library/Database.h"
+#include "game/Web/RoundsMerge.h"
 #include "game/Web/WebStatObj.h"
 #include "wire/StatsWire.h"
 
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +20,6 @@ class HttpResponse;
 }
 
 namespace Quillmere::Web {
-
-class WorldVotes;
 
 // The client of the statistics service: fetches the world votes once per run and merges them into
 // the packs, posts each new vote, and on demand publishes the pack names. Fire and forget: nothing
@@ -56,7 +57,13 @@ public:
     void UpdateLibraries();
 
     Library::Database* Database() const { return m_Database; }
-    void SetDatabase(Library::Database* database) { m_Database = database; }
+    // A merge into the catalogue being replaced is dropped, with what it wrote.
+    void SetDatabase(Library::Database* database)
+    {
+        if (database != m_Database)
+            m_Merges.clear();
+        m_Database = database;
+    }
 
     // The service's base address (scheme and host, no trailing slash): the override when one is
     // set (--service-url), else $DUALMIND_SERVICE_URL, else the build setting. Fixed for a run at
@@ -69,15 +76,22 @@ public:
     static const std::string& UpdateRoundLink();
     static const std::string& UpdateLibrariesLink();
 
-    // Requests still waiting for their answer, and merges still being prepared.
+    // Requests still waiting for their answer, and merges still being prepared or applied.
     size_t TasksInFlight() const;
+
+    // How much of a merge one frame does (RoundsMerge::Step); a merge larger than that goes on in
+    // the next frames. Tests set a number of units instead of time.
+    static constexpr RoundsMerge::Budget FrameMergeBudget{std::numeric_limits<size_t>::max(), 3.0};
+    void SetMergeBudget(RoundsMerge::Budget budget) { m_MergeBudget = budget; }
 
     // A response body read into the catalogue's votes, on whichever thread parsed it.
     struct ParsedRounds
     {
         bool ok = false;
         std::string error;
-        std::unique_ptr<WorldVotes> votes;
+        // Items that were no good record: how many, and the first one's description.
+        size_t problems = 0;
+        std::string firstProblem;
         // One record per round that got one, with its last counts (WorldVotes::Final).
         std::vector<WebStatObj> records;
     };
@@ -92,7 +106,9 @@ private:
     void StartPost(const std::string& url, std::vector<std::pair<std::string, std::string>> fields);
     void OnGetRounds(const engine::HttpResponse& response);
     void ParseGetRounds(std::shared_ptr<const std::string> response);
-    void Merge(const ParsedRounds& parsed);
+    void Merge(ParsedRounds& parsed);
+    // The next slice of the oldest merge; what is left goes on at the next frame.
+    void ContinueMerge();
     void Finish(RequestTask* task);
     // Fixes the four addresses below for the run at their first use in it.
     static void FixLinks();
@@ -108,6 +124,9 @@ private:
     std::vector<std::unique_ptr<RequestTask>> m_Tasks;
     // Parses of large bodies whose merge is still to run.
     std::vector<engine::JobHandle> m_Parsing;
+    // Merges being applied, one slice a frame, oldest first.
+    std::deque<std::unique_ptr<RoundsMerge>> m_Merges;
+    RoundsMerge::Budget m_MergeBudget = FrameMergeBudget;
     RoundsFetch m_RoundsState = RoundsFetch::Waiting;
 };
 

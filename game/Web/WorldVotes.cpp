@@ -17,20 +17,37 @@ std::string Shown(std::string_view id)
 
 } // namespace
 
-WorldVotes::WorldVotes(const Library::Database& database)
+WorldVotes::Catalogue WorldVotes::Catalogue::Of(const Library::Database& database)
+{
+    Catalogue catalogue;
+    catalogue.packs.reserve(database.Libraries().size());
+    for (const auto& library : database.Libraries()) {
+        Pack& pack = catalogue.packs.emplace_back();
+        pack.id = library->ID();
+        pack.rounds.reserve(library->Rounds().size());
+        for (const auto& round : library->Rounds())
+            pack.rounds.push_back(round->ID());
+    }
+    return catalogue;
+}
+
+WorldVotes::WorldVotes(const Library::Database& database) : WorldVotes(Catalogue::Of(database)) {}
+
+WorldVotes::WorldVotes(Catalogue catalogue)
 {
     // The first pack of each ID, and in it the first round of each ID: the only ones a record can
     // reach.
-    for (const auto& library : database.Libraries()) {
-        auto [at, fresh] = m_PackOf.try_emplace(library->ID(), static_cast<uint32_t>(m_Packs.size()));
+    for (auto& library : catalogue.packs) {
+        auto [at, fresh] = m_PackOf.try_emplace(library.id, static_cast<uint32_t>(m_Packs.size()));
         if (!fresh)
             continue;
         Pack pack;
-        pack.id = library->ID();
-        for (const auto& round : library->Rounds()) {
-            auto [slot, added] = pack.rounds.try_emplace(round->ID(), static_cast<uint32_t>(m_Slots.size()));
+        pack.id = std::move(library.id);
+        pack.rounds.reserve(library.rounds.size());
+        for (auto& round : library.rounds) {
+            auto [slot, added] = pack.rounds.try_emplace(round, static_cast<uint32_t>(m_Slots.size()));
             if (added)
-                m_Slots.push_back(Slot{at->second, round->ID()});
+                m_Slots.push_back(Slot{at->second, std::move(round)});
         }
         m_Packs.push_back(std::move(pack));
     }

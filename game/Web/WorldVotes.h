@@ -20,7 +20,23 @@ namespace Quillmere::Web {
 class WorldVotes final : public engine::json::ItemsReader<WebStatObj>::Sink
 {
 public:
+    // The IDs of the catalogue's packs and of their rounds, in catalogue order. Copying them is
+    // quick and done on the main thread; indexing them, the slower part, is done by the
+    // constructor, on the thread that reads the votes.
+    struct Catalogue
+    {
+        struct Pack
+        {
+            std::string id;
+            std::vector<std::string> rounds;
+        };
+        std::vector<Pack> packs;
+
+        static Catalogue Of(const Library::Database& database);
+    };
+
     explicit WorldVotes(const Library::Database& database);
+    explicit WorldVotes(Catalogue catalogue);
 
     // A record as read. Counts outside 0 <= votes_A <= votes_total are left out as a problem.
     void Record(WebStatObj&& record) override;

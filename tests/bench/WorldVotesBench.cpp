@@ -204,4 +204,50 @@ BENCHMARK(BM_MergeIndexedAgainstLiteral)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
+// The merge as the game runs it, on records already parsed, into a save file: one slice of the
+// frame's budget (WebController::FrameMergeBudget) a frame, between frames nothing. Manual time is
+// the sum of the slices; max_frame_ms the longest slice of all runs, p99_frame_ms over all slices,
+// frames the slices of one merge.
+void BM_MergeSpreadOverFrames(benchmark::State& state)
+{
+    const int packs = static_cast<int>(state.range(0));
+    const int rounds = static_cast<int>(state.range(1));
+    const std::vector<std::vector<WebStatObj>> sets{MakeRecords(packs, rounds, 5),
+                                                    MakeRecords(packs, rounds, 6)};
+    Game game(packs, rounds);
+    std::vector<double> slices;
+    size_t turn = 0, frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RoundsMerge merge(*game.db, sets[turn++ % 2]);
+        state.ResumeTiming();
+        double total = 0;
+        for (bool done = false; !done;) {
+            auto start = Clock::now();
+            done = merge.Step(WebController::FrameMergeBudget);
+            double ms = Millis(Clock::now() - start);
+            slices.push_back(ms);
+            total += ms;
+            ++frames;
+        }
+        state.SetIterationTime(total / 1000.0);
+        if (!game.Holds(sets[(turn - 1) % 2].front())) {
+            state.SkipWithError("the merge did not land");
+            return;
+        }
+    }
+    std::sort(slices.begin(), slices.end());
+    state.counters["records"] = static_cast<double>(sets[0].size());
+    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(std::max<size_t>(turn, 1));
+    state.counters["max_frame_ms"] = slices.back();
+    state.counters["p99_frame_ms"] = slices[slices.size() * 99 / 100];
+}
+BENCHMARK(BM_MergeSpreadOverFrames)
+    ->Args({200, 500})
+    ->Args({1800, 500})
+    ->ArgNames({"packs", "rounds"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+
 } // namespace

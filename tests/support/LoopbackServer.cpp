@@ -356,6 +356,7 @@ struct LoopbackServer::Impl
             std::lock_guard lock(mutex);
             ++answered;
         }
+        changed.notify_all();
         tl_Server = nullptr;
     }
 
@@ -588,6 +589,12 @@ std::size_t LoopbackServer::AnswerCount() const
 {
     std::lock_guard lock(m_Impl->mutex);
     return m_Impl->answered;
+}
+
+bool LoopbackServer::WaitForAnswers(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_Impl->mutex);
+    return m_Impl->changed.wait_for(lock, timeout, [&] { return m_Impl->answered >= count; });
 }
 
 void LoopbackServer::ReleaseHeld()

@@ -147,6 +147,10 @@ public:
     // reply once it has written it; ClearRequests() leaves the count alone). Once a reply counts,
     // its bytes are in the client's socket, whether or not the client has read them.
     std::size_t AnswerCount() const;
+    // Blocks until at least `count` replies have gone out (as AnswerCount() counts them) or the
+    // timeout passes; false on timeout.
+    bool WaitForAnswers(std::size_t count,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
     // Lets every reply held so far answer; Hold replies of later requests wait for the next call.
     void ReleaseHeld();

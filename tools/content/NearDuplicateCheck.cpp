@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <set>
 
 namespace content {
@@ -325,10 +327,14 @@ std::string Utf8(const std::u32string& text)
     return out;
 }
 
+// A set of content words, each word given as its number in the check's own word list, sorted:
+// every round is compared with every other, and numbers compare faster than the words.
+using WordSet = std::vector<uint32_t>;
+
 struct Answer
 {
     std::string text;
-    std::set<std::string> words;
+    WordSet words;
 };
 
 struct RoundEntry
@@ -338,21 +344,34 @@ struct RoundEntry
     std::string id;
     std::string language;
     Answer a, b;
-    std::set<std::string> all;
+    WordSet all;
 };
 
-size_t Shared(const std::set<std::string>& x, const std::set<std::string>& y)
+// Both sets are sorted, so one walk through the two counts what they have in common.
+size_t Shared(const WordSet& x, const WordSet& y)
 {
     size_t n = 0;
-    for (const auto& w : x)
-        n += y.count(w);
+    for (auto i = x.begin(), j = y.begin(); i != x.end() && j != y.end();) {
+        if (*i < *j) {
+            ++i;
+        } else if (*j < *i) {
+            ++j;
+        } else {
+            ++n, ++i, ++j;
+        }
+    }
     return n;
 }
 
 // "Most" of the words of two texts: at least two in common, and the common ones at least 60 %
 // of all the distinct words the two hold between them.
-bool MostShared(const std::set<std::string>& x, const std::set<std::string>& y, size_t atLeast)
+bool MostShared(const WordSet& x, const WordSet& y, size_t atLeast)
 {
+    // Every round is held against every other, so the pairs whose sizes alone rule it out are
+    // left before counting: at most the smaller set is shared, and then the union is the larger.
+    const size_t smaller = std::min(x.size(), y.size()), larger = std::max(x.size(), y.size());
+    if (smaller < atLeast || smaller * 5 < larger * 3)
+        return false;
     size_t shared = Shared(x, y);
     size_t together = x.size() + y.size() - shared;
     return shared >= atLeast && shared * 5 >= together * 3;
@@ -385,6 +404,15 @@ std::vector<std::string> NearDuplicateCheck::ContentWords(std::string_view text)
 void NearDuplicateCheck::Check(const std::vector<PackFile>& packs, std::vector<ContentProblem>& problems)
 {
     std::vector<RoundEntry> entries;
+    std::map<std::string, uint32_t> numbers;
+    auto wordSet = [&numbers](const std::string& text) {
+        WordSet out;
+        for (const auto& word : ContentWords(text))
+            out.push_back(numbers.emplace(word, static_cast<uint32_t>(numbers.size())).first->second);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    };
     for (const auto& pack : packs) {
         auto rounds = pack.json.find("rounds");
         if (rounds == pack.json.end() || !rounds->is_array())
@@ -411,12 +439,10 @@ void NearDuplicateCheck::Check(const std::vector<PackFile>& packs, std::vector<C
                 RoundEntry entry{&pack.file, i, id, language.key(), {}, {}, {}};
                 entry.a.text = text((*language)[0]);
                 entry.b.text = text((*language)[1]);
-                for (const auto& w : ContentWords(entry.a.text))
-                    entry.a.words.insert(w);
-                for (const auto& w : ContentWords(entry.b.text))
-                    entry.b.words.insert(w);
-                entry.all = entry.a.words;
-                entry.all.insert(entry.b.words.begin(), entry.b.words.end());
+                entry.a.words = wordSet(entry.a.text);
+                entry.b.words = wordSet(entry.b.text);
+                std::set_union(entry.a.words.begin(), entry.a.words.end(), entry.b.words.begin(),
+                               entry.b.words.end(), std::back_inserter(entry.all));
                 entries.push_back(std::move(entry));
             }
         }

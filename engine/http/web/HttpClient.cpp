@@ -238,6 +238,13 @@ std::size_t HttpClient::Pending() const
                       [](const auto& entry) { return !entry.second->OwnerGone(); }));
 }
 
+std::size_t HttpClient::Finished() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_Impl->transfers.begin(), m_Impl->transfers.end(),
+                      [](const auto& entry) { return entry.second->result && !entry.second->OwnerGone(); }));
+}
+
 void HttpClient::WaitForActivity(int)
 {
     // The page cannot block: answers arrive when it hands control back to the browser.

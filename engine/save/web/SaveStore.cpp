@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 namespace engine {
 
@@ -82,6 +83,10 @@ struct SaveStore::Db
     std::string prefix; // empty: memory only
     std::map<std::string, std::string, std::less<>> records;
     bool refused = false;
+    // The open batch: its records as they are to be kept, and what memory held for each before
+    // the batch wrote it (nullopt: nothing), to give back should the batch be abandoned.
+    std::map<std::string, std::string, std::less<>> openBatch;
+    std::map<std::string, std::optional<std::string>, std::less<>> beforeBatch;
 
     bool Persistent() const { return !prefix.empty() && !refused; }
 
@@ -128,7 +133,10 @@ struct SaveStore::Db
     }
 };
 
-SaveStore::~SaveStore() = default;
+SaveStore::~SaveStore()
+{
+    AbandonBatch();
+}
 
 std::unique_ptr<SaveStore> SaveStore::OpenInMemory()
 {
@@ -159,6 +167,12 @@ bool SaveStore::Write(std::string_view key, std::string_view text)
 {
     std::string k(key);
     m_Db->records[k] = std::string(text);
+    // A record of the open batch written meanwhile: the batch keeps the newer text, and an
+    // abandoned batch leaves it in place.
+    if (auto pending = m_Db->openBatch.find(k); pending != m_Db->openBatch.end()) {
+        pending->second = std::string(text);
+        m_Db->beforeBatch[k] = std::string(text);
+    }
     // A refusal was reported once; the record is kept for this visit all the same.
     m_Db->Store(k, std::string(text));
     return true;
@@ -189,6 +203,12 @@ bool SaveStore::SaveMany(const std::vector<std::pair<std::string, std::string>>&
 {
     if (records.empty())
         return true;
+    if (InBatch()) {
+        // Each record kept like any other save, so that the open batch keeps the newer texts.
+        for (const auto& [key, text] : records)
+            Write(key, text);
+        return true;
+    }
     nlohmann::json batch = nlohmann::json::object();
     for (const auto& [key, text] : records)
         batch[key] = text; // a key listed twice ends with its last text
@@ -202,6 +222,64 @@ bool SaveStore::SaveMany(const std::vector<std::pair<std::string, std::string>>&
         m_Db->Store(it.key(), it.value().get<std::string>());
     m_Db->Remove(kJournal);
     return true;
+}
+
+bool SaveStore::BeginBatch()
+{
+    if (InBatch())
+        return false;
+    m_Db->openBatch.clear();
+    m_Db->beforeBatch.clear();
+    m_BatchRecords = 0;
+    return true;
+}
+
+// The batch is kept in memory (reads see it at once) and goes to storage whole at the commit, as
+// one journalled many-record save.
+bool SaveStore::AddToBatch(std::string_view key, std::string_view text)
+{
+    if (!InBatch())
+        return false;
+    std::string k(key);
+    if (!m_Db->beforeBatch.contains(k)) {
+        auto it = m_Db->records.find(k);
+        m_Db->beforeBatch[k] =
+            it == m_Db->records.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    m_Db->records[k] = std::string(text);
+    m_Db->openBatch[k] = std::string(text);
+    ++m_BatchRecords;
+    return true;
+}
+
+bool SaveStore::CommitBatch()
+{
+    if (!InBatch())
+        return false;
+    std::vector<std::pair<std::string, std::string>> records(m_Db->openBatch.begin(), m_Db->openBatch.end());
+    m_Db->openBatch.clear();
+    m_Db->beforeBatch.clear();
+    m_BatchRecords = -1;
+    return SaveMany(records);
+}
+
+void SaveStore::AbandonBatch()
+{
+    if (InBatch())
+        RollBackBatch();
+}
+
+void SaveStore::RollBackBatch()
+{
+    for (auto& [key, text] : m_Db->beforeBatch) {
+        if (text)
+            m_Db->records[key] = std::move(*text);
+        else
+            m_Db->records.erase(key);
+    }
+    m_Db->openBatch.clear();
+    m_Db->beforeBatch.clear();
+    m_BatchRecords = -1;
 }
 
 } // namespace engine

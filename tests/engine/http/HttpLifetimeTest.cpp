@@ -53,18 +53,17 @@ protected:
         }
     }
 
-    // Lets held answers go and runs frames until a fresh request has completed, so that anything
-    // that could still call back has had every chance to.
+    // Lets held answers go and runs frames until a fresh request has completed and the server has
+    // written every answer it owes, then until nothing is pending: a transfer that should be gone
+    // but is not has its answer in its socket by then, and calls back.
     void DrainAfterRelease()
     {
         m_Server.ReleaseHeld();
         Outcome control;
         HttpTransfer transfer = Client().Send(HttpRequest::Get(m_Server.Url("/ok")), Record(control));
         ASSERT_TRUE(StepUntil([&] { return control.calls == 1; }));
-        for (int i = 0; i < 5; ++i) {
-            Client().WaitForActivity(5);
-            m_Run.Step();
-        }
+        ASSERT_TRUE(m_Server.WaitForAnswers(m_Server.RequestCount())) << "the held answers never went out";
+        ASSERT_TRUE(Settle());
     }
 };
 
@@ -112,11 +111,8 @@ TEST_F(HttpLifetimeTest, AbortingAfterTheAnswerArrivedButBeforeItsFrameStillPrev
     Outcome outcome;
     HttpTransfer transfer = Client().Send(HttpRequest::Get(m_Server.Url("/ok")), Record(outcome));
     // Let the transfer run to its end between frames, without a single frame; its callback
-    // waits for one. Once the server has written the answer its bytes are already in the
-    // client's socket, so the turns after that only let the client read them.
-    WaitBetweenFramesUntil([&] { return m_Server.AnswerCount() == 1; }, "the answer never went out");
-    for (int i = 0; i < 20; ++i)
-        Client().WaitForActivity(10);
+    // waits for one.
+    WaitBetweenFramesUntil([&] { return Client().Finished() == 1; }, "the answer was never read");
     transfer.Abort();
     m_Run.Step();
     EXPECT_EQ(outcome.calls, 0);
@@ -162,10 +158,9 @@ TEST_F(HttpLifetimeTest, ARequestWhoseOwnerWentAwayNeverCompletes)
             WaitBetweenFramesUntil([&] { return m_Server.RequestCount() > requests; },
                                    "the request never arrived");
         else
-            WaitBetweenFramesUntil([&] { return m_Server.AnswerCount() > answers; },
-                                   "the answer never went out");
-        for (int i = 0; i < 5; ++i)
-            Client().WaitForActivity(5);
+            WaitBetweenFramesUntil(
+                [&] { return m_Server.AnswerCount() > answers && Client().Finished() == 1; },
+                "the answer was never read");
         owner.reset();
         EXPECT_EQ(Client().Pending(), 0u) << path;
         DrainAfterRelease();
@@ -210,11 +205,9 @@ TEST_F(HttpLifetimeTest, CallbacksRunOnlyInsideAFrameOnTheMainThread)
         transfers.push_back(Client().Send(HttpRequest::Get(m_Server.Url("/ok")), Record(outcome)));
 
     // Transfers advance between frames, but nothing calls back there: not even once every answer
-    // is in the client's sockets.
-    WaitBetweenFramesUntil([&] { return m_Server.AnswerCount() == static_cast<size_t>(kCount); },
-                           "not every request was answered");
-    for (int i = 0; i < 30; ++i)
-        Client().WaitForActivity(5);
+    // has been read.
+    WaitBetweenFramesUntil([&] { return Client().Finished() == static_cast<size_t>(kCount); },
+                           "not every answer was read");
     for (const auto& outcome : outcomes)
         EXPECT_EQ(outcome.calls, 0);
     EXPECT_EQ(Client().Pending(), static_cast<size_t>(kCount));
@@ -357,14 +350,15 @@ TEST_F(HttpLifetimeTest, ASlowButLivelyTransferOutlastsTheStallLimit)
     HttpTransfer transfer = Client().Send(HttpRequest::Get(url), Record(outcome));
     m_Run.Step();
     int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    for (int i = 0; i < 1000 && peer < 0; ++i) {
+    for (testing_support::Deadline deadline; peer < 0 && !deadline.Passed();) {
         Client().WaitForActivity(10);
         m_Run.Step(0.0);
         peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     }
     ASSERT_GE(peer, 0);
     std::string request;
-    for (int i = 0; i < 1000 && request.find("\r\n\r\n") == std::string::npos; ++i) {
+    for (testing_support::Deadline deadline;
+         request.find("\r\n\r\n") == std::string::npos && !deadline.Passed();) {
         Client().WaitForActivity(10);
         m_Run.Step(0.0);
         char buffer[4096];

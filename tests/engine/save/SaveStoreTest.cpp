@@ -290,6 +290,99 @@ TEST(SaveStore, ManyRecordsThatCannotAllBeWrittenLeaveNoneOfThemWithOneError)
     EXPECT_EQ(store->LoadText("Library_L-a"), "newer");
 }
 
+// A batch held open over many calls: nothing reaches the file before its commit, the store's
+// other saves meanwhile join it, and however it ends those saves are kept.
+TEST(SaveStore, ABatchCommitsOnceAndHoweverItEndsTheOtherSavesMeanwhileAreKept)
+{
+    enum class End
+    {
+        Commit,
+        Abandon,
+        Close,
+        RefusedRecord
+    };
+    const std::pair<End, const char*> ends[] = {{End::Commit, "commit"},
+                                                {End::Abandon, "abandon"},
+                                                {End::Close, "close"},
+                                                {End::RefusedRecord, "refused record"}};
+    for (const auto& [end, name] : ends) {
+        SCOPED_TRACE(name);
+        TempFolder dir;
+        const std::string path = dir.File("save.db");
+        {
+            auto store = SaveStore::OpenFile(path);
+            ASSERT_TRUE(store->SaveText("Library_L-a", "old"));
+            if (end == End::RefusedRecord) {
+                // A trigger stands in for a disk that refuses a write.
+                sqlite3* other = nullptr;
+                ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(other,
+                                       "CREATE TRIGGER refuse BEFORE INSERT ON records WHEN NEW.key = "
+                                       "'Library_L-c' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                                       nullptr, nullptr, nullptr),
+                          SQLITE_OK);
+                sqlite3_close_v2(other);
+            }
+            sqlite3* watcher = nullptr;
+            ASSERT_EQ(sqlite3_open_v2(path.c_str(), &watcher, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            auto committed = [&](const char* key) {
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(watcher, "SELECT value FROM records WHERE key = ?1", -1, &st, nullptr);
+                sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+                std::string value = sqlite3_step(st) == SQLITE_ROW
+                                        ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0))
+                                        : "";
+                sqlite3_finalize(st);
+                return value;
+            };
+
+            ASSERT_TRUE(store->BeginBatch());
+            EXPECT_FALSE(store->BeginBatch()) << "one batch at a time";
+            EXPECT_TRUE(store->AddToBatch("Library_L-a", "batch-a"));
+            EXPECT_TRUE(store->AddToBatch("Library_L-b", "batch-b"));
+            EXPECT_TRUE(store->SaveText("Coins", "55"));
+            EXPECT_TRUE(store->SaveMany({{"Library_L-b", "game-b"}, {"Streak", "3"}}));
+            EXPECT_EQ(store->LoadText("Library_L-a"), "batch-a") << "reads see the batch";
+            EXPECT_EQ(store->LoadText("Library_L-b"), "game-b") << "the later save wins";
+            EXPECT_EQ(committed("Library_L-a"), "old") << "nothing reaches the file before the end";
+            EXPECT_EQ(committed("Coins"), "");
+
+            LogCapture log;
+            switch (end) {
+            case End::Commit:
+                EXPECT_TRUE(store->CommitBatch());
+                break;
+            case End::Abandon:
+                store->AbandonBatch();
+                break;
+            case End::Close:
+                store.reset();
+                break;
+            case End::RefusedRecord:
+                EXPECT_FALSE(store->AddToBatch("Library_L-c", "x"));
+                EXPECT_EQ(log.Count(LogLevel::Error), 1);
+                EXPECT_FALSE(store->CommitBatch()) << "no batch is open any more";
+                break;
+            }
+            if (store) {
+                EXPECT_FALSE(store->InBatch());
+                EXPECT_EQ(store->LoadText("Library_L-a"), end == End::Commit ? "batch-a" : "old");
+                EXPECT_TRUE(store->SaveText("after", "1")) << "the store goes on working";
+            }
+            if (end != End::RefusedRecord) {
+                EXPECT_EQ(log.Count(LogLevel::Error), 0);
+            }
+            sqlite3_close_v2(watcher);
+        }
+        auto reopened = SaveStore::OpenFile(path);
+        EXPECT_EQ(reopened->LoadText("Library_L-a"), end == End::Commit ? "batch-a" : "old");
+        EXPECT_EQ(reopened->LoadText("Library_L-b"), "game-b");
+        EXPECT_EQ(reopened->LoadText("Coins"), "55");
+        EXPECT_EQ(reopened->LoadText("Streak"), "3");
+        EXPECT_FALSE(reopened->HasKey("Library_L-c"));
+    }
+}
+
 // A disk that fills up mid-run fails every save from then on. One error says so when it starts,
 // one line when saving works again; a different failure in between is a streak of its own.
 TEST(SaveStore, ASaveThatKeepsFailingLogsOnceWhenItStartsAndOnceWhenItEnds)

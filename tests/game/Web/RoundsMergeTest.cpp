@@ -1,4 +1,6 @@
 #include "game/Web/RoundsMerge.h"
+#include "engine/core/Jobs.h"
+#include "engine/json/Mapper.h"
 #include "engine/save/SaveStore.h"
 #include "game/Library/ContentLoader.h"
 #include "tests/game/Web/WebTestCatalogue.h"
@@ -6,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 using Quillmere::Library::Database;
 using Quillmere::Library::Rounds::Round;
@@ -125,4 +131,154 @@ TEST(RoundsMerge, WhatLandsOnDiskEqualsTheLiteralAlgorithm)
     EXPECT_EQ(fast.first, literal.first);
     EXPECT_EQ(fast.second, literal.second);
     EXPECT_EQ(fast.second.size(), 4u);
+}
+
+namespace {
+
+// A response of `count` records over packs p0..p5 (p1 twice in the catalogue, p3 with no rounds),
+// rounds beyond a pack's own and packs the catalogue lacks among them.
+std::vector<WebStatObj> MixedRecords(int count, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<WebStatObj> records;
+    for (int i = 0; i < count; ++i) {
+        int pack = std::uniform_int_distribution<int>(0, 6)(rng);
+        int round = std::uniform_int_distribution<int>(-2, 60)(rng);
+        int total = std::uniform_int_distribution<int>(0, 1000)(rng);
+        records.push_back({"p" + std::to_string(pack), "R-" + std::to_string(round), total,
+                           std::uniform_int_distribution<int>(0, total)(rng)});
+    }
+    return records;
+}
+
+const std::vector<std::pair<std::string, int>> kMixedShape{{"p0", 50}, {"p1", 10}, {"p2", 50},
+                                                           {"p1", 50}, {"p3", 0},  {"p4", 50}};
+
+std::map<std::string, std::string> Disk(engine::SaveStore& store)
+{
+    std::map<std::string, std::string> disk;
+    for (const auto& key : store.Keys())
+        disk[key] = *store.LoadText(key);
+    return disk;
+}
+
+// Every pack's text as its Save() would write it now.
+std::map<std::string, std::string> Memory(const Database& db)
+{
+    std::map<std::string, std::string> texts;
+    for (const auto& pack : db.Libraries())
+        texts.try_emplace(pack->SaveKey(), engine::json::ToJson(pack->SavedInformation()));
+    return texts;
+}
+
+} // namespace
+
+TEST(RoundsMerge, ASlicedMergeSpansStepsAndEndsAsTheWholeMergeDoes)
+{
+    // More records than one stretch of work between looks at the clock.
+    const auto records = MixedRecords(9000, 7);
+    struct Expected
+    {
+        RoundsMerge::Outcome outcome;
+        std::map<std::string, std::string> disk, memory;
+    };
+    auto literal = [&] {
+        HeadlessRun run;
+        auto db = MakeCatalogue(kMixedShape);
+        Expected e{RoundsMerge::ApplyLiterally(*db, records), Disk(run.Store()), Memory(*db)};
+        return e;
+    }();
+    ASSERT_EQ(literal.disk.size(), 4u);
+
+    struct Case
+    {
+        size_t units;
+        engine::Jobs::Mode mode;
+        size_t fewestSteps;
+    };
+    // Nine thousand records looked up, placed and applied, and 160 rounds written; the last case
+    // is the whole merge at once (Apply's budget).
+    const std::vector<Case> cases{{3, engine::Jobs::Mode::Threads, 6000},
+                                  {7, engine::Jobs::Mode::Inline, 2500},
+                                  {500, engine::Jobs::Mode::Threads, 36},
+                                  {500, engine::Jobs::Mode::Inline, 36},
+                                  {RoundsMerge::Budget{}.units, engine::Jobs::Mode::Threads, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("units " + std::to_string(c.units));
+        TempFolder dir;
+        HeadlessRun run(engine::LanguageId::English, dir.File("save.db"));
+        engine::Jobs::Of(run.Engine()).SetMode(c.mode);
+        auto db = MakeCatalogue(kMixedShape);
+        const auto before = Disk(run.Store());
+        RoundsMerge merge(*db, records);
+        size_t steps = 0;
+        for (bool done = false; !done; ++steps) {
+            done = merge.Step({c.units});
+            if (!done && !run.Store().InBatch() && steps % 101 == 0) {
+                EXPECT_EQ(Disk(run.Store()), before) << "nothing is written before the batch";
+            }
+            ASSERT_LT(steps, 100'000u);
+        }
+        EXPECT_GE(steps, c.fewestSteps);
+        EXPECT_FALSE(run.Store().InBatch());
+        EXPECT_EQ(merge.Result().matched, literal.outcome.matched);
+        EXPECT_EQ(merge.Result().skipped, literal.outcome.skipped);
+        EXPECT_EQ(Memory(*db), literal.memory);
+        EXPECT_EQ(Disk(run.Store()), literal.disk);
+    }
+}
+
+// The game saves packs between the slices of a merge (a round answered): the merge's commit
+// must not put an older text of those packs back.
+TEST(RoundsMerge, SavesOfTheGameBetweenSlicesAreNotWrittenOver)
+{
+    const auto records = MixedRecords(1500, 8);
+    // Packs of IDs of their own (the second "p1" shares its record with the first).
+    const size_t answered[] = {0, 2, 5, 1};
+    for (size_t units : {3u, 40u, 333u}) {
+        SCOPED_TRACE("units " + std::to_string(units));
+        TempFolder dir;
+        const std::string file = dir.File("save.db");
+        std::map<std::string, std::string> memory;
+        {
+            HeadlessRun run(engine::LanguageId::English, file);
+            auto db = MakeCatalogue(kMixedShape);
+            RoundsMerge merge(*db, records);
+            // After every slice another pack gets a round answered and saved.
+            for (size_t step = 0; !merge.Step({units}); ++step) {
+                auto& pack = *db->Libraries()[answered[step % 4]];
+                auto& round = *pack.Rounds()[step % pack.Rounds().size()];
+                round.SetIsAnswered(!round.IsAnswered());
+                pack.Save();
+            }
+            memory = Memory(*db);
+        }
+        HeadlessRun reopened(engine::LanguageId::English, file);
+        auto disk = Disk(reopened.Store());
+        for (const auto& [key, text] : disk)
+            EXPECT_EQ(text, memory.at(key)) << key;
+        EXPECT_EQ(disk.size(), 4u);
+    }
+}
+
+TEST(RoundsMerge, AMergeLeftUnfinishedTakesBackItsWritesAndKeepsTheGamesOwn)
+{
+    TempFolder dir;
+    const std::string file = dir.File("save.db");
+    std::map<std::string, std::string> expected;
+    {
+        HeadlessRun run(engine::LanguageId::English, file);
+        auto db = MakeCatalogue(kMixedShape);
+        expected = Disk(run.Store());
+        expected["Coins"] = "55";
+        auto merge = std::make_unique<RoundsMerge>(*db, MixedRecords(3000, 9));
+        while (!run.Store().InBatch())
+            ASSERT_FALSE(merge->Step({1}));
+        ASSERT_FALSE(merge->Step({60})) << "a pack is written, the others still to come";
+        run.Store().SaveText("Coins", "55");
+        merge.reset();
+        EXPECT_FALSE(run.Store().InBatch());
+    }
+    HeadlessRun reopened(engine::LanguageId::English, file);
+    EXPECT_EQ(Disk(reopened.Store()), expected);
 }

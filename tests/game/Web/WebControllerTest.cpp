@@ -5,6 +5,7 @@
 #include "engine/http/HttpClient.h"
 #include "engine/save/SaveStore.h"
 #include "tests/game/Web/WebTestCatalogue.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -17,12 +18,12 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using engine::LogLevel;
 using Quillmere::Library::Rounds::Round;
 using Quillmere::Web::WebController;
+using testing_support::Deadline;
 using testing_support::HeadlessRun;
 using testing_support::LoopbackReply;
 using testing_support::LoopbackRequest;
@@ -64,19 +65,36 @@ protected:
     engine::HttpClient& Client() { return engine::HttpClient::Of(m_Run.Engine()); }
 
     // Steps frames until no request, parse or merge of the controller is outstanding. Between
-    // frames it waits for network activity, or yields while a worker parses; never sleeps.
+    // frames it waits for network activity, or for a worker's result; never sleeps. The deadline
+    // only turns a controller that never settles into a failure instead of a hang.
     bool Settle()
     {
-        for (long frame = 0; frame < 2'000'000; ++frame) {
-            if (m_Web->TasksInFlight() == 0 && Client().Pending() == 0 && m_Run.Engine().Queue().Idle())
-                return true;
+        auto quiet = [this] {
+            return m_Web->TasksInFlight() == 0 && Client().Pending() == 0 && m_Run.Engine().Queue().Idle();
+        };
+        for (Deadline deadline; !quiet();) {
+            if (deadline.Passed())
+                return false;
             if (Client().Pending() > 0)
                 Client().WaitForActivity(10);
             else
-                std::this_thread::yield();
+                m_Run.Engine().Queue().WaitUntilReady(10);
             m_Run.Step();
         }
-        return false;
+        return true;
+    }
+
+    // Steps frames, waiting for network activity between them, until `done` holds; false when it
+    // still does not after the deadline.
+    bool StepUntil(const std::function<bool()>& done)
+    {
+        for (Deadline deadline; !done();) {
+            if (deadline.Passed())
+                return false;
+            Client().WaitForActivity(10);
+            m_Run.Step();
+        }
+        return true;
     }
 
     // Every round back to one vote each, round a/b answered A, every pack record replaced by a
@@ -444,6 +462,45 @@ TEST_F(WebControllerTest, ALargeBodyIsParsedOffTheMainThreadAndMergedAlike)
     }
 }
 
+// A merge too large for one frame's budget goes on over the next frames: the fetch counts as in
+// flight and not yet fresh until its last slice, and it ends as a merge in one frame does. The
+// budget is a number of records and rounds, so the frames it takes do not depend on the clock.
+TEST_F(WebControllerTest, AMergeLargerThanAFramesBudgetIsSpreadOverFramesAndEndsTheSame)
+{
+    const std::string body =
+        Items({Record("a", "b", "5", "2"), Record("z", "q", "8", "8"), Record("dup", "r", "10", "4"),
+               Record("a", "c", "7", "0"), Record("nope", "x", "1", "1"), Record("a", "b", "9", "1")});
+    const std::vector<Votes> expected{{0, 0, 1, 8}, {0, 1, 0, 7}, {1, 0, 4, 6}, {3, 0, 8, 0}};
+    for (auto mode : {engine::Jobs::Mode::Threads, engine::Jobs::Mode::Inline}) {
+        SCOPED_TRACE(mode == engine::Jobs::Mode::Threads ? "threads" : "inline");
+        engine::Jobs::Of(m_Run.Engine()).SetMode(mode);
+        ResetState();
+        m_Web->SetMergeBudget({1});
+        m_Server.Handle(WebController::GetRoundsPath, LoopbackReply::Json(200, body));
+        // Waiting in the first pass; the second starts from the first one's fresh votes.
+        const auto before = WebController::RoundsState();
+        WebController::LoadRounds();
+        ASSERT_TRUE(StepUntil([this] { return Client().Pending() == 0; })) << "the answer never came";
+        int frames = 0;
+        while (m_Web->TasksInFlight() > 0) {
+            EXPECT_EQ(WebController::RoundsState(), before);
+            EXPECT_FALSE(m_Run.Engine().Queue().Idle()) << "a driver waiting for quiet keeps stepping";
+            m_Run.Step();
+            ASSERT_LT(++frames, 1000);
+        }
+        // Four records (one per round of the catalogue, with its last counts) looked up, placed
+        // and applied, three packs written: one unit a frame, the first in the answer's frame.
+        EXPECT_GE(frames, 12);
+        EXPECT_EQ(WebController::RoundsState(), WebController::RoundsFetch::Fresh);
+        ExpectVotes(expected, "spread over frames");
+        EXPECT_TRUE(Saved("a"));
+        EXPECT_TRUE(Saved("dup"));
+        EXPECT_TRUE(Saved("z"));
+        EXPECT_FALSE(m_Run.Store().InBatch());
+        m_Web->SetMergeBudget(WebController::FrameMergeBudget);
+    }
+}
+
 TEST(WebControllerParse, AControllerThatGoesAwayWhileALargeBodyIsParsedMergesNothing)
 {
     LoopbackServer server;
@@ -464,7 +521,7 @@ TEST(WebControllerParse, AControllerThatGoesAwayWhileALargeBodyIsParsedMergesNot
         // The answer arrives and its parse starts; the merge could run at the next frame at the
         // earliest, as the queue was drained before the answer was handled.
         auto& http = engine::HttpClient::Of(run.Engine());
-        for (int i = 0; i < 100000 && http.Pending() > 0; ++i) {
+        for (Deadline deadline; http.Pending() > 0 && !deadline.Passed();) {
             http.WaitForActivity(10);
             run.Step();
         }
@@ -473,7 +530,7 @@ TEST(WebControllerParse, AControllerThatGoesAwayWhileALargeBodyIsParsedMergesNot
 
         web->Object().Destroy();
         run.Engine().FlushDestroyed();
-        for (int i = 0; i < 100000 && !run.Engine().Queue().Idle(); ++i) {
+        for (Deadline deadline; !run.Engine().Queue().Idle() && !deadline.Passed();) {
             run.Engine().Queue().WaitUntilReady(100);
             run.Step();
         }
@@ -577,10 +634,7 @@ TEST_F(WebControllerTest, AServiceThatStallsCostsOneLinePerRequestAfterAMinuteAn
         ResetState();
         const double sent = m_Run.Engine().Time();
         c.send();
-        for (int i = 0; i < 1000 && m_Server.RequestCount() == 0; ++i) {
-            Client().WaitForActivity(10);
-            m_Run.Step();
-        }
+        ASSERT_TRUE(StepUntil([this] { return m_Server.RequestCount() > 0; })) << c.name;
         ASSERT_EQ(m_Server.RequestCount(), 1u) << c.name;
         m_Run.Engine().Advance(sent + engine::HttpClient::kStallSeconds - 1.0 - m_Run.Engine().Time(), 1.0);
         EXPECT_EQ(m_Web->TasksInFlight(), 1u) << c.name << ": still waiting a second before the limit";
@@ -607,20 +661,18 @@ TEST_F(WebControllerTest, AControllerThatGoesAwayDropsItsRequests)
     WebController::LoadRounds();
     WebController::UpdateRound("a", "b", true);
     EXPECT_EQ(m_Web->TasksInFlight(), 2u);
-    for (int i = 0; i < 1000 && m_Server.RequestCount() < 2; ++i) {
-        Client().WaitForActivity(10);
-        m_Run.Step();
-    }
+    ASSERT_TRUE(StepUntil([this] { return m_Server.RequestCount() >= 2; }));
     ASSERT_EQ(m_Server.RequestCount(), 2u);
 
     m_Web->Object().Destroy();
     m_Run.Step();
     EXPECT_EQ(Client().Pending(), 0u) << "both requests were aborted";
+    // Once the server has written both late answers, a request that was still alive would have
+    // its answer in the client's socket: stepping until nothing is pending delivers it.
+    const size_t answered = m_Server.AnswerCount();
     m_Server.ReleaseHeld();
-    for (int i = 0; i < 20; ++i) {
-        Client().WaitForActivity(5);
-        m_Run.Step();
-    }
+    ASSERT_TRUE(m_Server.WaitForAnswers(answered + 2)) << "the held answers never went out";
+    ASSERT_TRUE(StepUntil([this] { return Client().Pending() == 0 && m_Run.Engine().Queue().Idle(); }));
     ExpectVotes({}, "gone");
     EXPECT_FALSE(Saved("a"));
     EXPECT_TRUE(m_Run.Log().All().empty());
