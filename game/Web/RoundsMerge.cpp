@@ -80,7 +80,11 @@ bool RoundsMerge::Step(const Budget& budget)
     const bool timed = budget.milliseconds < std::numeric_limits<double>::infinity();
     const Clock::time_point start = timed ? Clock::now() : Clock::time_point();
     size_t left = std::max<size_t>(budget.units, 1);
-    while (m_Phase != Phase::Done && left > 0) {
+    for (bool first = true; m_Phase != Phase::Done && left > 0; first = false) {
+        // The commit writes what the batch left in SQLite's cache, some milliseconds' worth: it
+        // starts a step of its own when the budget is one of time.
+        if (m_Phase == Phase::Commit && timed && !first)
+            break;
         size_t used = 0;
         switch (m_Phase) {
         case Phase::Count:
