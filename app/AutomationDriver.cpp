@@ -155,6 +155,13 @@ bool AutomationDriver::Execute(const ScriptCommand& command, std::string& error)
             m_Err << "key " << a.at(0) << ": no control took it\n";
         return true;
     }
+    if (name == "type") {
+        if (!m_Session.TypeText(a.at(0))) {
+            error = "type: nothing takes text now (tap a name to type into it first)";
+            return false;
+        }
+        return true;
+    }
     if (name == "dump")
         return Dump(a.empty() ? std::string() : a[0], error);
     if (name == "screenshot")

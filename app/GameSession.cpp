@@ -21,6 +21,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Display.h"
 #include "engine/ui/UiInput.h"
+#include "game/Interface/TextTarget.h"
 #include "game/Library/ContentLoader.h"
 #include "game/Web/WebController.h"
 
@@ -35,10 +36,14 @@ void BindKeys(KeyBindings& keys)
 {
     // Front-most first: what opens over everything (the rate prompt, a dialogue, the results
     // banner) takes a key before the screen beneath it.
-    for (const char* key : {"Up", "1"})
+    for (const char* key : {"Up", "1"}) {
         keys.Bind(key, "GameplayInterface/TopButton");
-    for (const char* key : {"Down", "2"})
+        keys.Bind(key, "PartyInterface/Turn/AnswerA");
+    }
+    for (const char* key : {"Down", "2"}) {
         keys.Bind(key, "GameplayInterface/BotButton");
+        keys.Bind(key, "PartyInterface/Turn/AnswerB");
+    }
     keys.Bind("Space", "GameplayInterface/SkipButton");
     keys.Bind("D", "WelcomeInterface/Play/DailyButton");
 
@@ -47,13 +52,17 @@ void BindKeys(KeyBindings& keys)
           "PreviewInterface/Actions/Close",
           // Over the results banner Escape collects: leaving must never drop the reward.
           "HeaderPreview/CollectButton", "GameplayInterface/BackButton", "SettingsInterface/Back",
-          "SelectorInterface/Back", "WelcomeInterface/Exit/CancelButton", "WelcomeInterface/Play/ExitButton"})
+          "ProfileInterface/Back", "PartyInterface/End", "PartyInterface/Summary/Done",
+          "PartySetupInterface/Back", "SelectorInterface/Back", "WelcomeInterface/Exit/CancelButton",
+          "WelcomeInterface/Play/ExitButton"})
         keys.Bind("Escape", path);
     for (const char* path :
          {"RateAppInterface/Card/Rate", "PreviewInterface/BuyDialogueGroup/Confirm",
           "HeaderPreview/CollectButton", "PreviewInterface/Actions/Continue",
           "PreviewInterface/Actions/Start", "PreviewInterface/Actions/Buy", "PreviewInterface/Actions/Ads",
-          "WelcomeInterface/Exit/ConfirmButton", "WelcomeInterface/Play/PlayButton"})
+          "WelcomeInterface/Exit/ConfirmButton", "WelcomeInterface/Play/PlayButton",
+          "PartyInterface/HandOver", "PartyInterface/Reveal/Next", "PartyInterface/Summary/Done",
+          "PartySetupInterface/Play"})
         keys.Bind("Enter", path);
 }
 
@@ -196,11 +205,40 @@ TapReport GameSession::Tap(float x, float yFromTop, engine::Vector2 screenPoint,
     return report;
 }
 
+Quillmere::Interface::TextTarget* GameSession::TextTaker() const
+{
+    for (Quillmere::Interface::TextTarget* target : m_Refs.textTargets)
+        if (target && target->AcceptsText())
+            return target;
+    return nullptr;
+}
+
+bool GameSession::TypeText(const std::string& text)
+{
+    if (m_Ads && m_Ads->Overlay().FullScreen)
+        return false;
+    Quillmere::Interface::TextTarget* target = TextTaker();
+    return target && target->TakeText(text);
+}
+
 bool GameSession::Key(const std::string& name)
 {
     // A full-screen advertisement has the screen to itself; Escape closes it once it may close.
     if (m_Ads && m_Ads->Overlay().FullScreen)
         return name == "Escape" && m_Ads->Close();
+    // While a text is typed, the keys that write characters belong to it.
+    if (Quillmere::Interface::TextTarget* target = TextTaker()) {
+        if (name == "Backspace")
+            return target->EraseText();
+        if (name == "Enter" || name == "Escape") {
+            target->EndText();
+            return true;
+        }
+        if (name == "Tab" || name == "ShiftTab")
+            target->EndText();
+        else
+            return false;
+    }
     if (name == "Tab" || name == "Right")
         return m_Focus.Move(Scene(), +1);
     if (name == "ShiftTab" || name == "Left")

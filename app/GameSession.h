@@ -23,6 +23,9 @@ class TestAdsNetwork;
 namespace Quillmere::Library {
 class Database;
 }
+namespace Quillmere::Interface {
+class TextTarget;
+}
 
 namespace app {
 
@@ -87,6 +90,9 @@ public:
     // screen and move the focus elsewhere; Enter presses the focused control, else the screen's
     // main action.
     bool Key(const std::string& name);
+    // Typed text (UTF-8, as the keyboard gives it) for whatever takes text now; false when nothing
+    // does. Backspace is the key "Backspace".
+    bool TypeText(const std::string& text);
     FocusRing& Focus() { return m_Focus; }
     // Scrolls what lies under the point (output pixels from the top-left); `lines` > 0 is up.
     void Scroll(float x, float y, float lines);
@@ -103,6 +109,7 @@ public:
 private:
     // The same point in both conventions: the ad network counts from the top, the UI from the bottom.
     TapReport Tap(float x, float yFromTop, engine::Vector2 screenPoint, engine::UiInput::Layout layout);
+    Quillmere::Interface::TextTarget* TextTaker() const;
 
     std::unique_ptr<engine::Engine> m_Engine;
     std::unique_ptr<Quillmere::Library::Database> m_Database;

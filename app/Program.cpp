@@ -81,6 +81,8 @@ const char* KeyName(SDL_Keycode key, Uint16 modifiers)
         return "F12";
     case SDLK_d:
         return "D";
+    case SDLK_BACKSPACE:
+        return "Backspace";
     default:
         return nullptr;
     }
@@ -268,6 +270,9 @@ int RunWindow(const Options& options, const std::string& dataDir)
                         }
                     }
                 }
+                break;
+            case SDL_TEXTINPUT:
+                session.TypeText(event.text.text);
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_EXPOSED)

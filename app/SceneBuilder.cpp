@@ -4,7 +4,10 @@
 #include "app/Palette.h"
 #include "app/Screens/CoinsScreen.h"
 #include "app/Screens/GameplayScreen.h"
+#include "app/Screens/PartyScreen.h"
+#include "app/Screens/PartySetupScreen.h"
 #include "app/Screens/PreviewScreen.h"
+#include "app/Screens/ProfileScreen.h"
 #include "app/Screens/RateScreen.h"
 #include "app/Screens/ScreenSet.h"
 #include "app/Screens/SelectorScreen.h"
@@ -28,6 +31,9 @@
 #include "game/Gameplay/Gameplay.h"
 #include "game/Interface/CameraInterface.h"
 #include "game/Interface/MenuInterface.h"
+#include "game/Interface/PartyInterface.h"
+#include "game/Interface/PartySetupInterface.h"
+#include "game/Interface/ProfileInterface.h"
 #include "game/Localization/LocalizationService.h"
 #include "game/RateApp/RateApp.h"
 #include "game/Settings/Comfort.h"
@@ -55,6 +61,7 @@ void BuildManagers(ScreenSet& set)
     set.menu = &Manager<Quillmere::Interface::MenuInterface>(scene, "MenuInterface");
     set.gameplayFlow = &Manager<Quillmere::Gameplay::Gameplay>(scene, "Gameplay");
     set.gameplayFlow->SetMenuInterface(set.menu);
+    set.gameplayFlow->SetDatabase(set.database);
     set.ads = &Manager<Quillmere::Ads::Ads>(scene, "Ads");
     set.rateApp = &Manager<Quillmere::RateApp::RateApp>(scene, "RateApp");
 }
@@ -151,6 +158,9 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
     // Back to front: the title, the menus, the game, then what opens over everything.
     BuildWelcomeScreen(set);
     BuildSelectorScreen(set);
+    BuildProfileScreen(set);
+    BuildPartySetupScreen(set);
+    BuildPartyScreen(set);
     BuildPreviewScreen(set);
     BuildGameplayScreen(set);
     BuildSettingsScreen(set);
@@ -160,6 +170,9 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
 
     LinkWelcomeScreen(set);
     LinkSelectorScreen(set);
+    LinkProfileScreen(set);
+    LinkPartySetupScreen(set);
+    LinkPartyScreen(set);
     LinkPreviewScreen(set);
     LinkGameplayScreen(set);
     LinkSettingsScreen(set);
@@ -170,6 +183,9 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
     set.menu->SetSelector(set.selector);
     set.menu->SetPreview(set.preview);
     set.menu->SetSettings(set.settings);
+    set.menu->SetProfile(set.profile);
+    set.menu->SetPartySetup(set.partySetup);
+    set.menu->SetParty(set.party);
     set.ads->Rewarded().SetPreview(set.preview);
     AddClickSounds(*set.canvasRoot);
 
@@ -185,6 +201,7 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
     SceneRefs refs;
     refs.canvas = set.canvas;
     refs.camera = set.camera;
+    refs.textTargets.push_back(set.partySetup);
     return refs;
 }
 

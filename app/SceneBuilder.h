@@ -13,6 +13,9 @@ class Canvas;
 namespace Quillmere::Library {
 class Database;
 }
+namespace Quillmere::Interface {
+class TextTarget;
+}
 
 namespace app {
 
@@ -21,6 +24,8 @@ struct SceneRefs
 {
     engine::Canvas* canvas = nullptr;
     engine::Camera* camera = nullptr;
+    // What takes typed text (the party's names).
+    std::vector<Quillmere::Interface::TextTarget*> textTargets;
 };
 
 // Lays out every screen of the game on one portrait canvas (1080 × 1920 canvas units), adds the

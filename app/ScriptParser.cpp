@@ -52,8 +52,9 @@ bool ParseSeconds(const std::string& text, double& out)
 
 const std::vector<std::string>& ScriptKeyNames()
 {
-    static const std::vector<std::string> names{"Up", "Down",  "Left",   "Right", "Tab", "ShiftTab", "1",
-                                                "2",  "Space", "Escape", "Enter", "F12", "D"};
+    static const std::vector<std::string> names{"Up",       "Down", "Left", "Right",    "Tab",
+                                                "ShiftTab", "1",    "2",    "Space",    "Escape",
+                                                "Enter",    "F12",  "D",    "Backspace"};
     return names;
 }
 
@@ -92,10 +93,15 @@ ScriptParseResult ParseScript(const std::string& text)
         } else if (name == "key") {
             const auto& keys = ScriptKeyNames();
             if (std::find(keys.begin(), keys.end(), rest) == keys.end())
-                return fail(
-                    "unknown key '" + rest +
-                    "' (known: Up, Down, Left, Right, Tab, ShiftTab, 1, 2, Space, Escape, Enter, F12)");
+                return fail("unknown key '" + rest +
+                            "' (known: Up, Down, Left, Right, Tab, ShiftTab, 1, 2, Space, Escape, Enter, "
+                            "F12, D, Backspace)");
             command.args = {rest};
+        } else if (name == "type") {
+            std::string typed = Unquote(rest);
+            if (typed.empty())
+                return fail("type needs the text to type");
+            command.args = {typed};
         } else if (name == "dump") {
             if (rest.find_first_of(" \t") != std::string::npos)
                 return fail("dump takes at most one object path");

@@ -25,9 +25,10 @@ struct ScriptParseResult
 //
 //   wait SECONDS            settle                 tap PATH            key NAME
 //   dump [PATH]             screenshot FILE        expect PATH FIELD VALUE   quit
+//   type TEXT
 //
-// VALUE and FILE take the rest of the line; double quotes around them are removed ("" is the
-// empty value).
+// VALUE, FILE and TEXT take the rest of the line; double quotes around them are removed ("" is
+// the empty value).
 ScriptParseResult ParseScript(const std::string& text);
 
 // The key names the driver knows.

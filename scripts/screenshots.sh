@@ -52,6 +52,35 @@ rounds=$(grep -c '"id": "R-' "$root/assets/packs/everyday.json")
     echo "wait 3"
   done
   echo "screenshot $out/results.png"
+  # Collect, put off the rate prompt that a finished pack brings, then the profile over the pack
+  # just played.
+  echo "key Escape"
+  echo "wait 1.5"
+  echo "tap RateAppInterface/Card/Later"
+  echo "wait 0.8"
+  echo "expect SelectorInterface/Profile clickable true"
+  echo "tap SelectorInterface/Profile"
+  echo "wait 1.5"
+  echo "screenshot $out/profile.png"
+  # Three friends on the first pack: named, then each picks in turn, then the reveal. The rate
+  # prompt greets every return to the pack list until it is answered.
+  echo "key Escape"
+  echo "wait 1.5"
+  echo "tap RateAppInterface/Card/Later"
+  echo "wait 0.8"
+  echo "tap SelectorInterface/Party"
+  echo "wait 1.5"
+  for name in 1:Anna 2:Ben 3:Cleo; do
+    [ "${name%%:*}" -eq 3 ] && echo "tap PartySetupInterface/Players/Add"
+    echo "tap PartySetupInterface/Players/Player_${name%%:*}/Name"
+    echo "type ${name#*:}"
+    echo "key Enter"
+  done
+  echo "tap PartySetupInterface/Play"
+  echo "wait 1.5"
+  for pick in Up Down Up; do echo "key Enter"; echo "key $pick"; done
+  echo "settle"
+  echo "screenshot $out/party-reveal.png"
   echo "quit"
 } >"$work/shots.script"
 # The share card lands in the pictures folder of a home of its own.

@@ -44,6 +44,9 @@ class HeaderPreview;
 class SettingsInterface;
 class RateAppInterface;
 class CoinsInterface;
+class ProfileInterface;
+class PartySetupInterface;
+class PartyInterface;
 } // namespace Quillmere::Interface
 class SoundController;
 
@@ -68,17 +71,20 @@ struct ScreenSet
     SoundController* sound = nullptr;
 
     // Filled by the screen builders, in build order.
-    Quillmere::Interface::WelcomeInterface* welcome = nullptr;   // WelcomeScreen
-    Quillmere::Interface::SelectorInterface* selector = nullptr; // SelectorScreen
-    Quillmere::Interface::PreviewInterface* preview = nullptr;   // PreviewScreen
-    Quillmere::Interface::GameplayInterface* gameplay = nullptr; // GameplayScreen
-    Quillmere::Interface::HeaderPreview* header = nullptr;       // GameplayScreen (results banner)
-    Quillmere::Interface::SettingsInterface* settings = nullptr; // SettingsScreen
-    Quillmere::Interface::CoinsInterface* coins = nullptr;       // CoinsScreen (over the menus)
-    Quillmere::Interface::RateAppInterface* rate = nullptr;      // RateScreen (over everything)
-    ShareAction* share = nullptr;                                // GameplayScreen (a revealed round's card)
-    Toast* toast = nullptr;                                      // made by SceneBuilder before the links
-    Quillmere::Ads::AdsBannerOffset* bannerOffset = nullptr;     // made by SceneBuilder last
+    Quillmere::Interface::WelcomeInterface* welcome = nullptr;       // WelcomeScreen
+    Quillmere::Interface::SelectorInterface* selector = nullptr;     // SelectorScreen
+    Quillmere::Interface::PreviewInterface* preview = nullptr;       // PreviewScreen
+    Quillmere::Interface::GameplayInterface* gameplay = nullptr;     // GameplayScreen
+    Quillmere::Interface::HeaderPreview* header = nullptr;           // GameplayScreen (results banner)
+    Quillmere::Interface::SettingsInterface* settings = nullptr;     // SettingsScreen
+    Quillmere::Interface::ProfileInterface* profile = nullptr;       // ProfileScreen
+    Quillmere::Interface::PartySetupInterface* partySetup = nullptr; // PartySetupScreen
+    Quillmere::Interface::PartyInterface* party = nullptr;           // PartyScreen
+    Quillmere::Interface::CoinsInterface* coins = nullptr;           // CoinsScreen (over the menus)
+    Quillmere::Interface::RateAppInterface* rate = nullptr;          // RateScreen (over everything)
+    ShareAction* share = nullptr;                            // GameplayScreen (a revealed round's card)
+    Toast* toast = nullptr;                                  // made by SceneBuilder before the links
+    Quillmere::Ads::AdsBannerOffset* bannerOffset = nullptr; // made by SceneBuilder last
     // The elements that a banner advertisement along the window's foot must never cover; the
     // banner-safe layout raises their lower edges while a banner shows.
     std::vector<engine::LayoutRect*> bannerSafe;

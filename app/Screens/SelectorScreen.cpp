@@ -111,6 +111,12 @@ void BuildSelectorScreen(ScreenSet& set)
     menu::IconButton(screen, "Settings", {1.0f, 1.0f}, {-menu::SideMargin - 55.0f, menu::TopBarCentre},
                      110.0f, "Icons/UI/settings", Palette::DuskLight);
     menu::Heading(screen, "Selection.Title");
+    // Beside the heading, at the right: how the player compares with the world.
+    menu::IconButton(screen, "Profile", {1.0f, 1.0f}, {-menu::SideMargin - 55.0f, -270.0f}, 110.0f,
+                     "Icons/UI/profile", Palette::DuskLight);
+    // And play with friends on this device.
+    menu::IconButton(screen, "Party", {1.0f, 1.0f}, {-menu::SideMargin - 55.0f - 110.0f - 24.0f, -270.0f},
+                     110.0f, "Icons/UI/party", Palette::DuskLight);
 
     // The scrolled list: the viewport, the content that the rows stack in, and the bar.
     engine::LayoutRect& viewport =
@@ -148,6 +154,14 @@ void LinkSelectorScreen(ScreenSet& set)
     controls.OnClick("Back", [menu] {
         if (menu)
             menu->ShowWelcome();
+    });
+    controls.OnClick("Profile", [menu] {
+        if (menu)
+            menu->ShowProfile();
+    });
+    controls.OnClick("Party", [menu] {
+        if (menu)
+            menu->ShowPartySetup();
     });
     SettingsReturn* back = set.settings ? set.settings->Object().GetComponent<SettingsReturn>() : nullptr;
     controls.OnClick("Settings", [menu, back] {

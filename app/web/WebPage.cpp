@@ -158,6 +158,11 @@ void WebPage::Key(const std::string& name)
     m_Session->Key(name);
 }
 
+bool WebPage::Text(const std::string& text)
+{
+    return m_Session->TypeText(text);
+}
+
 bool WebPage::LoadScript(const std::string& text)
 {
     m_Script = ParseScript(text);

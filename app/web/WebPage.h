@@ -44,6 +44,8 @@ public:
     void PointerCancel();
     void Wheel(float x, float y, float lines);
     void Key(const std::string& name);
+    // Characters typed, for whatever takes text now; false when nothing does.
+    bool Text(const std::string& text);
 
     // The automation hook. Load parses a script (false with the reason in Errors()); Step runs
     // command `index`: 0 done, 1 failed, 2 a `settle` the page must wait out with Pump.

@@ -79,7 +79,7 @@ Module.dmPage = (function() {
 
     var keys = {
         "ArrowUp" : "Up", "1" : "1", "ArrowDown" : "Down", "2" : "2", " " : "Space", "Escape" : "Escape",
-        "Enter" : "Enter", "GoBack" : "Escape", "BrowserBack" : "Escape"
+        "Enter" : "Enter", "GoBack" : "Escape", "BrowserBack" : "Escape", "Backspace" : "Backspace"
     };
 
     function passKey(name) {
@@ -88,6 +88,16 @@ Module.dmPage = (function() {
         stringToUTF8(name, text, size);
         Module._dm_key(text);
         _free(text);
+    }
+
+    // A printable character (one code point) typed, for a name being entered; true when taken.
+    function passText(text) {
+        var size = lengthBytesUTF8(text) + 1;
+        var buffer = _malloc(size);
+        stringToUTF8(text, buffer, size);
+        var taken = Module._dm_text(buffer) !== 0;
+        _free(buffer);
+        return taken;
     }
 
     function wire() {
@@ -120,8 +130,15 @@ Module.dmPage = (function() {
         }, {passive : false});
         canvas.addEventListener("contextmenu", function(e) { e.preventDefault(); });
         window.addEventListener("keydown", function(e) {
+            if (e.ctrlKey || e.metaKey || e.altKey)
+                return;
+            // Characters go to a name being typed first; only when nothing takes them are they keys.
+            if ([...e.key].length === 1 && passText(e.key)) {
+                e.preventDefault();
+                return;
+            }
             var name = keys[e.key];
-            if (!name || e.repeat || e.ctrlKey || e.metaKey || e.altKey)
+            if (!name || e.repeat)
                 return;
             Module.dmAudio.unlock();
             passKey(name);

@@ -132,6 +132,12 @@ EMSCRIPTEN_KEEPALIVE void dm_key(const char* name)
         g_Page->Key(name);
 }
 
+// 1 when something took the characters.
+EMSCRIPTEN_KEEPALIVE int dm_text(const char* text)
+{
+    return g_Page && text && g_Page->Text(text) ? 1 : 0;
+}
+
 } // extern "C"
 
 int main()

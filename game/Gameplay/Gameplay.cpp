@@ -20,6 +20,8 @@ namespace Quillmere::Gameplay {
 void Gameplay::PreparePackage(Library::Library* library, bool continuePackage)
 {
     EndDaily();
+    // Read before a restart clears the pack's answers, which a history not yet kept starts from.
+    History();
     m_Library = library;
     if (!m_Library)
         return;
@@ -77,6 +79,8 @@ void Gameplay::GiveAnswer(bool wasAnsweredA)
     m_Round->SetIsAnswered(true);
     m_Round->SetWasAnsweredA(wasAnsweredA);
     m_Library->Save();
+    History();
+    m_History.Record(engine::SaveData::Store(), m_Library->ID(), m_Round->ID(), wasAnsweredA);
     if (!votedBefore) {
         m_Voted.Add(engine::SaveData::Store(), m_Library->ID(), m_Round->ID());
         Web::WebController::UpdateRound(m_Library->ID(), m_Round->ID(), wasAnsweredA);
@@ -132,6 +136,15 @@ const DailyStreak& Gameplay::Streak()
         m_StreakLoaded = true;
     }
     return m_Streak;
+}
+
+const AnswerHistory& Gameplay::History()
+{
+    if (!m_HistoryLoaded) {
+        m_History.Load(engine::SaveData::Store(), m_Database);
+        m_HistoryLoaded = true;
+    }
+    return m_History;
 }
 
 int64_t Gameplay::Today() const

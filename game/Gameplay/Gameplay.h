@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "game/Gameplay/AnswerHistory.h"
 #include "game/Gameplay/DailyStreak.h"
 #include "game/Gameplay/VotedRounds.h"
 
@@ -10,6 +11,7 @@
 #include <queue>
 
 namespace Quillmere::Library {
+class Database;
 class Library;
 namespace Rounds {
 class Round;
@@ -48,6 +50,9 @@ public:
     const std::queue<Library::Rounds::Round*>& RoundsPool() const { return m_RoundsPool; }
     // The rounds this player has voted on, read from the save at first use.
     const VotedRounds& Voted();
+    // Every round answered with its latest pick, read from the save at first use (seeded from the
+    // pack records of the catalogue when the save has no history yet).
+    const AnswerHistory& History();
     // Consecutive days the round of the day was played, read from the save at first use.
     const DailyStreak& Streak();
     // Today's day number (UTC by the system clock, unless a test or a script fixes the date).
@@ -56,6 +61,7 @@ public:
 
     void SetInterface(Interface::GameplayInterface* screen) { m_Interface = screen; }
     void SetMenuInterface(Interface::MenuInterface* menu) { m_MenuInterface = menu; }
+    void SetDatabase(const Library::Database* database) { m_Database = database; }
 
 private:
     void StartRound();
@@ -67,11 +73,14 @@ private:
 
     Interface::GameplayInterface* m_Interface = nullptr;
     Interface::MenuInterface* m_MenuInterface = nullptr;
+    const Library::Database* m_Database = nullptr;
     Library::Library* m_Library = nullptr;
     std::queue<Library::Rounds::Round*> m_RoundsPool;
     Library::Rounds::Round* m_Round = nullptr;
     VotedRounds m_Voted;
     bool m_VotedLoaded = false;
+    AnswerHistory m_History;
+    bool m_HistoryLoaded = false;
     DailyStreak m_Streak;
     bool m_StreakLoaded = false;
     std::function<int64_t()> m_Today;

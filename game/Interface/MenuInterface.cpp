@@ -32,10 +32,36 @@ template <class Leave, class Arrive> void MenuInterface::Navigate(Leave leave, A
         .Link(*this);
 }
 
+void MenuInterface::HideOwnScreens(InterfaceBase* target)
+{
+    for (InterfaceBase* screen : {m_Profile, m_PartySetup, m_Party})
+        if (screen != target)
+            HideScreen(screen);
+}
+
+void MenuInterface::ShowOwnScreen(InterfaceBase* target)
+{
+    Navigate(
+        [this, target] {
+            HideOwnScreens(target);
+            HideScreen(m_Gameplay);
+            HideScreen(m_Selector);
+            HideScreen(m_Settings);
+            HideScreen(m_Welcome);
+        },
+        [this, target] {
+            if (target)
+                target->Show();
+            if (m_Camera)
+                m_Camera->ColorGameplay();
+        });
+}
+
 void MenuInterface::ShowWelcome()
 {
     Navigate(
         [this] {
+            HideOwnScreens();
             HideScreen(m_Gameplay);
             HideScreen(m_Selector);
             HideScreen(m_Settings);
@@ -55,6 +81,7 @@ void MenuInterface::ShowSelector()
         m_Gameplay->NullLibrary();
     Navigate(
         [this] {
+            HideOwnScreens();
             HideScreen(m_Gameplay);
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
@@ -71,6 +98,7 @@ void MenuInterface::ShowSettings()
 {
     Navigate(
         [this] {
+            HideOwnScreens();
             HideScreen(m_Gameplay);
             HideScreen(m_Selector);
             HideScreen(m_Welcome);
@@ -87,6 +115,7 @@ void MenuInterface::ShowGameplay(Library::Library* library, bool continuePackage
 {
     Navigate(
         [this] {
+            HideOwnScreens();
             HideScreen(m_Selector);
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
@@ -103,6 +132,7 @@ void MenuInterface::ShowDaily(Library::Library* library, Library::Rounds::Round*
 {
     Navigate(
         [this] {
+            HideOwnScreens();
             HideScreen(m_Selector);
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
@@ -113,6 +143,21 @@ void MenuInterface::ShowDaily(Library::Library* library, Library::Rounds::Round*
             if (m_Camera)
                 m_Camera->ColorGameplay();
         });
+}
+
+void MenuInterface::ShowProfile()
+{
+    ShowOwnScreen(m_Profile);
+}
+
+void MenuInterface::ShowPartySetup()
+{
+    ShowOwnScreen(m_PartySetup);
+}
+
+void MenuInterface::ShowParty()
+{
+    ShowOwnScreen(m_Party);
 }
 
 void MenuInterface::ShowPreview(Library::Library* library)

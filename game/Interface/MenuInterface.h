@@ -34,6 +34,11 @@ public:
     void ShowPreview(Library::Library* library);
     // Opens the gameplay screen on the round of the day.
     void ShowDaily(Library::Library* library, Library::Rounds::Round* round);
+    // Opens the comparison of the player's answers with the world's.
+    void ShowProfile();
+    // Opens the pass-and-play setup, and the party's own screen.
+    void ShowPartySetup();
+    void ShowParty();
 
     void SetGameplay(GameplayInterface* gameplay) { m_Gameplay = gameplay; }
     void SetSelector(SelectorInterface* selector) { m_Selector = selector; }
@@ -41,12 +46,19 @@ public:
     void SetWelcome(InterfaceBase* welcome) { m_Welcome = welcome; }
     void SetPreview(PreviewInterface* preview) { m_Preview = preview; }
     void SetCamera(CameraInterface* camera) { m_Camera = camera; }
+    void SetProfile(InterfaceBase* profile) { m_Profile = profile; }
+    void SetPartySetup(InterfaceBase* setup) { m_PartySetup = setup; }
+    void SetParty(InterfaceBase* party) { m_Party = party; }
 
 protected:
     void OnStarted() override;
 
 private:
     template <class Leave, class Arrive> void Navigate(Leave leave, Arrive arrive);
+    // The screens of ours beside the top-level ones: every move leaves them, but for its target.
+    void HideOwnScreens(InterfaceBase* target = nullptr);
+    // A move to one of those: every other screen fades out, then the target fades in.
+    void ShowOwnScreen(InterfaceBase* target);
 
     GameplayInterface* m_Gameplay = nullptr;
     SelectorInterface* m_Selector = nullptr;
@@ -54,6 +66,9 @@ private:
     InterfaceBase* m_Welcome = nullptr;
     PreviewInterface* m_Preview = nullptr;
     CameraInterface* m_Camera = nullptr;
+    InterfaceBase* m_Profile = nullptr;
+    InterfaceBase* m_PartySetup = nullptr;
+    InterfaceBase* m_Party = nullptr;
 };
 
 } // namespace Quillmere::Interface

@@ -3,6 +3,8 @@
 // committed before the kill.
 #include "engine/json/Mapper.h"
 #include "engine/save/SaveStore.h"
+#include "game/Gameplay/AnswerHistory.h"
+#include "game/Gameplay/AnswerHistoryRecord.h"
 #include "game/Gameplay/VotedRounds.h"
 #include "game/Gameplay/VotedRoundsRecord.h"
 #include "game/Library/ContentLoader.h"
@@ -220,6 +222,16 @@ TEST(CrashSafety, TwoHundredKillsWhileAnsweringNeverLoseACommittedAnswer)
                 Quillmere::Gameplay::VotedRoundsRecord voted;
                 ASSERT_TRUE(engine::json::FromJson(*text, voted).Clean()) << *text;
                 ASSERT_TRUE(voted.Packs) << *text;
+                continue;
+            }
+            if (key == Quillmere::Gameplay::AnswerHistory::Key) {
+                Quillmere::Gameplay::AnswerHistoryRecord history;
+                ASSERT_TRUE(engine::json::FromJson(*text, history).Clean()) << *text;
+                ASSERT_TRUE(history.Packs) << *text;
+                for (const auto& pack : *history.Packs)
+                    for (const auto& pick : pack.Picks)
+                        EXPECT_TRUE(roundsOfPack[pack.L_ID].count(pick.R_ID))
+                            << pack.L_ID << " " << pick.R_ID;
                 continue;
             }
             ASSERT_EQ(key.rfind("Library_", 0), 0u) << "unexpected record " << key;

@@ -81,5 +81,5 @@ TEST(MessageTableCheck, EveryLanguageGetsTheNounFormInTheDescriptionAndTheVoteCo
         EXPECT_TRUE(russianForms) << name << ": " << russian.back();
         EXPECT_EQ(english.back().find("Вопрос"), std::string::npos) << name;
     }
-    EXPECT_EQ(MessageTableCheck::CodeKeys().size(), 18u);
+    EXPECT_EQ(MessageTableCheck::CodeKeys().size(), 35u);
 }
