@@ -19,7 +19,8 @@
 # numbers of clients of the vote runs (default "256 1024"; each client has one request in flight
 # and an address of its own, so that nginx's balancing by client address spreads them), REPEAT runs of the three vote set-ups, alternating (default 1), FOLLOW
 # votes in the delay measurement (default 300). Every vote run compares the stored totals with
-# the acknowledged votes.
+# the acknowledged votes. SECTIONS picks what runs (default "votes rounds follow"); NGINX_CONF
+# runs another nginx configuration in place of the sample (same @...@ fields).
 set -euo pipefail
 
 build="${1:-build/release}"
@@ -35,6 +36,8 @@ read -r -a COUNTS <<<"${COUNTS:-256 1024}"
 REPEAT="${REPEAT:-1}"
 FOLLOW="${FOLLOW:-30}"
 BIG_ROUNDS=100000
+SECTIONS="${SECTIONS:-votes rounds follow}"
+section() { [[ " $SECTIONS " == *" $1 "* ]]; }
 work="$(realpath -m "${BENCH_DIR:-$build/stats-scale-bench}")"
 
 for tool in "$server" "$load"; do
@@ -129,7 +132,7 @@ start_nginx() {
   for p in "$@"; do servers+="server 127.0.0.1:$p; "; done
   proxy_port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
   sed -e "s|@PREFIX@|$prefix|g" -e "s|@LISTEN@|127.0.0.1:$proxy_port|g" -e "s|@UPSTREAMS@|$servers|g" \
-    "$here/../server/deploy/nginx.conf" >"$prefix/nginx.conf"
+    "${NGINX_CONF:-$here/../server/deploy/nginx.conf}" >"$prefix/nginx.conf"
   own "$prefix"
   taskset -c "$PROXY_CPUS" "${as_user[@]}" "$nginx" -p "$prefix" -c "$prefix/nginx.conf" -e "$prefix/error.log" \
     -g 'daemon off;' 2>"$prefix/stderr.log" &
@@ -172,6 +175,7 @@ echo "# dualmind-stats scale benchmark: instances on CPUs ${INSTANCE_CPUS[*]}, P
 echo "# $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'); $("$pgbin/postgres" --version); $("$nginx" -v 2>&1)"
 echo "# load average at start $(cut -d' ' -f1-3 /proc/loadavg); $DURATION s per run"
 echo
+if section votes; then
 echo "## votes per second (update_round, votes spread over 1,000 rounds)"
 for run in $(seq "$REPEAT"); do
 for clients in "${COUNTS[@]}"; do
@@ -226,7 +230,9 @@ for clients in "${COUNTS[@]}"; do
 done
 echo "best of three behind nginx / best of one on SQLite: $(awk -v a="$a_best" -v c="$c_best" 'BEGIN {printf "%.2f", a ? c / a : 0}')x (goal >= 2.5x)"
 echo
+fi
 
+if section rounds; then
 echo "## get_rounds with $BIG_ROUNDS rounds (one instance on SQLite, two cores)"
 start rounds "${INSTANCE_CPUS[0]}" "$work/rounds.db"
 echo "filling: $(loadgen --url "http://127.0.0.1:$port" --mode seed --connections 64 --requests "$BIG_ROUNDS")"
@@ -244,7 +250,9 @@ for readers in 1 8; do
 done
 stop_all
 echo
+fi
 
+if section follow; then
 echo "## a vote acknowledged by instance 1, seen in the get_rounds of instances 2 and 3 (one vote at a time for $FOLLOW s, under the vote load through nginx)"
 sql postgres "CREATE DATABASE follow"
 ports=()
@@ -265,3 +273,4 @@ echo "delay: $result (vote load still running at the end: $background_running)"
 echo "   (votes meanwhile: $(cat "$work/follow-load.txt"))"
 stop_nginx
 stop_all
+fi
