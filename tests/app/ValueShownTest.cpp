@@ -230,7 +230,15 @@ TEST(ValueShown, TheDoubledRewardSaysSoWhenItsAdvertisementCouldNotLoad)
             continue;
         EXPECT_NE(game.Text("HeaderPreview/AdsUnavailable").find(c.words), std::string::npos)
             << game.Text("HeaderPreview/AdsUnavailable");
-        // The note stays clear of the controls, and plain Collect still pays.
+        // The note lies on the card, below the doubling control; plain Collect still pays.
+        const engine::Rect note = game.Get<engine::LayoutRect>("HeaderPreview/AdsUnavailable").ScreenRect();
+        const engine::Rect card = game.Get<engine::LayoutRect>("HeaderPreview/Card").ScreenRect();
+        const engine::Rect doubling =
+            game.Get<engine::LayoutRect>("HeaderPreview/CollectAdsButton").ScreenRect();
+        EXPECT_LE(note.Max().y, doubling.Min().y);
+        EXPECT_GE(note.Min().y, card.Min().y);
+        EXPECT_GE(note.Min().x, card.Min().x);
+        EXPECT_LE(note.Max().x, card.Max().x);
         EXPECT_TRUE(game.Clickable("HeaderPreview/CollectAdsButton"));
         EXPECT_TRUE(game.Clickable("HeaderPreview/CollectButton"));
         EXPECT_EQ(Settings::Coins(), before);
