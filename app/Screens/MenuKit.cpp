@@ -8,6 +8,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LayoutRect.h"
+#include "engine/ui/ScrollBar.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/VerticalLayout.h"
 #include "game/Interface/FloatingButton.h"
 
 #include <algorithm>
@@ -69,6 +72,29 @@ engine::CanvasGroup& HiddenScreenGroup(engine::SceneObject& root, const std::str
 {
     engine::LayoutRect& rect = ui::Fill(root, name);
     return ui::Group(rect.Object(), 0.0f, ui::GroupInput::PassThrough);
+}
+
+ScrolledList ScrolledListBelowHeading(engine::SceneObject& screen, float spacing)
+{
+    engine::LayoutRect& viewport =
+        ui::Stretch(screen, "List", {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 24.0f}, {0.0f, -360.0f});
+    auto* view = viewport.Object().AddComponent<engine::ScrollView>();
+    engine::LayoutRect& content = ui::Stretch(viewport.Object(), "Content", {0.0f, 1.0f}, {1.0f, 1.0f});
+    content.SetPivot({0.5f, 1.0f});
+    auto* rows = content.Object().AddComponent<engine::VerticalLayout>();
+    rows->SetSpacing(spacing);
+    rows->SetPadding(SideMargin, SideMargin, 8.0f, 48.0f);
+    view->SetContent(&content);
+
+    engine::LayoutRect& bar =
+        ui::Stretch(screen, "Scroll", {1.0f, 0.0f}, {1.0f, 1.0f}, {-24.0f, 60.0f}, {-12.0f, -380.0f});
+    ui::Fill(bar, Palette::Hex(0x3A3660, 0.55f), 6.0f);
+    auto* scroll = bar.Object().AddComponent<engine::ScrollBar>();
+    engine::LayoutRect& handle = ui::Fill(bar.Object(), "Handle");
+    ui::Fill(handle, Palette::Lavender, 6.0f);
+    scroll->SetHandle(&handle);
+    view->SetScrollBar(scroll);
+    return {content, *rows, *scroll};
 }
 
 engine::Button& BackPill(engine::SceneObject& screen, const std::string& name, const std::string& key)

@@ -13,6 +13,8 @@ class LayoutRect;
 class Button;
 class CanvasGroup;
 class Label;
+class ScrollBar;
+class VerticalLayout;
 } // namespace engine
 
 namespace Quillmere::Interface {
@@ -82,6 +84,16 @@ engine::Button& StackButton(engine::SceneObject& stack, const std::string& name,
 void Veil(engine::SceneObject& screen);
 // Makes the element bob gently for ever, by `amplitude` canvas units either way over `period`.
 void Float(engine::LayoutRect& rect, float amplitude, float period);
+
+// The scrolled list below the heading: the viewport, the content its rows stack in (`spacing`
+// apart, inside the side margins) and the bar at the right edge.
+struct ScrolledList
+{
+    engine::LayoutRect& content;
+    engine::VerticalLayout& rows;
+    engine::ScrollBar& bar;
+};
+ScrolledList ScrolledListBelowHeading(engine::SceneObject& screen, float spacing);
 
 // Geometry of the top bar, in canvas units from the top edge.
 inline constexpr float TopBarCentre = -110.0f;

@@ -121,24 +121,9 @@ void BuildProfileScreen(ScreenSet& set)
     menu::BackPill(screen, "Back", "Profile.Back");
     menu::Heading(screen, "Profile.Title");
 
-    engine::LayoutRect& viewport =
-        ui::Stretch(screen, "List", {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 24.0f}, {0.0f, -360.0f});
-    auto* view = viewport.Object().AddComponent<engine::ScrollView>();
-    engine::LayoutRect& content = ui::Stretch(viewport.Object(), "Content", {0.0f, 1.0f}, {1.0f, 1.0f});
-    content.SetPivot({0.5f, 1.0f});
-    auto* rows = content.Object().AddComponent<engine::VerticalLayout>();
-    rows->SetSpacing(24.0f);
-    rows->SetPadding(menu::SideMargin, menu::SideMargin, 8.0f, 48.0f);
-    view->SetContent(&content);
-
-    engine::LayoutRect& bar =
-        ui::Stretch(screen, "Scroll", {1.0f, 0.0f}, {1.0f, 1.0f}, {-24.0f, 60.0f}, {-12.0f, -380.0f});
-    ui::Fill(bar, Palette::Hex(0x3A3660, 0.55f), 6.0f);
-    auto* scroll = bar.Object().AddComponent<engine::ScrollBar>();
-    engine::LayoutRect& handle = ui::Fill(bar.Object(), "Handle");
-    ui::Fill(handle, Palette::Lavender, 6.0f);
-    scroll->SetHandle(&handle);
-    view->SetScrollBar(scroll);
+    menu::ScrolledList list = menu::ScrolledListBelowHeading(screen, 24.0f);
+    engine::LayoutRect& content = list.content;
+    engine::ScrollBar* scroll = &list.bar;
 
     // The summary stays at the top of the list; the rows are copied in below it.
     engine::LayoutRect& summary = engine::LayoutRect::Create(content.Object(), "Summary");

@@ -119,24 +119,9 @@ void BuildSelectorScreen(ScreenSet& set)
                      110.0f, "Icons/UI/party", Palette::DuskLight);
 
     // The scrolled list: the viewport, the content that the rows stack in, and the bar.
-    engine::LayoutRect& viewport =
-        ui::Stretch(screen, "List", {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 24.0f}, {0.0f, -360.0f});
-    auto* view = viewport.Object().AddComponent<engine::ScrollView>();
-    engine::LayoutRect& content = ui::Stretch(viewport.Object(), "Content", {0.0f, 1.0f}, {1.0f, 1.0f});
-    content.SetPivot({0.5f, 1.0f});
-    auto* rows = content.Object().AddComponent<engine::VerticalLayout>();
-    rows->SetSpacing(28.0f);
-    rows->SetPadding(menu::SideMargin, menu::SideMargin, 8.0f, 48.0f);
-    view->SetContent(&content);
-
-    engine::LayoutRect& bar =
-        ui::Stretch(screen, "Scroll", {1.0f, 0.0f}, {1.0f, 1.0f}, {-24.0f, 60.0f}, {-12.0f, -380.0f});
-    ui::Fill(bar, Palette::Hex(0x3A3660, 0.55f), 6.0f);
-    auto* scroll = bar.Object().AddComponent<engine::ScrollBar>();
-    engine::LayoutRect& handle = ui::Fill(bar.Object(), "Handle");
-    ui::Fill(handle, Palette::Lavender, 6.0f);
-    scroll->SetHandle(&handle);
-    view->SetScrollBar(scroll);
+    menu::ScrolledList list = menu::ScrolledListBelowHeading(screen, 28.0f);
+    engine::LayoutRect& content = list.content;
+    engine::ScrollBar* scroll = &list.bar;
 
     selector.SetParent(&content.Object());
     selector.SetScroll(scroll);
