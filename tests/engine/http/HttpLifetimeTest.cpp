@@ -62,7 +62,13 @@ protected:
         Outcome control;
         HttpTransfer transfer = Client().Send(HttpRequest::Get(m_Server.Url("/ok")), Record(control));
         ASSERT_TRUE(StepUntil([&] { return control.calls == 1; }));
-        ASSERT_TRUE(m_Server.WaitForAnswers(m_Server.RequestCount())) << "the held answers never went out";
+        // A held request that reached the server only after the release waits for the next one:
+        // release again until every request the server has seen is answered.
+        for (testing_support::Deadline deadline;
+             !m_Server.WaitForAnswers(m_Server.RequestCount(), std::chrono::milliseconds(50));) {
+            ASSERT_FALSE(deadline.Passed()) << "the held answers never went out";
+            m_Server.ReleaseHeld();
+        }
         ASSERT_TRUE(Settle());
     }
 };
