@@ -104,8 +104,9 @@ GameSession::GameSession(const Options& options, const Setup& setup)
     auto mode = engine::ParseTestAdsMode(options.ads).value_or(engine::TestAdsMode::Test);
     m_Ads = &engine::TestAdsNetwork::Install(engine, mode);
 
-    auto content = Quillmere::Library::ContentLoader::LoadCatalogue(
-        Quillmere::Library::ContentLoader::DefaultCatalogue());
+    using Quillmere::Library::ContentLoader;
+    auto content =
+        setup.catalogue ? setup.catalogue() : ContentLoader::LoadCatalogue(ContentLoader::DefaultCatalogue());
     for (const auto& problem : content.problems) {
         if (problem.warning)
             engine::Log::Warning(problem.ToString());

@@ -15,6 +15,7 @@
 #include "engine/save/DataFolder.h"
 #include "engine/save/DataFolderLock.h"
 #include "engine/ui/CanvasGroup.h"
+#include "game/Library/ContentLoader.h"
 
 #include <SDL.h>
 
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -162,6 +164,12 @@ int RunHeadless(const Options& options, const std::string& dataDir)
 
 int RunWindow(const Options& options, const std::string& dataDir)
 {
+    // The catalogue is read and parsed on a thread of its own while SDL and the GL driver set up;
+    // the session takes it when it is built.
+    std::future<Quillmere::Library::ContentLoadResult> catalogue = std::async(std::launch::async, [] {
+        using Quillmere::Library::ContentLoader;
+        return ContentLoader::LoadCatalogue(ContentLoader::DefaultCatalogue());
+    });
     // Opens libcurl once the first frame is up (requests sent before wait for it); joined on every
     // way out, before the statics go.
     std::jthread curlLoader;
@@ -206,6 +214,7 @@ int RunWindow(const Options& options, const std::string& dataDir)
         GameSession::Setup setup;
         setup.dataDir = dataDir;
         setup.windowAudio = true;
+        setup.catalogue = [&catalogue] { return catalogue.get(); };
         setup.width = renderer->OutputWidth();
         setup.height = renderer->OutputHeight();
         GameSession session(options, setup);
@@ -319,6 +328,8 @@ int RunWindow(const Options& options, const std::string& dataDir)
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;
             session.Step(std::min(dt, 0.1));
+            if (firstFrame)
+                StartTimeline::Mark("first step");
             if (renderer->OutputWidth() != session.DisplayWidth() ||
                 renderer->OutputHeight() != session.DisplayHeight())
                 session.SetDisplaySize(renderer->OutputWidth(), renderer->OutputHeight());
