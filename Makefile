@@ -20,7 +20,7 @@ build: configure
 # The sources must be formatted; then every test runs under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the page is built and driven in Chromium, and every fuzz target gets
 # a short smoke run: test-asan, test-web and test-fuzz in one, with the page's build, its browser
-# test and the fuzz targets' build beside the sanitizer build and its suite (scripts/test-all.sh).
+# test and the fuzz targets' build beside the suite (scripts/test-all.sh).
 # (`make test-release` runs the suite on the optimised build too.)
 test: deps
 	@$(MAKE) --no-print-directory format-check

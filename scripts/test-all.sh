@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # The steps of `make test` after the format check: the sanitizer build, its suite, the page's build
-# and its browser test, and the fuzz smoke run. Every step but the fuzz smoke run is bound by the
-# processors, or mostly waits, so they are arranged to keep every processor busy:
-#   - the page's build runs beside the sanitizer build, at the same priority (a lower one left it
-#     to finish after the suite, and its browser test then ran alone);
-#   - the browser test starts as soon as the page and the statistics service are built, beside
-#     the rest of the sanitizer build and the suite: it mostly waits on the page;
-#   - the fuzz targets are built beside the suite at the lowest priority, in the moments its tests
-#     wait on sockets and child processes.
-# None of these is bound by the clock, so sharing the processors costs them time, not coverage. The
-# fuzz smoke run is bound by the clock (so many seconds a target), so it runs last and alone, with
-# every processor. The output of the steps beside the suite is kept in build/logs/ and shown once
-# they end. Exits non-zero when any step fails, after every started step has ended.
+# and its browser test, and the fuzz smoke run. The sanitizer build has the processors to itself;
+# the page's build (at a lower priority) and the fuzz targets' build (at the lowest) then run
+# beside the suite, in the moments its tests leave a processor idle while they wait on sockets and
+# child processes, and the browser test, which mostly waits on the page, starts once the page is
+# built, at the suite's own priority (a lower one would leave it waiting for a processor). None of
+# these is bound by the clock, so sharing the processors costs them time, not coverage. (Building
+# the page beside the sanitizer build instead was slower on two processors: the two builds and
+# Chromium, all bound by the processors, only took turns.) The fuzz smoke run is bound by the
+# clock (so many seconds a target), so it runs last and alone, with every processor. The output of
+# the steps beside the suite is kept in build/logs/ and shown once they end. Exits non-zero when
+# any step fails, after every started step has ended.
 #
 #   JOBS=2 FUZZ_SMOKE_SECONDS=20 scripts/test-all.sh
 set -uo pipefail
@@ -22,7 +21,7 @@ logs=build/logs
 mkdir -p "$logs"
 failed=()
 
-# Shows the log of a step that ran beside the suite: whole when it failed, its end otherwise.
+# Shows the log of the fuzz targets' build: whole when it failed, its end otherwise.
 show() {
   local name="$1" status="$2" log="$3"
   echo "---- $name (build/logs/$(basename "$log"))"
@@ -34,46 +33,27 @@ show() {
   fi
 }
 
-rm -f "$logs/web-build.log" "$logs/web.log" "$logs/fuzzers-build.log"
+rm -f "$logs/web.log" "$logs/fuzzers-build.log"
 cmake --preset asan-ubsan >/dev/null || exit 1
-(cmake --preset web >/dev/null && cmake --build --preset web -j "$JOBS") >"$logs/web-build.log" 2>&1 &
-web_build=$!
-# The service first, which the browser test needs; then the rest beside the browser test.
-if ! cmake --build --preset asan-ubsan -j "$JOBS" --target dualmind-stats; then
-  wait "$web_build"
-  exit 1
-fi
-cmake --build --preset asan-ubsan -j "$JOBS" &
-build=$!
+cmake --build --preset asan-ubsan -j "$JOBS" || exit 1
 
-# The browser test drives the test page against the sanitizer build's service.
-web_status=0
-wait "$web_build" || web_status=$?
-if [ "$web_status" -eq 0 ]; then
+# The page's build, then its browser test against the sanitizer build's service.
+(cmake --preset web >/dev/null && nice -n 10 cmake --build --preset web -j "$JOBS" &&
   /usr/bin/python3 tests/web/browser_test.py --site build/web-test --stats build/asan-ubsan/server/dualmind-stats \
-    --screenshot build/web-test/revealed-round.png >"$logs/web.log" 2>&1 &
-  browser=$!
-fi
+    --screenshot build/web-test/revealed-round.png) >"$logs/web.log" 2>&1 &
+web=$!
+nice -n 19 cmake --build --preset asan-ubsan --target fuzzers -j "$JOBS" >"$logs/fuzzers-build.log" 2>&1 &
+fuzzers_build=$!
+ctest --preset asan-ubsan -j "$JOBS" || failed+=("the sanitizer suite")
 
-build_status=0
-wait "$build" || build_status=$?
-if [ "$build_status" -eq 0 ]; then
-  nice -n 19 cmake --build --preset asan-ubsan --target fuzzers -j "$JOBS" >"$logs/fuzzers-build.log" 2>&1 &
-  fuzzers_build=$!
-  ctest --preset asan-ubsan -j "$JOBS" || failed+=("the sanitizer suite")
-else
-  failed+=("the sanitizer build")
-fi
-
-browser_status=0
-[ "$web_status" -eq 0 ] && { wait "$browser" || browser_status=$?; }
-show "the page's build" "$web_status" "$logs/web-build.log"
-[ "$web_status" -eq 0 ] && show "the page's browser test" "$browser_status" "$logs/web.log"
-if [ "$build_status" -eq 0 ]; then
-  fuzzers_status=0
-  wait "$fuzzers_build" || fuzzers_status=$?
-  show "the fuzz targets' build" "$fuzzers_status" "$logs/fuzzers-build.log"
-fi
+web_status=0
+wait "$web" || web_status=$?
+echo "---- the page's build and browser test (build/logs/web.log)"
+cat "$logs/web.log"
+[ "$web_status" -eq 0 ] || failed+=("the page's build and browser test")
+fuzzers_status=0
+wait "$fuzzers_build" || fuzzers_status=$?
+show "the fuzz targets' build" "$fuzzers_status" "$logs/fuzzers-build.log"
 
 if [ ${#failed[@]} -eq 0 ]; then
   JOBS="$JOBS" FUZZ_PRESET=asan-ubsan bash scripts/fuzz.sh "$FUZZ_SMOKE_SECONDS" || failed+=("the fuzz smoke run")
