@@ -79,11 +79,14 @@ constexpr const char* AddRoundsSql =
     "ORDER BY n) AS fresh) AS numbered ORDER BY l, r "
     "ON CONFLICT (l_id, r_id) DO NOTHING";
 // The second statement sees every round, the first statement's and any committed meanwhile (each
-// statement has a snapshot of its own). Its rows are locked in the order of the rounds' IDs.
+// statement has a snapshot of its own). Its rows are locked in the order of the rounds' IDs. A
+// round of the batch that it does not find would be a NULL round_id, which the table refuses: the
+// statement, and with it the whole batch, then fails rather than commit some of its votes, so the
+// COMMIT can follow in the same round trip.
 constexpr const char* AddCountsSql =
     "WITH up AS (INSERT INTO dualmind_counts (round_id, slot, votes_total, votes_a) "
     "SELECT r.id, $5::integer, b.t, b.a FROM unnest($1::bytea[], $2::bytea[], $3::bigint[], $4::bigint[]) "
-    "AS b (l, r, t, a) JOIN dualmind_rounds r ON r.l_id = b.l AND r.r_id = b.r ORDER BY r.id "
+    "AS b (l, r, t, a) LEFT JOIN dualmind_rounds r ON r.l_id = b.l AND r.r_id = b.r ORDER BY r.id "
     "ON CONFLICT (round_id, slot) DO UPDATE SET votes_total = dualmind_counts.votes_total + "
     "excluded.votes_total, votes_a = dualmind_counts.votes_a + excluded.votes_a, changed_by = "
     "pg_current_xact_id() RETURNING 1) "
@@ -106,6 +109,10 @@ constexpr const char* ChangedRoundsSql =
     "FROM dualmind_counts WHERE round_id IN (SELECT round_id FROM dualmind_counts WHERE changed_by >= "
     "$1::xid8) GROUP BY round_id) AS s ON true LEFT JOIN dualmind_rounds r ON r.id = s.round_id ORDER BY "
     "r.id";
+// The two statements of a batch are prepared once per connection: a batch then costs the server
+// no parsing or planning.
+constexpr const char* AddRoundsName = "dualmind_add_rounds";
+constexpr const char* AddCountsName = "dualmind_add_counts";
 constexpr const char* UpsertLibrariesSql =
     "INSERT INTO dualmind_libraries (l_id, name_en, name_ru) "
     "SELECT * FROM unnest($1::bytea[], $2::text[], $3::text[]) "
@@ -182,6 +189,7 @@ std::string Bytes(PGresult* result, int row, int column)
 struct PostgresVoteStore::Connection
 {
     PGconn* conn = nullptr;
+    bool prepared = false;
     ~Connection()
     {
         if (conn)
@@ -286,6 +294,13 @@ StoreResult PostgresVoteStore::ConnectedLocked(Lane& lane)
     // "relation already exists, skipping" and the like are not for the service's log.
     PQsetNoticeProcessor(
         fresh->conn, [](void*, const char*) {}, nullptr);
+    // The change feed's read runs ten times a second; workers started for it would cost more than
+    // they save.
+    Result serial(PQexec(fresh->conn, "SET max_parallel_workers_per_gather = 0"));
+    if (!serial.Ok()) {
+        lane.connection = std::move(fresh);
+        return FailedLocked(lane, "cannot set up the connection");
+    }
     Result slot(PQexec(fresh->conn, ClaimSlotSql));
     if (!slot.Ok()) {
         lane.connection = std::move(fresh);
@@ -444,17 +459,26 @@ StoreResult PostgresVoteStore::AddVotes(std::span<const RoundIncrement> batch)
     const char* values[] = {params[0].c_str(), params[1].c_str(), params[2].c_str(), params[3].c_str(),
                             slot.c_str()};
     PGconn* conn = lane->connection->conn;
-    // BEGIN and both statements in one round trip; the COMMIT only once the counts statement has
-    // said that it counted every round of the batch.
+    // Prepared on a connection's first batch (the first connection is made before the tables).
+    if (!lane->connection->prepared) {
+        Result addRounds(PQprepare(conn, AddRoundsName, AddRoundsSql, 2, nullptr));
+        Result addCounts(addRounds.Ok() ? PQprepare(conn, AddCountsName, AddCountsSql, 5, nullptr) : nullptr);
+        if (!addRounds.Ok() || !addCounts.Ok())
+            return FailedLocked(*lane, "cannot prepare the vote statements");
+        lane->connection->prepared = true;
+    }
+    // The whole transaction in one round trip. A statement that fails makes the server skip what
+    // follows up to the sync, the COMMIT included, so nothing of the batch is stored then.
     bool sent = PQenterPipelineMode(conn) &&
                 PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-                PQsendQueryParams(conn, AddRoundsSql, 2, nullptr, values, nullptr, nullptr, 0) &&
-                PQsendQueryParams(conn, AddCountsSql, 5, nullptr, values, nullptr, nullptr, 0) &&
+                PQsendQueryPrepared(conn, AddRoundsName, 2, values, nullptr, nullptr, 0) &&
+                PQsendQueryPrepared(conn, AddCountsName, 5, values, nullptr, nullptr, 0) &&
+                PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
                 PQpipelineSync(conn);
     bool ok = sent;
     int64_t counted = -1;
     if (sent) {
-        for (int query = 0; query < 3; ++query) {
+        for (int query = 0; query < 4; ++query) {
             while (PGresult* raw = PQgetResult(conn)) {
                 Result result(raw);
                 ok = ok && result.Ok();
@@ -467,10 +491,10 @@ StoreResult PostgresVoteStore::AddVotes(std::span<const RoundIncrement> batch)
     }
     if (!PQexitPipelineMode(conn))
         ok = false;
+    // Every round is counted or the statement fails (see AddCountsSql); a different count would be
+    // a fault of this code, and the batch is then reported as not stored rather than risk
+    // acknowledging votes that are not.
     if (!ok || counted != static_cast<int64_t>(batch.size()))
-        return FailedLocked(*lane, "cannot store votes");
-    Result commit(PQexec(conn, "COMMIT"));
-    if (!commit.Ok())
         return FailedLocked(*lane, "cannot store votes");
     // The batch is stored whatever becomes of the notification.
     auto now = std::chrono::steady_clock::now().time_since_epoch().count();
