@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ScrollBar.h"
 #include "game/Interface/CoinsInterface.h"
 #include "game/Interface/SelectorItem.h"
@@ -23,6 +24,17 @@ void SelectorInterface::Show()
     if (m_Scroll)
         m_Scroll->SetValue(1.0f);
     InterfaceBase::Show();
+}
+
+void SelectorInterface::PrepareToShow()
+{
+    if (!m_Group || m_Group->Alpha() > 0.0f)
+        return;
+    // As Show will have it: the rows a player sees first are those at the top.
+    Initialize();
+    if (m_Scroll)
+        m_Scroll->SetValue(1.0f);
+    InterfaceBase::PrepareToShow();
 }
 
 void SelectorInterface::ClearSelector()

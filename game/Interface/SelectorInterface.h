@@ -26,6 +26,8 @@ public:
 
     // Rebuilds the list, scrolls to the top, then fades in.
     void Show() override;
+    // Builds the rows of a hidden list before it is prepared; Show builds them anew.
+    void PrepareToShow() override;
     // Rebuilds the list and brings the coin counter up to date without animation.
     void Initialize();
 
