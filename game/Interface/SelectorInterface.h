@@ -30,6 +30,8 @@ public:
     void PrepareToShow() override;
     // Rebuilds the list and brings the coin counter up to date without animation.
     void Initialize();
+    // Rebuilds the list alone.
+    void BuildRows();
 
     CoinsInterface* Coins() const { return m_Coins; }
     void SetCoins(CoinsInterface* coins) { m_Coins = coins; }

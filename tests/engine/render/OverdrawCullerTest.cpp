@@ -42,8 +42,9 @@ std::vector<std::string> Passed(const std::function<void(engine::Renderer&)>& dr
     if (counts)
         *counts = culler.LastFrame();
     EXPECT_GE(target.calls.size(), 2u);
-    if (!target.calls.empty())
+    if (!target.calls.empty()) {
         EXPECT_EQ(target.calls.front(), "begin rgba(0,0,1,1)");
+    }
     return {target.calls.begin() + 1, target.calls.end() - 1};
 }
 
