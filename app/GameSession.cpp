@@ -5,6 +5,7 @@
 #include "app/FrameFingerprint.h"
 #include "app/PictureOfferSetup.h"
 #include "app/PortraitShape.h"
+#include "app/StartTimeline.h"
 #include "engine/ads/TestAdsNetwork.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Engine.h"
@@ -89,6 +90,7 @@ GameSession::GameSession(const Options& options, const Setup& setup)
     else
         store = engine::SaveStore::OpenInMemory();
     engine.SetService<engine::SaveStore>(std::shared_ptr<engine::SaveStore>(std::move(store)));
+    StartTimeline::Mark("save store");
 
     if (setup.windowAudio) {
         engine.SetService<engine::AudioBackend>(DeviceAudio::Open(engine));
@@ -96,13 +98,15 @@ GameSession::GameSession(const Options& options, const Setup& setup)
         engine.SetService<engine::AudioBackend>(std::make_shared<engine::RecordingAudioBackend>());
     }
 
+    StartTimeline::Mark("audio");
     InstallPictureOffer(engine, setup.dataDir);
 
     auto mode = engine::ParseTestAdsMode(options.ads).value_or(engine::TestAdsMode::Test);
     m_Ads = &engine::TestAdsNetwork::Install(engine, mode);
 
-    auto content = Quillmere::Library::ContentLoader::LoadCatalogue(
-        Quillmere::Library::ContentLoader::DefaultCatalogue());
+    using Quillmere::Library::ContentLoader;
+    auto content =
+        setup.catalogue ? setup.catalogue() : ContentLoader::LoadCatalogue(ContentLoader::DefaultCatalogue());
     for (const auto& problem : content.problems) {
         if (problem.warning)
             engine::Log::Warning(problem.ToString());
@@ -110,6 +114,7 @@ GameSession::GameSession(const Options& options, const Setup& setup)
             engine::Log::Error(problem.ToString());
     }
     m_Database = std::move(content.database);
+    StartTimeline::Mark("catalogue");
 
     SetDisplaySize(m_Width, m_Height);
     engine.GetScene().Load([this](engine::Scene& scene) {
@@ -120,6 +125,7 @@ GameSession::GameSession(const Options& options, const Setup& setup)
         SetDisplaySize(m_Width, m_Height);
     });
     BindKeys(m_Keys);
+    StartTimeline::Mark("scene");
 }
 
 GameSession::~GameSession()

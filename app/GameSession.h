@@ -8,6 +8,7 @@
 #include "engine/ui/Vector2.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ class TestAdsNetwork;
 
 namespace Quillmere::Library {
 class Database;
-}
+struct ContentLoadResult;
+} // namespace Quillmere::Library
 namespace Quillmere::Interface {
 class TextTarget;
 }
@@ -55,6 +57,9 @@ public:
         bool windowAudio = false; // play through the sound device; else a silent recorder
         int width = 540;
         int height = 960;
+        // The catalogue as already being read elsewhere (a window reads it on a thread while the
+        // GL driver sets up); empty: the session reads the default catalogue itself.
+        std::function<Quillmere::Library::ContentLoadResult()> catalogue;
     };
 
     GameSession(const Options& options, const Setup& setup);

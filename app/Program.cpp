@@ -1,16 +1,21 @@
 #include "app/Program.h"
 
 #include "app/AutomationDriver.h"
+#include "app/FindByPath.h"
 #include "app/FramePacer.h"
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
+#include "app/StartTimeline.h"
 #include "app/WindowSizeMemory.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SystemUrlOpener.h"
+#include "engine/http/CurlLibrary.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/save/DataFolder.h"
 #include "engine/save/DataFolderLock.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/Library/ContentLoader.h"
 
 #include <SDL.h>
 
@@ -19,6 +24,7 @@
 #include <csignal>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -31,9 +37,9 @@ namespace {
 
 std::atomic<bool> g_Signalled{false};
 
-// Taken while the program's statics are set up, just after the loader is done: the start of the
-// run as the player sees it, for the first-frame figure in the log.
-const std::chrono::steady_clock::time_point g_ProcessStart = std::chrono::steady_clock::now();
+// The title counts as visible from the first frame drawn with it at this alpha or more: its fade
+// starts at 0, and a frame at 1 % shows nothing a player could see.
+constexpr float TitleVisibleAlpha = 0.05f;
 
 void OnSignal(int)
 {
@@ -158,11 +164,27 @@ int RunHeadless(const Options& options, const std::string& dataDir)
 
 int RunWindow(const Options& options, const std::string& dataDir)
 {
+    // The catalogue is read and parsed on a thread of its own while SDL and the GL driver set up;
+    // the session takes it when it is built.
+    std::future<Quillmere::Library::ContentLoadResult> catalogue = std::async(std::launch::async, [] {
+        using Quillmere::Library::ContentLoader;
+        return ContentLoader::LoadCatalogue(ContentLoader::DefaultCatalogue());
+    });
+    // Opens libcurl once the first frame is up (requests sent before wait for it); joined on every
+    // way out, before the statics go.
+    std::jthread curlLoader;
+    engine::CurlLibrary::ExpectBackgroundLoad();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // SDL's OpenGL renderer would compile a dozen shader programs as it starts, most of them for
+    // video formats (YUV, NV12) the game never draws; a software GL driver keeps about 9 MiB of
+    // compiler state for them. Its fixed-function path draws the same pixels (the title screen
+    // reads back identical byte for byte) with only the states the frames use.
+    SDL_SetHint(SDL_HINT_RENDER_OPENGL_SHADERS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "dualmind: cannot open a window (" << SDL_GetError() << "); try --headless\n";
         return 1;
     }
+    StartTimeline::Mark("video");
     // The window opens at the size it had when it last closed, unless --window says otherwise.
     WindowSizeMemory remembered(dataDir);
     int width = options.windowWidth, height = options.windowHeight;
@@ -177,9 +199,12 @@ int RunWindow(const Options& options, const std::string& dataDir)
         return 1;
     }
     SDL_SetWindowMinimumSize(window, 270, 480);
+    StartTimeline::Mark("window");
     int code = 0;
     {
         auto renderer = engine::SdlRenderer::CreateForWindow(window, {});
+        StartTimeline::Mark("renderer");
+
         if (!renderer) {
             std::cerr << "dualmind: cannot draw into the window; try --headless\n";
             SDL_DestroyWindow(window);
@@ -189,9 +214,14 @@ int RunWindow(const Options& options, const std::string& dataDir)
         GameSession::Setup setup;
         setup.dataDir = dataDir;
         setup.windowAudio = true;
+        setup.catalogue = [&catalogue] { return catalogue.get(); };
         setup.width = renderer->OutputWidth();
         setup.height = renderer->OutputHeight();
         GameSession session(options, setup);
+        StartTimeline::Mark("session");
+        std::string noTitle;
+        const engine::SceneObject* title = FindByPath(session.Scene(), "WelcomeInterface/Title", noTitle);
+        bool titleSeen = false;
 
         // Window points to output pixels (they differ on a HiDPI display).
         auto toPixels = [&](int x, int y) {
@@ -298,15 +328,32 @@ int RunWindow(const Options& options, const std::string& dataDir)
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;
             session.Step(std::min(dt, 0.1));
+            if (firstFrame)
+                StartTimeline::Mark("first step");
             if (renderer->OutputWidth() != session.DisplayWidth() ||
                 renderer->OutputHeight() != session.DisplayHeight())
                 session.SetDisplaySize(renderer->OutputWidth(), renderer->OutputHeight());
-            session.DrawIfChanged(*renderer);
+            const bool drew = session.DrawIfChanged(*renderer);
             if (firstFrame) {
                 firstFrame = false;
-                double ms = std::chrono::duration<double, std::milli>(clock::now() - g_ProcessStart).count();
+                StartTimeline::Mark("first frame");
+                // libcurl and the forty-odd libraries behind it are opened now, not at exec: the
+                // first frame needs none of them, and opening a library holds the loader's lock,
+                // which SDL's video, the GL driver and every new thread also take while the first
+                // frame is prepared. Requests sent meanwhile wait in the client for it.
+                engine::CurlLibrary::LoadInBackground(curlLoader);
+                double ms = StartTimeline::MillisecondsSinceOrigin();
                 engine::Log::Info("First frame drawn " + std::to_string(static_cast<int>(ms)) +
                                   " ms after start");
+            }
+            if (drew && !titleSeen && title &&
+                engine::CanvasGroup::AlphaInHierarchy(*title) >= TitleVisibleAlpha) {
+                titleSeen = true;
+                StartTimeline::Mark("title visible");
+                double ms = StartTimeline::MillisecondsSinceOrigin();
+                engine::Log::Info("Title visible " + std::to_string(static_cast<int>(ms)) +
+                                  " ms after start, clock " + StartTimeline::WallClock() +
+                                  "; start steps (ms): " + StartTimeline::Summary());
             }
         }
         session.Quit();
@@ -325,6 +372,7 @@ int RunWindow(const Options& options, const std::string& dataDir)
 
 int RunProgram(const Options& options)
 {
+    StartTimeline::Mark("main");
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     engine::SystemUrlOpener::Install();
@@ -332,6 +380,7 @@ int RunProgram(const Options& options)
     std::optional<std::string> dataDir = ResolveDataDir(options, lock);
     if (!dataDir)
         return 3;
+    StartTimeline::Mark("data folder");
     return options.headless ? RunHeadless(options, *dataDir) : RunWindow(options, *dataDir);
 }
 

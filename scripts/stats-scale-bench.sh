@@ -15,12 +15,16 @@
 # disk, as the SQLite database is, with every commit synchronised). Under root the cluster and
 # nginx run as the user nobody. Cores (taskset): instances on INSTANCE_CPUS (default "0,1 2,3 4,5",
 # the first for the single-instance runs), PostgreSQL on DB_CPUS (6,7), nginx on PROXY_CPUS (8,9),
-# the load generator on LOAD_CPUS (10-14). DURATION seconds per run (default 10), COUNTS the
+# the load generator on LOAD_CPUS (10-14), its clients shared by LOOPS event-loop threads (5). DURATION seconds per run (default 10), COUNTS the
 # numbers of clients of the vote runs (default "256 1024"; each client has one request in flight
 # and an address of its own, so that nginx's balancing by client address spreads them), REPEAT runs of the three vote set-ups, alternating (default 1), FOLLOW
 # votes in the delay measurement (default 300). Every vote run compares the stored totals with
 # the acknowledged votes. SECTIONS picks what runs (default "votes rounds follow"); NGINX_CONF
-# runs another nginx configuration in place of the sample (same @...@ fields).
+# runs another nginx configuration in place of the sample (same @...@ fields); SETUPS picks the
+# vote set-ups (default "a b c": one instance on SQLite, on PostgreSQL, three behind nginx). PG_SETTINGS adds
+# server settings ("-c name=value ..."). PROFILE=1 prints, for the middle of every vote run, the
+# CPU of each part, PostgreSQL's commits and WAL flushes per second and its backends' wait events
+# (scripts/stats-scale-profile.py).
 set -euo pipefail
 
 build="${1:-build/release}"
@@ -34,10 +38,13 @@ LOAD_CPUS="${LOAD_CPUS:-10-14}"
 DURATION="${DURATION:-10}"
 read -r -a COUNTS <<<"${COUNTS:-256 1024}"
 REPEAT="${REPEAT:-1}"
+LOOPS="${LOOPS:-5}"
 FOLLOW="${FOLLOW:-30}"
 BIG_ROUNDS=100000
 SECTIONS="${SECTIONS:-votes rounds follow}"
 section() { [[ " $SECTIONS " == *" $1 "* ]]; }
+SETUPS="${SETUPS:-a b c}"
+setup() { [[ " $SETUPS " == *" $1 "* ]]; }
 work="$(realpath -m "${BENCH_DIR:-$build/stats-scale-bench}")"
 
 for tool in "$server" "$load"; do
@@ -93,7 +100,7 @@ mkdir -p "$pg"
 own "$pg"
 "${as_user[@]}" "$pgbin/initdb" -D "$pg/data" -U dualmind -A trust -E UTF8 --locale=C >"$work/initdb.log" 2>&1
 taskset -c "$DB_CPUS" "${as_user[@]}" "$pgbin/pg_ctl" -D "$pg/data" -l "$pg/server.log" -w -t 60 \
-  -o "-c listen_addresses= -k $pg -c max_connections=50" start >/dev/null
+  -o "-c listen_addresses= -k $pg -c max_connections=50 ${PROFILE:+-c track_wal_io_timing=on} ${PG_SETTINGS:-}" start >/dev/null
 socket="$(sed 's|/|%2F|g' <<<"$pg")"
 uri() { echo "postgresql://dualmind@/$1?host=$socket"; }
 sql() { psql -X -q -tA -h "$pg" -U dualmind -d "$1" -c "$2"; }
@@ -154,9 +161,21 @@ stop_nginx() {
 
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
 loadgen() { taskset -c "$LOAD_CPUS" "$load" "$@"; }
+# votes PORT CLIENTS [NGINX_PID]: one vote run; with PROFILE set, the profile of its middle goes to
+# the terminal first (stderr, so that the result stays the function's output).
 votes() {
-  loadgen --url "http://127.0.0.1:$1" --mode vote --connections "$2" --sources "$2" \
-    --duration "$DURATION" --rounds 1000 || true
+  loadgen --url "http://127.0.0.1:$1" --mode vote --connections "$2" --sources "$2" --loops "$LOOPS" \
+    --duration "$DURATION" --rounds 1000 >"$work/votes.txt" || true &
+  local generator=$!
+  if [ -n "${PROFILE:-}" ]; then
+    local instances
+    instances="$(tr ' ' ',' <<<"${pids[*]}")"
+    python3 "$here/stats-scale-profile.py" --pg "$pg" --delay 2 --seconds "$((DURATION - 4))" \
+      "instances=$instances" "postgresql=$(head -n 1 "$pg/data/postmaster.pid")" \
+      ${3:+"nginx=$3"} "load=$generator" >&2 || true
+  fi
+  wait "$generator" || true
+  cat "$work/votes.txt"
 }
 
 # report LABEL RESULT STORED_TOTAL STORED_A
@@ -181,14 +200,17 @@ for run in $(seq "$REPEAT"); do
 for clients in "${COUNTS[@]}"; do
   name="$run-$clients"
   # (a) one instance on SQLite, two cores.
+  if setup a; then
   start "sqlite-$name" "${INSTANCE_CPUS[0]}" "$work/sqlite-$name.db"
   result="$(votes "$port" "$clients")"
   stop_all
   stored="$(sqlite3 "$work/sqlite-$name.db" 'SELECT COALESCE(SUM(votes_total),0) || " " || COALESCE(SUM(votes_a),0) FROM rounds')"
   report "one instance, SQLite, $clients clients" "$result" ${stored}
   echo "   $(tail -n 1 "$work/sqlite-$name.log")"
+  fi
 
   # (b) one instance on PostgreSQL.
+  if setup b; then
   sql postgres "CREATE DATABASE single$run$clients"
   start "pg-$name" "${INSTANCE_CPUS[0]}" "$(uri "single$run$clients")"
   result="$(votes "$port" "$clients")"
@@ -196,8 +218,10 @@ for clients in "${COUNTS[@]}"; do
   stored="$(sql "single$run$clients" 'SELECT COALESCE(SUM(votes_total),0) || chr(32) || COALESCE(SUM(votes_a),0) FROM dualmind_counts')"
   report "one instance, PostgreSQL, $clients clients" "$result" ${stored}
   echo "   $(tail -n 1 "$work/pg-$name.log")"
+  fi
 
   # (c) three instances on PostgreSQL behind nginx.
+  if setup c; then
   sql postgres "CREATE DATABASE three$run$clients"
   ports=()
   for i in 0 1 2; do
@@ -205,7 +229,7 @@ for clients in "${COUNTS[@]}"; do
     ports+=("$port")
   done
   start_nginx "${ports[@]}"
-  result="$(votes "$proxy_port" "$clients")"
+  result="$(votes "$proxy_port" "$clients" "$nginx_pid")"
   stop_nginx
   stop_all
   stored="$(sql "three$run$clients" 'SELECT COALESCE(SUM(votes_total),0) || chr(32) || COALESCE(SUM(votes_a),0) FROM dualmind_counts')"
@@ -213,18 +237,19 @@ for clients in "${COUNTS[@]}"; do
   for i in 0 1 2; do
     echo "   instance $i: $(tail -n 1 "$work/three-$name-$i.log")"
   done
+  fi
 done
 done
 echo
 for clients in "${COUNTS[@]}"; do
   for label in "one instance, SQLite" "one instance, PostgreSQL" "three instances, PostgreSQL, nginx"; do
-    echo "$label, $clients clients: ${rates[$label, $clients clients]}"
+    echo "$label, $clients clients: ${rates[$label, $clients clients]:-}"
   done
 done
 best() { tr ' ' '\n' <<<"$1" | sort -n | tail -n 1; }
 a_best=0; c_best=0
 for clients in "${COUNTS[@]}"; do
-  a="$(best "${rates[one instance, SQLite, $clients clients]}")"; c="$(best "${rates[three instances, PostgreSQL, nginx, $clients clients]}")"
+  a="$(best "${rates[one instance, SQLite, $clients clients]:-0}")"; c="$(best "${rates[three instances, PostgreSQL, nginx, $clients clients]:-0}")"
   [ "${a%.*}" -gt "${a_best%.*}" ] && a_best="$a"
   [ "${c%.*}" -gt "${c_best%.*}" ] && c_best="$c"
 done

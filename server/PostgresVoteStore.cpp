@@ -12,7 +12,9 @@ namespace {
 
 // 2: each round records the transaction that last changed it, for the change feed.
 // 3: the counts are kept per writer slot (dualmind_counts), so instances never wait for each other.
-constexpr int SchemaVersion = 3;
+// 4: each batch lists the rounds it changed in dualmind_changes, and the counts lose their index on
+//    the changing transaction.
+constexpr int SchemaVersion = 4;
 
 // Every vote batch notifies this channel in its own transaction, so a listener hears of it only
 // once it is committed.
@@ -27,6 +29,12 @@ constexpr const char* ChangeChannel = "dualmind_votes";
 // row per round every instance's commit would wait for the others'. The rounds' own count columns
 // are those of schema 2; whatever is in them is moved into slot 0 here (nothing, after the first
 // start on schema 3).
+//
+// The change feed finds the rounds other instances changed in dualmind_changes, one row per batch.
+// The counts rows carry no index on anything a batch changes: PostgreSQL can then write a row's new
+// version on its own page without touching an index (a heap-only update, for which the pages are
+// kept half empty), where an indexed changed_by made every vote add index entries that every
+// later lookup of the row had to step over.
 constexpr const char* SchemaSql = R"sql(
 SELECT pg_advisory_xact_lock(5071237);
 CREATE TABLE IF NOT EXISTS dualmind_schema (version INTEGER NOT NULL);
@@ -48,7 +56,13 @@ CREATE TABLE IF NOT EXISTS dualmind_counts (
     changed_by  xid8    NOT NULL DEFAULT pg_current_xact_id(),
     PRIMARY KEY (round_id, slot)
 );
-CREATE INDEX IF NOT EXISTS dualmind_counts_changed_by ON dualmind_counts (changed_by);
+DROP INDEX IF EXISTS dualmind_counts_changed_by;
+ALTER TABLE dualmind_counts SET (fillfactor = 50);
+CREATE TABLE IF NOT EXISTS dualmind_changes (
+    changed_by xid8     NOT NULL DEFAULT pg_current_xact_id(),
+    round_ids  BIGINT[] NOT NULL
+);
+CREATE INDEX IF NOT EXISTS dualmind_changes_changed_by ON dualmind_changes (changed_by);
 INSERT INTO dualmind_counts (round_id, slot, votes_total, votes_a)
     SELECT id, 0, votes_total, votes_a FROM dualmind_rounds WHERE votes_total <> 0 OR votes_a <> 0
     ON CONFLICT (round_id, slot) DO UPDATE SET votes_total = dualmind_counts.votes_total + excluded.votes_total,
@@ -79,14 +93,18 @@ constexpr const char* AddRoundsSql =
     "ORDER BY n) AS fresh) AS numbered ORDER BY l, r "
     "ON CONFLICT (l_id, r_id) DO NOTHING";
 // The second statement sees every round, the first statement's and any committed meanwhile (each
-// statement has a snapshot of its own). Its rows are locked in the order of the rounds' IDs.
+// statement has a snapshot of its own). Its rows are locked in the order of the rounds' IDs. A
+// round of the batch that it does not find would be a NULL round_id, which the table refuses: the
+// statement, and with it the whole batch, then fails rather than commit some of its votes, so the
+// COMMIT can follow in the same round trip.
+// The same statement records the batch's rounds for the change feed.
 constexpr const char* AddCountsSql =
     "WITH up AS (INSERT INTO dualmind_counts (round_id, slot, votes_total, votes_a) "
     "SELECT r.id, $5::integer, b.t, b.a FROM unnest($1::bytea[], $2::bytea[], $3::bigint[], $4::bigint[]) "
-    "AS b (l, r, t, a) JOIN dualmind_rounds r ON r.l_id = b.l AND r.r_id = b.r ORDER BY r.id "
+    "AS b (l, r, t, a) LEFT JOIN dualmind_rounds r ON r.l_id = b.l AND r.r_id = b.r ORDER BY r.id "
     "ON CONFLICT (round_id, slot) DO UPDATE SET votes_total = dualmind_counts.votes_total + "
-    "excluded.votes_total, votes_a = dualmind_counts.votes_a + excluded.votes_a, changed_by = "
-    "pg_current_xact_id() RETURNING 1) "
+    "excluded.votes_total, votes_a = dualmind_counts.votes_a + excluded.votes_a RETURNING round_id), "
+    "logged AS (INSERT INTO dualmind_changes (round_ids) SELECT array_agg(round_id) FROM up) "
     "SELECT count(*) FROM up";
 // The others hear of committed batches by a notification of its own, sent after the commit and
 // at most every NotifyInterval. A transaction that notifies holds a lock that every other
@@ -99,13 +117,24 @@ constexpr std::chrono::milliseconds NotifyInterval{20};
 // Rounds changed by any transaction that was not yet committed when the previous read took its
 // snapshot: every such transaction has an ID at or above that snapshot's xmin. The first column
 // is the xmin of this read's snapshot, the mark for the next; the outer joins yield it even when
-// no round changed.
+// no round changed. Without a mark, every round.
 constexpr const char* ChangedRoundsSql =
     "SELECT pg_snapshot_xmin(pg_current_snapshot())::text, r.l_id, r.r_id, s.t, s.a "
     "FROM (SELECT 1) AS one LEFT JOIN (SELECT round_id, sum(votes_total) AS t, sum(votes_a) AS a "
-    "FROM dualmind_counts WHERE round_id IN (SELECT round_id FROM dualmind_counts WHERE changed_by >= "
-    "$1::xid8) GROUP BY round_id) AS s ON true LEFT JOIN dualmind_rounds r ON r.id = s.round_id ORDER BY "
-    "r.id";
+    "FROM dualmind_counts WHERE $1::xid8 IS NULL OR round_id IN (SELECT unnest(round_ids) FROM "
+    "dualmind_changes WHERE changed_by >= $1::xid8) GROUP BY round_id) AS s ON true LEFT JOIN "
+    "dualmind_rounds r ON r.id = s.round_id ORDER BY r.id";
+// A batch's entry in dualmind_changes is needed only until every follower has read past it. The
+// feed removes entries of transactions that had ended when it read a minute earlier (below that
+// read's xmin), and a follower that has not read for half a minute reads every round instead, so
+// no follower misses an entry.
+constexpr const char* PruneChangesSql = "DELETE FROM dualmind_changes WHERE changed_by < $1::xid8";
+constexpr std::chrono::seconds ChangesKept{60};
+constexpr std::chrono::seconds StaleFollower{30};
+// The two statements of a batch are prepared once per connection: a batch then costs the server
+// no parsing or planning.
+constexpr const char* AddRoundsName = "dualmind_add_rounds";
+constexpr const char* AddCountsName = "dualmind_add_counts";
 constexpr const char* UpsertLibrariesSql =
     "INSERT INTO dualmind_libraries (l_id, name_en, name_ru) "
     "SELECT * FROM unnest($1::bytea[], $2::text[], $3::text[]) "
@@ -182,6 +211,7 @@ std::string Bytes(PGresult* result, int row, int column)
 struct PostgresVoteStore::Connection
 {
     PGconn* conn = nullptr;
+    bool prepared = false;
     ~Connection()
     {
         if (conn)
@@ -286,12 +316,20 @@ StoreResult PostgresVoteStore::ConnectedLocked(Lane& lane)
     // "relation already exists, skipping" and the like are not for the service's log.
     PQsetNoticeProcessor(
         fresh->conn, [](void*, const char*) {}, nullptr);
+    // The change feed's read runs ten times a second; workers started for it would cost more than
+    // they save.
+    Result serial(PQexec(fresh->conn, "SET max_parallel_workers_per_gather = 0"));
+    if (!serial.Ok()) {
+        lane.connection = std::move(fresh);
+        return FailedLocked(lane, "cannot set up the connection");
+    }
     Result slot(PQexec(fresh->conn, ClaimSlotSql));
     if (!slot.Ok()) {
         lane.connection = std::move(fresh);
         return FailedLocked(lane, "cannot claim a writer slot");
     }
     lane.slot = PQntuples(slot.result) == 1 ? std::atoi(PQgetvalue(slot.result, 0, 0)) : 0;
+    lane.backendPid = PQbackendPID(fresh->conn);
     lane.connection = std::move(fresh);
     lane.failures = failures;
     lane.backoff = std::chrono::milliseconds(100);
@@ -329,14 +367,14 @@ StoreResult PostgresVoteStore::LoadRounds(std::vector<StoredRound>& out)
     if (StoreResult connected = ConnectedLocked(lane); !connected)
         return connected;
     // Every round, and the mark from which the change feed goes on.
-    if (!ReadChangedLocked("0", out))
+    if (!ReadChangedLocked(nullptr, out))
         return FailedLocked(lane, "cannot read the rounds");
     return {};
 }
 
-bool PostgresVoteStore::ReadChangedLocked(const std::string& mark, std::vector<StoredRound>& out)
+bool PostgresVoteStore::ReadChangedLocked(const char* mark, std::vector<StoredRound>& out)
 {
-    const char* values[] = {mark.c_str()};
+    const char* values[] = {mark};
     Result rows(PQexecParams(m_Lanes[0]->connection->conn, ChangedRoundsSql, 1, nullptr, values, nullptr,
                              nullptr, 0));
     if (!rows.Ok() || PQntuples(rows.result) < 1)
@@ -351,6 +389,7 @@ bool PostgresVoteStore::ReadChangedLocked(const std::string& mark, std::vector<S
              {std::atoll(PQgetvalue(rows.result, i, 3)), std::atoll(PQgetvalue(rows.result, i, 4))}});
     }
     m_ChangeMark = PQgetvalue(rows.result, 0, 0);
+    m_LastGoodRead = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -377,33 +416,68 @@ bool PostgresVoteStore::ListeningLocked()
     return true;
 }
 
+void PostgresVoteStore::HearFeedLocked()
+{
+    if (!ListeningLocked())
+        return;
+    if (!PQconsumeInput(m_Listener->conn)) {
+        m_Listener.reset();
+        m_Notified = true;
+        return;
+    }
+    while (PGnotify* notify = PQnotifies(m_Listener->conn)) {
+        // This instance's own batches are in its snapshot already.
+        bool own = false;
+        for (const auto& lane : m_Lanes)
+            own = own || notify->be_pid == lane->backendPid.load();
+        m_Notified = m_Notified || !own;
+        PQfreemem(notify);
+    }
+}
+
+bool PostgresVoteStore::ChangesWaiting()
+{
+    std::lock_guard feed(m_FeedMutex);
+    HearFeedLocked();
+    // A notification can be lost with its connection, or never sent by an instance that stopped
+    // right after a commit; a read every half second covers that.
+    return m_Notified ||
+           std::chrono::steady_clock::now() - m_LastChangeRead >= std::chrono::milliseconds(500);
+}
+
 StoreResult PostgresVoteStore::ChangedRounds(std::vector<StoredRound>& out)
 {
     out.clear();
     Lane& lane = *m_Lanes[0];
     std::lock_guard lock(lane.mutex);
-    if (ListeningLocked()) {
-        if (!PQconsumeInput(m_Listener->conn)) {
-            m_Listener.reset();
-            m_Notified = true;
-        }
-        while (PGnotify* notify = m_Listener ? PQnotifies(m_Listener->conn) : nullptr) {
-            m_Notified = true;
-            PQfreemem(notify);
-        }
-    }
-    // A notification can be lost with its connection; a read every half second covers that.
+    std::unique_lock feed(m_FeedMutex);
+    HearFeedLocked();
     auto now = std::chrono::steady_clock::now();
     if (!m_Notified && now - m_LastChangeRead < std::chrono::milliseconds(500))
         return {};
-    if (StoreResult connected = ConnectedLocked(lane); !connected)
-        return connected;
     m_LastChangeRead = now;
     m_Notified = false;
-    if (!ReadChangedLocked(m_ChangeMark, out)) {
+    feed.unlock();
+    if (StoreResult connected = ConnectedLocked(lane); !connected)
+        return connected;
+    // A follower away for longer than the change entries are surely kept reads every round.
+    bool stale = now - m_LastGoodRead > StaleFollower;
+    if (!ReadChangedLocked(stale ? nullptr : m_ChangeMark.c_str(), out)) {
         out.clear();
+        std::lock_guard again(m_FeedMutex);
         m_Notified = true;
         return FailedLocked(lane, "cannot read the changed rounds");
+    }
+    if (now - m_LastPrune >= ChangesKept) {
+        if (!m_PruneMark.empty()) {
+            const char* values[] = {m_PruneMark.c_str()};
+            Result pruned(PQexecParams(lane.connection->conn, PruneChangesSql, 1, nullptr, values, nullptr,
+                                       nullptr, 0));
+            if (!pruned.Ok())
+                return FailedLocked(lane, "cannot remove old change entries");
+        }
+        m_PruneMark = m_ChangeMark;
+        m_LastPrune = now;
     }
     return {};
 }
@@ -444,17 +518,26 @@ StoreResult PostgresVoteStore::AddVotes(std::span<const RoundIncrement> batch)
     const char* values[] = {params[0].c_str(), params[1].c_str(), params[2].c_str(), params[3].c_str(),
                             slot.c_str()};
     PGconn* conn = lane->connection->conn;
-    // BEGIN and both statements in one round trip; the COMMIT only once the counts statement has
-    // said that it counted every round of the batch.
+    // Prepared on a connection's first batch (the first connection is made before the tables).
+    if (!lane->connection->prepared) {
+        Result addRounds(PQprepare(conn, AddRoundsName, AddRoundsSql, 2, nullptr));
+        Result addCounts(addRounds.Ok() ? PQprepare(conn, AddCountsName, AddCountsSql, 5, nullptr) : nullptr);
+        if (!addRounds.Ok() || !addCounts.Ok())
+            return FailedLocked(*lane, "cannot prepare the vote statements");
+        lane->connection->prepared = true;
+    }
+    // The whole transaction in one round trip. A statement that fails makes the server skip what
+    // follows up to the sync, the COMMIT included, so nothing of the batch is stored then.
     bool sent = PQenterPipelineMode(conn) &&
                 PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-                PQsendQueryParams(conn, AddRoundsSql, 2, nullptr, values, nullptr, nullptr, 0) &&
-                PQsendQueryParams(conn, AddCountsSql, 5, nullptr, values, nullptr, nullptr, 0) &&
+                PQsendQueryPrepared(conn, AddRoundsName, 2, values, nullptr, nullptr, 0) &&
+                PQsendQueryPrepared(conn, AddCountsName, 5, values, nullptr, nullptr, 0) &&
+                PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
                 PQpipelineSync(conn);
     bool ok = sent;
     int64_t counted = -1;
     if (sent) {
-        for (int query = 0; query < 3; ++query) {
+        for (int query = 0; query < 4; ++query) {
             while (PGresult* raw = PQgetResult(conn)) {
                 Result result(raw);
                 ok = ok && result.Ok();
@@ -467,10 +550,10 @@ StoreResult PostgresVoteStore::AddVotes(std::span<const RoundIncrement> batch)
     }
     if (!PQexitPipelineMode(conn))
         ok = false;
+    // Every round is counted or the statement fails (see AddCountsSql); a different count would be
+    // a fault of this code, and the batch is then reported as not stored rather than risk
+    // acknowledging votes that are not.
     if (!ok || counted != static_cast<int64_t>(batch.size()))
-        return FailedLocked(*lane, "cannot store votes");
-    Result commit(PQexec(conn, "COMMIT"));
-    if (!commit.Ok())
         return FailedLocked(*lane, "cannot store votes");
     // The batch is stored whatever becomes of the notification.
     auto now = std::chrono::steady_clock::now().time_since_epoch().count();

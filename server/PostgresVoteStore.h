@@ -41,9 +41,12 @@ public:
     // The connection is up (reconnecting when it is not and the pause has passed).
     StoreResult Check() override;
     // Follows every instance's committed votes (on the first connection): a LISTEN connection hears of each
-    // batch, and the rounds changed since the last read are read back (only those, through an index), at once
-    // after a notification and every half second regardless.
+    // batch, and the rounds changed since the last read (those the batches listed in their change entries)
+    // are read back, at once after a notification and every half second regardless.
     StoreResult ChangedRounds(std::vector<StoredRound>& out) override;
+    // Another instance notified a commit (this instance's own notifications do not count), or the
+    // half-second read is due.
+    bool ChangesWaiting() override;
 
     // Batches are committed on up to this many connections at once.
     int ConcurrentWriters() const override { return static_cast<int>(m_Lanes.size()); }
@@ -60,12 +63,17 @@ private:
         std::chrono::steady_clock::time_point nextAttempt{};
         std::chrono::milliseconds backoff{100};
         int slot = 0;
+        // The server process of the connection: notifications it sends are this instance's own.
+        std::atomic<int> backendPid = 0;
         // m_Failures when this connection was made.
         uint64_t failures = 0;
     };
     StoreResult ConnectedLocked(Lane& lane);
     StoreResult FailedLocked(Lane& lane, const std::string& what);
-    bool ReadChangedLocked(const std::string& mark, std::vector<StoredRound>& out);
+    // The rounds changed since `mark`, or every round for null.
+    bool ReadChangedLocked(const char* mark, std::vector<StoredRound>& out);
+    // Takes in the notifications that arrived; on m_FeedMutex.
+    void HearFeedLocked();
     bool ListeningLocked();
 
     std::string m_Conninfo;
@@ -77,12 +85,18 @@ private:
     // When a batch last notified the other instances (steady clock ticks).
     std::atomic<std::chrono::steady_clock::rep> m_LastNotify = 0;
 
+    // Guards the listener and when the feed last read (the first connection's mutex guards the read).
+    std::mutex m_FeedMutex;
     std::unique_ptr<Connection> m_Listener;
     std::chrono::steady_clock::time_point m_NextListen{};
     bool m_Notified = true;
     std::chrono::steady_clock::time_point m_LastChangeRead{};
+    std::chrono::steady_clock::time_point m_LastGoodRead{};
     // The xmin of the last read's snapshot (a transaction ID as text).
     std::string m_ChangeMark = "0";
+    // Change entries below this mark (taken a minute ago) are removed next.
+    std::string m_PruneMark;
+    std::chrono::steady_clock::time_point m_LastPrune{};
 };
 
 } // namespace stats

@@ -94,6 +94,10 @@ public:
         out.clear();
         return {};
     }
+    // Whether ChangedRounds has something to read now: another writer's commit was heard of, or a
+    // periodic read is due. The writer holds its batches back for a read, so it asks this first;
+    // cheap, and safe from any thread.
+    virtual bool ChangesWaiting() { return false; }
 };
 
 } // namespace stats

@@ -122,6 +122,9 @@ void VoteWriter::Follow()
     if (m_WriterCount > 1 && now - m_LastFollow < FollowInterval)
         return; // each writer wakes to follow; once an interval is enough
     m_LastFollow = now;
+    // Holding every batch back for a read is worth it only when there is one to make.
+    if (!m_Store.ChangesWaiting())
+        return;
     {
         std::unique_lock gate(m_GateMutex);
         m_FollowWaiting = true;

@@ -2,9 +2,17 @@
 
 namespace engine {
 
-DeferredAudioBackend::DeferredAudioBackend(Opener open)
+DeferredAudioBackend::DeferredAudioBackend(Opener open, Start start) : m_Open(std::move(open))
 {
-    m_Worker = std::thread([this, open = std::move(open)] {
+    if (start == Start::Now)
+        Begin();
+}
+
+void DeferredAudioBackend::Begin()
+{
+    if (m_Worker.joinable() || m_Done.load(std::memory_order_acquire))
+        return;
+    m_Worker = std::thread([this, open = std::move(m_Open)] {
         m_Opened = open ? open() : nullptr;
         m_Done.store(true, std::memory_order_release);
     });

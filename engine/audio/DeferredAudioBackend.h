@@ -12,16 +12,28 @@
 namespace engine {
 
 // Opens a sound device on a worker thread, so that a slow audio system does not hold up the
-// first frame; meanwhile the game runs as if the device were there. Looping sounds started before
-// the device is open (the music) start when it is; one-shot effects of those first moments are
-// dropped, as they would be over by then. Poll() once a frame hands the device over.
+// first frame; meanwhile (and before the opening has begun, when it starts later) the game runs
+// as if the device were there. Looping sounds started before the device is open (the music) start
+// when it is; one-shot effects of those first moments are dropped, as they would be over by then.
+// Poll() once a frame hands the device over.
 class DeferredAudioBackend : public AudioBackend
 {
 public:
     using Opener = std::function<std::unique_ptr<AudioBackend>()>;
 
-    explicit DeferredAudioBackend(Opener open);
+    enum class Start
+    {
+        Now,
+        // Once Begin() is called (a window's start calls it after its first frame, whose
+        // drawing the opening would otherwise compete with).
+        Later
+    };
+
+    explicit DeferredAudioBackend(Opener open, Start start = Start::Now);
     ~DeferredAudioBackend() override;
+
+    // Starts opening the device, if not started yet.
+    void Begin();
 
     // True once the device is open (or known to be unavailable: then nothing ever plays).
     bool Poll();
@@ -39,6 +51,7 @@ private:
         PlaybackRequest request;
     };
 
+    Opener m_Open;
     std::thread m_Worker;
     std::atomic<bool> m_Done{false};
     std::unique_ptr<AudioBackend> m_Opened; // written by the worker before m_Done

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/http/CurlLibrary.h"
 
 #include <curl/curl.h>
 
@@ -12,23 +13,21 @@
 #include <cctype>
 #include <deque>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
 namespace {
 
-void EnsureCurlInitialised()
+// libcurl, opened by the first client; every call below runs only where a client has it.
+const CurlApi& Curl()
 {
-    // Global initialisation is not thread-safe in every libcurl build, so it happens once, on the
-    // first client's creation, and is never undone while the process runs.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return *CurlLibrary::Get();
 }
 
 std::string Lowercase(std::string_view text)
@@ -77,26 +76,26 @@ struct UrlParts
 UrlParts ParseUrl(const std::string& url)
 {
     UrlParts parts;
-    CURLU* handle = curl_url();
+    CURLU* handle = Curl().url();
     if (!handle) {
         parts.error = "Out of memory while reading the address";
         return parts;
     }
-    CURLUcode rc = curl_url_set(handle, CURLUPART_URL, url.c_str(), 0);
+    CURLUcode rc = Curl().url_set(handle, CURLUPART_URL, url.c_str(), 0);
     if (rc != CURLUE_OK) {
-        parts.error = std::string("Malformed address \"") + url + "\": " + curl_url_strerror(rc);
-        curl_url_cleanup(handle);
+        parts.error = std::string("Malformed address \"") + url + "\": " + Curl().url_strerror(rc);
+        Curl().url_cleanup(handle);
         return parts;
     }
     char* scheme = nullptr;
     char* host = nullptr;
-    if (curl_url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme)
+    if (Curl().url_get(handle, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme)
         parts.scheme = Lowercase(scheme);
-    if (curl_url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK && host)
+    if (Curl().url_get(handle, CURLUPART_HOST, &host, 0) == CURLUE_OK && host)
         parts.host = host;
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(handle);
+    Curl().free(scheme);
+    Curl().free(host);
+    Curl().url_cleanup(handle);
     parts.valid = true;
     return parts;
 }
@@ -113,12 +112,12 @@ struct Transfer
     void Release()
     {
         if (easy) {
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
+            Curl().multi_remove_handle(multi, easy);
+            Curl().easy_cleanup(easy);
             easy = nullptr;
         }
         if (headers) {
-            curl_slist_free_all(headers);
+            Curl().slist_free_all(headers);
             headers = nullptr;
         }
     }
@@ -143,6 +142,8 @@ struct Transfer
     std::uint64_t movedAtCheck = 0;
     double lastProgress = 0.0;
     std::uint64_t sent = 0;
+    // A request sent while libcurl was still opening, started once it is.
+    std::optional<HttpRequest> waiting;
     std::optional<HttpResponse> result;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
@@ -164,7 +165,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     if (transfer->body.capacity() < transfer->body.size() + bytes &&
         transfer->body.size() + bytes > (1u << 20)) {
         curl_off_t announced = -1;
-        curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        Curl().easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         std::uint64_t room = transfer->maxBody;
         if (announced > 0 && static_cast<std::uint64_t>(announced) >= transfer->body.size() + bytes &&
             (room == 0 || static_cast<std::uint64_t>(announced) <= room))
@@ -204,18 +205,14 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upload
 
 struct HttpClient::Impl
 {
-    Impl()
-    {
-        EnsureCurlInitialised();
-        multi = curl_multi_init();
-    }
+    Impl() = default;
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
     ~Impl()
     {
         transfers.clear();
         if (multi)
-            curl_multi_cleanup(multi);
+            Curl().multi_cleanup(multi);
     }
 
     void WarnIfPlain(const UrlParts& url)
@@ -231,6 +228,68 @@ struct HttpClient::Impl
 
     // A request that fails before it reaches the network still completes from a later poll, so
     // that callers see one behaviour whatever went wrong.
+    // The multi handle, made on the first transfer (which opens libcurl if nothing has yet).
+    bool EnsureMulti()
+    {
+        if (!multiTried) {
+            multiTried = true;
+            if (CurlLibrary::Get())
+                multi = Curl().multi_init();
+        }
+        return multi != nullptr;
+    }
+
+    // Hands a transfer to libcurl; it fails at once (from the next poll) if it cannot start.
+    void Launch(Transfer& t, const HttpRequest& request)
+    {
+        if (!EnsureMulti()) {
+            // Without libcurl every request fails as a network failure would; the game plays on.
+            const std::string why = CurlLibrary::Error();
+            FailEarly(t, why.empty() ? std::string("Could not start the transfer") : why);
+            return;
+        }
+        t.multi = multi;
+        UrlParts url = ParseUrl(request.Url());
+        if (!url.valid) {
+            FailEarly(t, url.error);
+            return;
+        }
+        WarnIfPlain(url);
+        t.easy = Curl().easy_init();
+        if (!t.easy) {
+            FailEarly(t, "Could not create a transfer");
+            return;
+        }
+        if (!Configure(t, request)) {
+            FailEarly(t, "Could not set up the transfer for \"" + request.Url() + "\"");
+            return;
+        }
+        if (Curl().multi_add_handle(multi, t.easy) != CURLM_OK) {
+            Curl().easy_cleanup(t.easy);
+            t.easy = nullptr;
+            FailEarly(t, "Could not start the transfer");
+        }
+    }
+
+    // Starts, in the order they were sent, the requests that waited for libcurl, once it is open
+    // (or at once, waiting for it, when `wait`).
+    void LaunchWaiting(bool wait)
+    {
+        if (!wait && !CurlLibrary::Available())
+            return;
+        std::vector<std::uint64_t> ids;
+        for (const auto& [id, transfer] : transfers)
+            if (transfer->waiting && !transfer->OwnerGone())
+                ids.push_back(id);
+        std::sort(ids.begin(), ids.end());
+        for (std::uint64_t id : ids) {
+            Transfer& t = *transfers.at(id);
+            HttpRequest request = std::move(*t.waiting);
+            t.waiting.reset();
+            Launch(t, request);
+        }
+    }
+
     void FailEarly(Transfer& transfer, std::string error)
     {
         transfer.Release();
@@ -243,72 +302,72 @@ struct HttpClient::Impl
         CURL* easy = t.easy;
         bool ok = true;
         auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
-        set(curl_easy_setopt(easy, CURLOPT_URL, request.Url().c_str()));
-        set(curl_easy_setopt(easy, CURLOPT_PRIVATE, static_cast<void*>(&t)));
-        set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer));
-        set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody));
-        set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(&t)));
-        set(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader));
-        set(curl_easy_setopt(easy, CURLOPT_HEADERDATA, static_cast<void*>(&t)));
-        set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
+        set(Curl().easy_setopt(easy, CURLOPT_URL, request.Url().c_str()));
+        set(Curl().easy_setopt(easy, CURLOPT_PRIVATE, static_cast<void*>(&t)));
+        set(Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer));
+        set(Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody));
+        set(Curl().easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(&t)));
+        set(Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader));
+        set(Curl().easy_setopt(easy, CURLOPT_HEADERDATA, static_cast<void*>(&t)));
+        set(Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
         // Verification is libcurl's default; it is stated here so that it cannot drift.
-        set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
-        set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
-        set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
-        set(curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress));
-        set(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, static_cast<void*>(&t)));
-        set(curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
+        set(Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
+        set(Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+        set(Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
+        set(Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress));
+        set(Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, static_cast<void*>(&t)));
+        set(Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
         // With names resolved on a thread, libcurl needs no alarm signal, and leaving signals on
         // lets it shield the process from SIGPIPE on a dropped connection. A libcurl that resolves
         // synchronously would time out with an alarm, which is no good in a threaded program.
         static const bool asyncNames =
-            (curl_version_info(CURLVERSION_NOW)->features & CURL_VERSION_ASYNCHDNS) != 0;
+            (Curl().version_info(CURLVERSION_NOW)->features & CURL_VERSION_ASYNCHDNS) != 0;
         if (!asyncNames)
-            set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+            set(Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
         if (t.maxBody != 0) {
             auto cap = std::min<std::uint64_t>(t.maxBody, std::numeric_limits<curl_off_t>::max());
-            set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap)));
+            set(Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cap)));
         }
 
         // An empty value removes a header libcurl would add by itself: "Accept: */*" always, and
         // "Expect: 100-continue" on large bodies, which would also stall the upload for a reply.
-        t.headers = curl_slist_append(t.headers, "Accept:");
+        t.headers = Curl().slist_append(t.headers, "Accept:");
         if (request.RequestMethod() == HttpRequest::Method::Post) {
-            curl_slist* more = curl_slist_append(t.headers, "Expect:");
+            curl_slist* more = Curl().slist_append(t.headers, "Expect:");
             if (more)
                 t.headers = more;
             t.postData = request.Form().Encode();
             // A post goes out on a connection of its own. When a kept-alive connection dies before
             // any answer, libcurl sends the request again by itself, and a vote the server had
             // already counted would count twice; a request on a fresh connection is never resent.
-            set(curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L));
+            set(Curl().easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L));
             // POSTFIELDS makes libcurl send "Content-Type: application/x-www-form-urlencoded".
-            set(curl_easy_setopt(easy, CURLOPT_POST, 1L));
-            set(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                                 static_cast<curl_off_t>(t.postData.size())));
-            set(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.postData.c_str()));
+            set(Curl().easy_setopt(easy, CURLOPT_POST, 1L));
+            set(Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                   static_cast<curl_off_t>(t.postData.size())));
+            set(Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, t.postData.c_str()));
         } else {
-            set(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L));
+            set(Curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L));
             // The world votes shrink about twentyfold in gzip. libcurl sends the header and
             // decodes the body before OnBody, so the body cap applies to the decoded bytes.
-            set(curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip"));
+            set(Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip"));
         }
         if (!t.headers)
             return false;
-        set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers));
+        set(Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers));
         return ok;
     }
 
     void Finish(Transfer& t, CURLcode code)
     {
         long status = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         if (t.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
             t.result = HttpResponse::BodyTooLarge(t.maxBody, status);
         } else if (code != CURLE_OK) {
             std::string error(TrimLineEnd(t.errorBuffer));
             if (error.empty())
-                error = curl_easy_strerror(code);
+                error = Curl().easy_strerror(code);
             t.result = HttpResponse::ConnectionFailure(std::move(error), status);
         } else {
             t.result = HttpResponse::Completed(status, std::move(t.statusLine), std::move(t.body));
@@ -351,16 +410,17 @@ struct HttpClient::Impl
     void Advance()
     {
         DropOrphans();
+        LaunchWaiting(false);
         if (!multi)
             return;
         int running = 0;
-        curl_multi_perform(multi, &running);
+        Curl().multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* message = Curl().multi_info_read(multi, &left)) {
             if (message->msg != CURLMSG_DONE)
                 continue;
             char* raw = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+            Curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
             CURLcode code = message->data.result;
             if (auto* transfer = reinterpret_cast<Transfer*>(raw))
                 Finish(*transfer, code);
@@ -398,11 +458,12 @@ struct HttpClient::Impl
     bool AnyInFlight() const
     {
         return std::any_of(transfers.begin(), transfers.end(), [](const auto& entry) {
-            return entry.second->easy != nullptr && !entry.second->OwnerGone();
+            return (entry.second->easy != nullptr || entry.second->waiting) && !entry.second->OwnerGone();
         });
     }
 
     CURLM* multi = nullptr;
+    bool multiTried = false;
     std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
     std::deque<std::uint64_t> ready;
     std::set<std::string> warnedHosts;
@@ -441,7 +502,6 @@ HttpTransfer HttpClient::Start(HttpRequest request, Callback onComplete, bool bo
     auto transfer = std::make_unique<Transfer>();
     Transfer& t = *transfer;
     t.id = impl.nextId++;
-    t.multi = impl.multi;
     t.callback = std::move(onComplete);
     t.bound = bound;
     t.owner = std::move(owner);
@@ -449,27 +509,13 @@ HttpTransfer HttpClient::Start(HttpRequest request, Callback onComplete, bool bo
     t.lastProgress = impl.clock;
     impl.transfers.emplace(t.id, std::move(transfer));
     HttpTransfer handle(std::weak_ptr<void>(m_Impl), t.id);
-
-    UrlParts url = ParseUrl(request.Url());
-    if (!url.valid) {
-        impl.FailEarly(t, url.error);
+    if (!CurlLibrary::Available()) {
+        // libcurl is still being opened on its thread: the request waits here instead of the
+        // frame, and starts with the first poll that finds the library open.
+        t.waiting = std::move(request);
         return handle;
     }
-    impl.WarnIfPlain(url);
-    t.easy = impl.multi ? curl_easy_init() : nullptr;
-    if (!t.easy) {
-        impl.FailEarly(t, "Could not create a transfer");
-        return handle;
-    }
-    if (!impl.Configure(t, request)) {
-        impl.FailEarly(t, "Could not set up the transfer for \"" + request.Url() + "\"");
-        return handle;
-    }
-    if (curl_multi_add_handle(impl.multi, t.easy) != CURLM_OK) {
-        curl_easy_cleanup(t.easy);
-        t.easy = nullptr;
-        impl.FailEarly(t, "Could not start the transfer");
-    }
+    impl.Launch(t, request);
     return handle;
 }
 
@@ -493,10 +539,12 @@ void HttpClient::WaitForActivity(int milliseconds)
     impl.DropOrphans();
     if (!impl.AnyInFlight())
         return;
+    // Waiting for activity includes waiting for the library the held requests need.
+    impl.LaunchWaiting(true);
     // With an answer already waiting for its frame there is nothing to wait for, but the other
     // transfers still get their turn.
-    if (impl.ready.empty())
-        curl_multi_poll(impl.multi, nullptr, 0, std::max(0, milliseconds), nullptr);
+    if (impl.ready.empty() && impl.multi)
+        Curl().multi_poll(impl.multi, nullptr, 0, std::max(0, milliseconds), nullptr);
     impl.Advance();
 }
 

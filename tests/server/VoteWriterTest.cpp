@@ -142,6 +142,31 @@ TEST(VoteWriter, AStoreThatCommitsSideBySideGetsTheNextBatchBeforeThePreviousIsD
     EXPECT_EQ(snapshot.Counts({"L", "R"}), (RoundCounts{2, 1}));
 }
 
+// Reading the store back holds every batch up, so the writer reads only when the store has
+// something from other writers, and never while a batch of its own is between its commit and the
+// snapshot (the read would count that batch a second time).
+TEST(VoteWriter, TheStoreIsReadBackOnlyWhenOthersChangedItAndNeverAcrossABatchInFlight)
+{
+    FakeVoteStore store;
+    store.SetConcurrentWriters(2);
+    RoundsSnapshot snapshot;
+    VoteWriter writer(store, snapshot, CommitMode::Group);
+    EXPECT_TRUE(Eventually([&] { return store.ChangeChecks() >= 2; }));
+    EXPECT_EQ(store.ChangeReads(), 0) << "read back with nothing to follow";
+
+    store.Hold();
+    std::thread vote([&] { EXPECT_EQ(writer.Cast({"L", "R"}, true), VoteOutcome::Committed); });
+    store.WaitForWrites(1);
+    int checks = store.ChangeChecks();
+    store.SetChangesWaiting(true);
+    EXPECT_TRUE(Eventually([&] { return store.ChangeChecks() > checks; }));
+    EXPECT_EQ(store.ChangeReads(), 0) << "read back while a batch of its own was being committed";
+    store.Release();
+    vote.join();
+    EXPECT_TRUE(Eventually([&] { return store.ChangeReads() >= 1; }));
+    EXPECT_EQ(snapshot.Counts({"L", "R"}), (RoundCounts{1, 1}));
+}
+
 // The largest count holds across batches that are being committed at the same time: a vote is
 // refused while the votes already on their way would fill the round.
 TEST(VoteWriter, BatchesCommittedSideBySideNeverCarryARoundPastTheLargestCount)

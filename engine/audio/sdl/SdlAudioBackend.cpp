@@ -1,11 +1,11 @@
 #include "engine/audio/sdl/SdlAudioBackend.h"
 
 #include "engine/audio/PcmResampler.h"
+#include "engine/audio/sdl/MixerLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,29 +43,39 @@ std::string PitchKey(const std::string& path, float pitch)
     return path + '\x1f' + buffer;
 }
 
+// SDL_mixer, opened by the backend's constructor; every call below runs only where it is.
+const MixerApi& Mix()
+{
+    return *MixerLibrary::Get();
+}
+
 } // namespace
 
 void SdlAudioBackend::ChunkDeleter::operator()(Mix_Chunk* chunk) const
 {
     // Stops the channels that still play the chunk; a resampled chunk's buffer is not its own,
     // so SDL_mixer leaves it to us.
-    Mix_FreeChunk(chunk);
+    Mix().FreeChunk(chunk);
 }
 
 SdlAudioBackend::SdlAudioBackend() : SdlAudioBackend(Options{}) {}
 
 SdlAudioBackend::SdlAudioBackend(Options options) : m_Options(std::move(options))
 {
+    if (!MixerLibrary::Get()) {
+        Log::Warning("Sound is off: " + MixerLibrary::Error());
+        return;
+    }
     m_SdlAudio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // The device is opened in exactly the format asked for (SDL converts behind it), so every
     // loaded chunk holds interleaved 16-bit samples that the resampler can read.
-    if (m_SdlAudio && Mix_OpenAudioDevice(m_Options.frequency, AUDIO_S16SYS, m_Options.channels,
-                                          m_Options.chunkSize, nullptr, 0) == 0) {
+    if (m_SdlAudio && Mix().OpenAudioDevice(m_Options.frequency, AUDIO_S16SYS, m_Options.channels,
+                                            m_Options.chunkSize, nullptr, 0) == 0) {
         m_Open = true;
         int frequency = 0;
         Uint16 format = 0;
-        Mix_QuerySpec(&frequency, &format, &m_DeviceChannels);
-        int count = Mix_AllocateChannels(std::clamp(m_Options.mixChannels, 1, MaxMixChannels));
+        Mix().QuerySpec(&frequency, &format, &m_DeviceChannels);
+        int count = Mix().AllocateChannels(std::clamp(m_Options.mixChannels, 1, MaxMixChannels));
         m_ChannelOwner.assign(static_cast<std::size_t>(count), 0);
     } else {
         Log::Warning(std::string("Sound is off: the audio device cannot be opened: ") + SDL_GetError());
@@ -75,10 +85,10 @@ SdlAudioBackend::SdlAudioBackend(Options options) : m_Options(std::move(options)
 SdlAudioBackend::~SdlAudioBackend()
 {
     if (m_Open) {
-        Mix_HaltChannel(-1);
+        Mix().HaltChannel(-1);
         m_Resampled.clear();
         m_Clips.clear();
-        Mix_CloseAudio();
+        Mix().CloseAudio();
     }
     if (m_SdlAudio)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -114,11 +124,11 @@ Mix_Chunk* SdlAudioBackend::Original(const std::string& path)
         // The stream is closed here rather than by the loader, which leaks it when it does not
         // recognise the file's format.
         if (SDL_RWops* stream = SDL_RWFromFile(file->c_str(), "rb")) {
-            chunk.reset(Mix_LoadWAV_RW(stream, 0));
+            chunk.reset(Mix().LoadWAV_RW(stream, 0));
             SDL_RWclose(stream);
         }
         if (!chunk)
-            Log::Warning("Sound cannot be loaded: " + path + ": " + Mix_GetError());
+            Log::Warning("Sound cannot be loaded: " + path + ": " + SDL_GetError());
     } else {
         Log::Warning("Sound not found: " + path);
     }
@@ -153,8 +163,8 @@ Mix_Chunk* SdlAudioBackend::ChunkFor(const AudioClip& clip, float pitch)
     copy.samples = PcmResampler::Resample(source, m_DeviceChannels, step);
     if (copy.samples.empty())
         return original;
-    copy.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(copy.samples.data()),
-                                       static_cast<Uint32>(copy.samples.size() * sizeof(std::int16_t))));
+    copy.chunk.reset(Mix().QuickLoad_RAW(reinterpret_cast<Uint8*>(copy.samples.data()),
+                                         static_cast<Uint32>(copy.samples.size() * sizeof(std::int16_t))));
     if (!copy.chunk)
         return original;
     copy.chunk->volume = original->volume;
@@ -181,7 +191,7 @@ std::size_t SdlAudioBackend::FramesFor(const AudioClip& clip, float pitch)
 int SdlAudioBackend::FreeChannel()
 {
     for (std::size_t ch = 0; ch < m_ChannelOwner.size(); ++ch)
-        if (!Mix_Playing(static_cast<int>(ch))) {
+        if (!Mix().Playing(static_cast<int>(ch))) {
             if (m_ChannelOwner[ch])
                 m_Channels.erase(m_ChannelOwner[ch]);
             m_ChannelOwner[ch] = 0;
@@ -190,7 +200,7 @@ int SdlAudioBackend::FreeChannel()
     int current = static_cast<int>(m_ChannelOwner.size());
     if (current >= MaxMixChannels)
         return -1;
-    int grown = Mix_AllocateChannels(std::min(current * 2, MaxMixChannels));
+    int grown = Mix().AllocateChannels(std::min(current * 2, MaxMixChannels));
     m_ChannelOwner.resize(static_cast<std::size_t>(grown), 0);
     return grown > current ? current : -1;
 }
@@ -210,9 +220,9 @@ PlaybackId SdlAudioBackend::Play(const PlaybackRequest& request)
         return 0;
     }
     // The volume is set before the sound starts so that a muted sound never sounds for a moment.
-    Mix_Volume(channel, MixVolume(request.volume, request.mute));
-    if (Mix_PlayChannel(channel, chunk, request.loop ? -1 : 0) < 0) {
-        Log::Warning("Sound cannot be played: " + request.clip.Path() + ": " + Mix_GetError());
+    Mix().Volume(channel, MixVolume(request.volume, request.mute));
+    if (Mix().PlayChannelTimed(channel, chunk, request.loop ? -1 : 0, -1) < 0) {
+        Log::Warning("Sound cannot be played: " + request.clip.Path() + ": " + SDL_GetError());
         return 0;
     }
     PlaybackId id = m_NextId++;
@@ -227,7 +237,7 @@ void SdlAudioBackend::Stop(PlaybackId id)
     if (it == m_Channels.end())
         return;
     if (m_ChannelOwner[static_cast<std::size_t>(it->second)] == id) {
-        Mix_HaltChannel(it->second);
+        Mix().HaltChannel(it->second);
         m_ChannelOwner[static_cast<std::size_t>(it->second)] = 0;
     }
     m_Channels.erase(it);
@@ -237,13 +247,13 @@ bool SdlAudioBackend::IsPlaying(PlaybackId id) const
 {
     auto it = m_Channels.find(id);
     return it != m_Channels.end() && m_ChannelOwner[static_cast<std::size_t>(it->second)] == id &&
-           Mix_Playing(it->second) != 0;
+           Mix().Playing(it->second) != 0;
 }
 
 void SdlAudioBackend::SetVolume(PlaybackId id, float volume, bool mute)
 {
     if (IsPlaying(id))
-        Mix_Volume(m_Channels.at(id), MixVolume(volume, mute));
+        Mix().Volume(m_Channels.at(id), MixVolume(volume, mute));
 }
 
 } // namespace engine

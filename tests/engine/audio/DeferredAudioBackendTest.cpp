@@ -132,4 +132,49 @@ TEST(DeferredAudioBackend, GoingAwayWhileTheDeviceIsStillOpeningWaitsForIt)
     EXPECT_TRUE(deviceClosedWhenGone) << "the device opened late outlived the backend";
 }
 
+TEST(DeferredAudioBackend, OpeningLaterKeepsTheMusicAskedForBeforeItBegins)
+{
+    // A window begins opening the device only after its first frame; the title's music is asked
+    // for before that and must still start once the device is open.
+    std::atomic<int> opened{0};
+    RecordingAudioBackend* device = nullptr;
+    DeferredAudioBackend audio(
+        [&]() -> std::unique_ptr<engine::AudioBackend> {
+            ++opened;
+            auto made = std::make_unique<RecordingAudioBackend>();
+            device = made.get();
+            return made;
+        },
+        DeferredAudioBackend::Start::Later);
+    auto music = audio.Play(Request("Sounds/Music", true));
+    audio.Play(Request("Sounds/Button_1", false));
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_FALSE(audio.Poll()) << "the device was handed over before its opening began";
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(audio.IsPlaying(music));
+
+    audio.Begin();
+    audio.Begin(); // a second call starts nothing more
+    WaitUntilOpen(audio);
+    EXPECT_EQ(opened, 1);
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->Plays().size(), 1u) << "only the looping music outlives the wait";
+    EXPECT_EQ(device->Plays()[0].clip, "Sounds/Music");
+}
+
+TEST(DeferredAudioBackend, ABackendThatNeverBeganGoesAwayWithoutOpeningTheDevice)
+{
+    std::atomic<int> opened{0};
+    {
+        DeferredAudioBackend audio(
+            [&]() -> std::unique_ptr<engine::AudioBackend> {
+                ++opened;
+                return std::make_unique<RecordingAudioBackend>();
+            },
+            DeferredAudioBackend::Start::Later);
+        audio.Play(Request("Sounds/Music", true));
+    }
+    EXPECT_EQ(opened, 0);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "server/VoteStore.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -33,6 +34,18 @@ public:
             return StoreResult::Failure("disk full");
         m_Batches.emplace_back(batch.begin(), batch.end());
         return {};
+    }
+
+    StoreResult ChangedRounds(std::vector<StoredRound>& out) override
+    {
+        out.clear();
+        ++m_ChangeReads;
+        return {};
+    }
+    bool ChangesWaiting() override
+    {
+        ++m_ChangeChecks;
+        return m_ChangesWaiting.load();
     }
 
     StoreResult UpsertLibraries(std::span<const LibraryNames> libraries) override
@@ -81,6 +94,10 @@ public:
         std::unique_lock lock(m_Mutex);
         m_Changed.wait(lock, [&] { return m_Entered >= count; });
     }
+    // Whether it says that other writers changed something; how often it was asked, and read.
+    void SetChangesWaiting(bool waiting) { m_ChangesWaiting = waiting; }
+    int ChangeChecks() const { return m_ChangeChecks.load(); }
+    int ChangeReads() const { return m_ChangeReads.load(); }
     std::vector<std::vector<RoundIncrement>> Batches() const
     {
         std::lock_guard lock(m_Mutex);
@@ -97,6 +114,9 @@ private:
     bool m_Held = false;
     int m_Entered = 0;
     int m_Writers = 1;
+    std::atomic<bool> m_ChangesWaiting = false;
+    std::atomic<int> m_ChangeChecks = 0;
+    std::atomic<int> m_ChangeReads = 0;
 };
 
 } // namespace stats::test

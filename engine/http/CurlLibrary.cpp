@@ -1,0 +1,116 @@
+#include "engine/http/CurlLibrary.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SharedLibrary.h"
+
+#include <atomic>
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+struct Loaded
+{
+    std::unique_ptr<SharedLibrary> library;
+    CurlApi api;
+    bool usable = false;
+    std::string error;
+};
+
+Loaded Load()
+{
+    Loaded loaded;
+    loaded.library =
+        std::make_unique<SharedLibrary>(std::initializer_list<const char*>{"libcurl.so.4", "libcurl.so"});
+    SharedLibrary& lib = *loaded.library;
+    if (!lib.IsOpen()) {
+        loaded.error = "libcurl cannot be opened: " + lib.Error();
+        return loaded;
+    }
+    CurlApi& api = loaded.api;
+    api.global_init = lib.Find<decltype(api.global_init)>("curl_global_init");
+    api.version_info = lib.Find<decltype(api.version_info)>("curl_version_info");
+    api.free = lib.Find<decltype(api.free)>("curl_free");
+    api.url = lib.Find<decltype(api.url)>("curl_url");
+    api.url_set = lib.Find<decltype(api.url_set)>("curl_url_set");
+    api.url_get = lib.Find<decltype(api.url_get)>("curl_url_get");
+    api.url_cleanup = lib.Find<decltype(api.url_cleanup)>("curl_url_cleanup");
+    api.url_strerror = lib.Find<decltype(api.url_strerror)>("curl_url_strerror");
+    api.easy_init = lib.Find<decltype(api.easy_init)>("curl_easy_init");
+    api.easy_setopt = lib.Find<decltype(api.easy_setopt)>("curl_easy_setopt");
+    api.easy_getinfo = lib.Find<decltype(api.easy_getinfo)>("curl_easy_getinfo");
+    api.easy_strerror = lib.Find<decltype(api.easy_strerror)>("curl_easy_strerror");
+    api.easy_cleanup = lib.Find<decltype(api.easy_cleanup)>("curl_easy_cleanup");
+    api.slist_append = lib.Find<decltype(api.slist_append)>("curl_slist_append");
+    api.slist_free_all = lib.Find<decltype(api.slist_free_all)>("curl_slist_free_all");
+    api.multi_init = lib.Find<decltype(api.multi_init)>("curl_multi_init");
+    api.multi_add_handle = lib.Find<decltype(api.multi_add_handle)>("curl_multi_add_handle");
+    api.multi_remove_handle = lib.Find<decltype(api.multi_remove_handle)>("curl_multi_remove_handle");
+    api.multi_perform = lib.Find<decltype(api.multi_perform)>("curl_multi_perform");
+    api.multi_poll = lib.Find<decltype(api.multi_poll)>("curl_multi_poll");
+    api.multi_info_read = lib.Find<decltype(api.multi_info_read)>("curl_multi_info_read");
+    api.multi_cleanup = lib.Find<decltype(api.multi_cleanup)>("curl_multi_cleanup");
+    if (!lib.Complete()) {
+        loaded.error = "libcurl is too old: a function the game calls is missing";
+        return loaded;
+    }
+    // Global initialisation is not thread-safe in every libcurl build; here it runs once, before
+    // any client can exist, and is never undone while the process runs.
+    if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        loaded.error = "libcurl cannot be initialised";
+        return loaded;
+    }
+    loaded.usable = true;
+    return loaded;
+}
+
+// Set while a background load is due and has not finished.
+std::atomic<bool> g_Held{false};
+
+const Loaded& Instance()
+{
+    static const Loaded loaded = [] {
+        Loaded made = Load();
+        if (!made.usable)
+            Log::Error("No web requests can be made: " + made.error);
+        return made;
+    }();
+    return loaded;
+}
+
+} // namespace
+
+const CurlApi* CurlLibrary::Get()
+{
+    const Loaded& loaded = Instance();
+    return loaded.usable ? &loaded.api : nullptr;
+}
+
+std::string CurlLibrary::Error()
+{
+    return Instance().error;
+}
+
+void CurlLibrary::ExpectBackgroundLoad()
+{
+    g_Held.store(true, std::memory_order_release);
+}
+
+void CurlLibrary::LoadInBackground(std::jthread& thread)
+{
+    if (thread.joinable())
+        return;
+    g_Held.store(true, std::memory_order_release);
+    thread = std::jthread([] {
+        Instance();
+        g_Held.store(false, std::memory_order_release);
+    });
+}
+
+bool CurlLibrary::Available()
+{
+    return !g_Held.load(std::memory_order_acquire);
+}
+
+} // namespace engine
