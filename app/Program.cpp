@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SystemUrlOpener.h"
 #include "engine/http/CurlLibrary.h"
+#include "engine/render/sdl/ImageCodecs.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/save/DataFolder.h"
 #include "engine/save/DataFolderLock.h"
@@ -170,9 +171,10 @@ int RunWindow(const Options& options, const std::string& dataDir)
         using Quillmere::Library::ContentLoader;
         return ContentLoader::LoadCatalogue(ContentLoader::DefaultCatalogue());
     });
-    // Opens libcurl once the first frame is up (requests sent before wait for it); joined on every
-    // way out, before the statics go.
-    std::jthread curlLoader;
+
+    // Opens libcurl and SDL_image once the first frame is up (requests sent before wait for the
+    // one, pictures for the other); joined on every way out, before the statics go.
+    std::jthread lateLibraries;
     engine::CurlLibrary::ExpectBackgroundLoad();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // SDL's OpenGL renderer would compile a dozen shader programs as it starts, most of them for
@@ -337,11 +339,16 @@ int RunWindow(const Options& options, const std::string& dataDir)
             if (firstFrame) {
                 firstFrame = false;
                 StartTimeline::Mark("first frame");
-                // libcurl and the forty-odd libraries behind it are opened now, not at exec: the
-                // first frame needs none of them, and opening a library holds the loader's lock,
-                // which SDL's video, the GL driver and every new thread also take while the first
-                // frame is prepared. Requests sent meanwhile wait in the client for it.
-                engine::CurlLibrary::LoadInBackground(curlLoader);
+                // libcurl and SDL_image (with the dozens of libraries behind them) are opened now,
+                // not at exec: the first frame needs neither (the title is still transparent), and
+                // opening a library holds the loader's lock, which SDL's video, the GL driver and
+                // every new thread also take while the first frame is prepared. Requests sent
+                // meanwhile wait in the client; a picture drawn first waits for its codecs.
+                // One thread for both: each thread that allocates gets an arena of its own.
+                lateLibraries = std::jthread([] {
+                    engine::CurlLibrary::LoadNowInBackground();
+                    engine::ImageCodecs::Get();
+                });
                 double ms = StartTimeline::MillisecondsSinceOrigin();
                 engine::Log::Info("First frame drawn " + std::to_string(static_cast<int>(ms)) +
                                   " ms after start");

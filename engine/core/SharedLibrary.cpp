@@ -7,9 +7,11 @@ namespace engine {
 SharedLibrary::SharedLibrary(std::initializer_list<const char*> names)
 {
     for (const char* name : names) {
-        // Local: its symbols serve only the pointers taken from it. Now: a missing symbol shows
-        // here rather than as a crash on the first call.
-        m_Handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        // Local: its symbols serve only the pointers taken from it. Lazy, as the loader binds the
+        // libraries it opens at exec: binding every call of the library and of the dozens it pulls
+        // in at once costs time and dirties pages for calls that never come. The functions taken
+        // from it are looked up by Find, so a missing one shows there, not at its first call.
+        m_Handle = dlopen(name, RTLD_LAZY | RTLD_LOCAL);
         if (m_Handle) {
             m_Error.clear();
             return;

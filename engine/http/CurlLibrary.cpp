@@ -10,7 +10,7 @@ namespace engine {
 
 namespace {
 
-struct Loaded
+struct LoadedCurl
 {
     std::unique_ptr<SharedLibrary> library;
     CurlApi api;
@@ -18,9 +18,9 @@ struct Loaded
     std::string error;
 };
 
-Loaded Load()
+LoadedCurl OpenCurl()
 {
-    Loaded loaded;
+    LoadedCurl loaded;
     loaded.library =
         std::make_unique<SharedLibrary>(std::initializer_list<const char*>{"libcurl.so.4", "libcurl.so"});
     SharedLibrary& lib = *loaded.library;
@@ -68,10 +68,10 @@ Loaded Load()
 // Set while a background load is due and has not finished.
 std::atomic<bool> g_Held{false};
 
-const Loaded& Instance()
+const LoadedCurl& CurlInstance()
 {
-    static const Loaded loaded = [] {
-        Loaded made = Load();
+    static const LoadedCurl loaded = [] {
+        LoadedCurl made = OpenCurl();
         if (!made.usable)
             Log::Error("No web requests can be made: " + made.error);
         return made;
@@ -83,13 +83,13 @@ const Loaded& Instance()
 
 const CurlApi* CurlLibrary::Get()
 {
-    const Loaded& loaded = Instance();
+    const LoadedCurl& loaded = CurlInstance();
     return loaded.usable ? &loaded.api : nullptr;
 }
 
 std::string CurlLibrary::Error()
 {
-    return Instance().error;
+    return CurlInstance().error;
 }
 
 void CurlLibrary::ExpectBackgroundLoad()
@@ -97,15 +97,11 @@ void CurlLibrary::ExpectBackgroundLoad()
     g_Held.store(true, std::memory_order_release);
 }
 
-void CurlLibrary::LoadInBackground(std::jthread& thread)
+void CurlLibrary::LoadNowInBackground()
 {
-    if (thread.joinable())
-        return;
     g_Held.store(true, std::memory_order_release);
-    thread = std::jthread([] {
-        Instance();
-        g_Held.store(false, std::memory_order_release);
-    });
+    CurlInstance();
+    g_Held.store(false, std::memory_order_release);
 }
 
 bool CurlLibrary::Available()

@@ -3,13 +3,12 @@
 #include <curl/curl.h>
 
 #include <string>
-#include <thread>
 
 namespace engine {
 
 // The functions of libcurl the HTTP client calls, taken from the library once it is opened. The
 // game links no libcurl: it and the forty-odd libraries behind it (TLS, Kerberos, LDAP, ...) are
-// opened on first use, or on a worker thread once a window's first frame is up (LoadInBackground),
+// opened on first use, or on a worker thread once a window's first frame is up,
 // so that neither the loader at exec nor the first frame pays for them.
 struct CurlApi
 {
@@ -48,8 +47,9 @@ public:
     // From now on a background load is due: until it has opened the library, the client holds
     // the requests sent meanwhile instead of opening it on the spot (Available() tells it).
     static void ExpectBackgroundLoad();
-    // Opens it on a new thread, kept in `thread` (joined by its owner).
-    static void LoadInBackground(std::jthread& thread);
+    // The background load: opens the library (on the caller's thread) and lets the held
+    // requests go.
+    static void LoadNowInBackground();
     // False while a background load is due and has not finished: Get() would wait for it.
     static bool Available();
 };

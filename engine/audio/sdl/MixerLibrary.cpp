@@ -8,7 +8,7 @@ namespace engine {
 
 namespace {
 
-struct Loaded
+struct LoadedMixer
 {
     std::unique_ptr<SharedLibrary> library;
     MixerApi api;
@@ -16,9 +16,9 @@ struct Loaded
     std::string error;
 };
 
-Loaded Load()
+LoadedMixer OpenMixer()
 {
-    Loaded loaded;
+    LoadedMixer loaded;
     loaded.library = std::make_unique<SharedLibrary>(
         std::initializer_list<const char*>{"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"});
     SharedLibrary& lib = *loaded.library;
@@ -46,9 +46,9 @@ Loaded Load()
     return loaded;
 }
 
-const Loaded& Instance()
+const LoadedMixer& MixerInstance()
 {
-    static const Loaded loaded = Load();
+    static const LoadedMixer loaded = OpenMixer();
     return loaded;
 }
 
@@ -56,13 +56,13 @@ const Loaded& Instance()
 
 const MixerApi* MixerLibrary::Get()
 {
-    const Loaded& loaded = Instance();
+    const LoadedMixer& loaded = MixerInstance();
     return loaded.usable ? &loaded.api : nullptr;
 }
 
 std::string MixerLibrary::Error()
 {
-    return Instance().error;
+    return MixerInstance().error;
 }
 
 } // namespace engine

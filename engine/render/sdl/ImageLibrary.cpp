@@ -2,8 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
-
-#include <SDL_image.h>
+#include "engine/render/sdl/ImageCodecs.h"
 
 #include <algorithm>
 
@@ -80,12 +79,14 @@ ImageLibrary::Source& ImageLibrary::Load(std::string_view path)
             source.svgText = std::move(*text);
         }
     } else {
-        SurfaceHandle loaded(IMG_Load(file->c_str()));
+        const ImageCodecApi* codecs = ImageCodecs::Get();
+        SurfaceHandle loaded(codecs ? codecs->Load(file->c_str()) : nullptr);
         if (loaded)
             source.bitmap.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
         if (!source.bitmap) {
             source.missing = true;
-            Log::Warning("Image cannot be read: " + key + ": " + IMG_GetError());
+            Log::Warning("Image cannot be read: " + key + ": " +
+                         (codecs ? std::string(SDL_GetError()) : ImageCodecs::Error()));
         } else {
             source.size = {static_cast<float>(source.bitmap->w), static_cast<float>(source.bitmap->h)};
             cost =
@@ -109,10 +110,13 @@ SurfaceHandle ImageLibrary::Rasterise(const Source& source, int width, int heigh
         std::optional<std::string> sized = SvgSizing::Resized(source.svgText, width, height);
         if (!sized)
             return nullptr;
+        const ImageCodecApi* codecs = ImageCodecs::Get();
+        if (!codecs)
+            return nullptr;
         SDL_RWops* stream = SDL_RWFromConstMem(sized->data(), static_cast<int>(sized->size()));
         if (!stream)
             return nullptr;
-        SurfaceHandle surface(IMG_LoadSVG_RW(stream));
+        SurfaceHandle surface(codecs->LoadSVG_RW(stream));
         SDL_RWclose(stream);
         return surface;
     }

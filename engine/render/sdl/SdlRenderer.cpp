@@ -4,11 +4,11 @@
 #include "engine/render/LruCache.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/sdl/FontLibrary.h"
+#include "engine/render/sdl/ImageCodecs.h"
 #include "engine/render/sdl/ImageLibrary.h"
 #include "engine/render/sdl/SdlHandles.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -622,6 +622,9 @@ int PngBufferClose(SDL_RWops* rw)
 
 bool EncodePng(SDL_Surface* source, std::string& png)
 {
+    const ImageCodecApi* codecs = ImageCodecs::Get();
+    if (!codecs)
+        return false;
     SDL_RWops* rw = SDL_AllocRW();
     if (!rw)
         return false;
@@ -632,7 +635,7 @@ bool EncodePng(SDL_Surface* source, std::string& png)
     rw->close = PngBufferClose;
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->hidden.unknown.data1 = &png;
-    return IMG_SavePNG_RW(source, rw, 1) == 0 && !png.empty();
+    return codecs->SavePNG_RW(source, rw, 1) == 0 && !png.empty();
 }
 
 // Writes every byte and closes the file, or says why not; a file left half written is removed.
@@ -672,7 +675,8 @@ bool SdlRenderer::EncodeFrame(std::string& png)
         source = captured.get();
     }
     if (!EncodePng(source, png)) {
-        Log::Warning(std::string("Screenshot cannot be encoded: ") + IMG_GetError());
+        Log::Warning(std::string("Screenshot cannot be encoded: ") +
+                     (ImageCodecs::Get() ? std::string(SDL_GetError()) : ImageCodecs::Error()));
         return false;
     }
     return true;

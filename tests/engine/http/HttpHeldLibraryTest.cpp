@@ -50,8 +50,7 @@ TEST_F(HttpHeldLibraryTest, RequestsSentBeforeTheLibraryOpensGoOutOnceEachAfterI
     EXPECT_EQ(first.calls + second.calls, 0);
     c.Abort();
 
-    std::jthread loader;
-    engine::CurlLibrary::LoadInBackground(loader);
+    std::jthread loader([] { engine::CurlLibrary::LoadNowInBackground(); });
     loader.join();
     ASSERT_TRUE(engine::CurlLibrary::Available());
     ASSERT_TRUE(Settle());
@@ -74,8 +73,7 @@ TEST_F(HttpHeldLibraryTest, WaitingForActivityOpensTheLibraryForTheHeldRequests)
     engine::CurlLibrary::ExpectBackgroundLoad();
     EXPECT_EQ(Fetch(HttpRequest::Get(m_Server.Url("/first"))).Body(), "one");
     // The process's later requests go out at once again.
-    std::jthread loader;
-    engine::CurlLibrary::LoadInBackground(loader);
+    std::jthread loader([] { engine::CurlLibrary::LoadNowInBackground(); });
     loader.join();
     EXPECT_TRUE(engine::CurlLibrary::Available());
 }
