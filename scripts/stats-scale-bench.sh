@@ -185,7 +185,7 @@ report() {
   local ok votesA
   ok="$(field ok "$result")"; votesA="$(field votes_a "$result")"
   rates[$label]+="$(field rate "$result" | tr -d /s) "
-  echo "$label: rate=$(field rate "$result") p50=$(field p50 "$result") p99=$(field p99 "$result") max=$(field max "$result")" \
+  echo "$label: rate=$(field rate "$result") p50=$(field p50 "$result") p99=$(field p99 "$result") max=$(field max "$result") max_at=$(field max_at "$result")" \
     "acknowledged=$ok stored=$stored lost=$((ok - stored)) lost_a=$((votesA - storedA))" \
     "unacknowledged_stored=$((stored - ok)) refused=$(field refused "$result") unknown=$(field unknown "$result")"
 }
