@@ -1,6 +1,7 @@
 #include "engine/render/OverdrawCuller.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -8,6 +9,42 @@ namespace engine {
 namespace {
 
 constexpr float Unbounded = std::numeric_limits<float>::infinity();
+
+// FNV-1a over the values that decide a call's pixels.
+class Digest
+{
+public:
+    explicit Digest(std::uint64_t seed = 14695981039346656037ull) : m_Value(seed) {}
+    std::uint64_t Value() const { return m_Value; }
+
+    void Bytes(const void* data, std::size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            m_Value ^= bytes[i];
+            m_Value *= 1099511628211ull;
+        }
+    }
+    void Add(float v)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        Bytes(&bits, sizeof bits);
+    }
+    void Add(int v) { Bytes(&v, sizeof v); }
+    void Add(bool v) { Add(v ? 1 : 0); }
+    void Add(std::string_view text)
+    {
+        Add(static_cast<int>(text.size()));
+        Bytes(text.data(), text.size());
+    }
+    void Add(const Rgba& c) { Add(c.r), Add(c.g), Add(c.b), Add(c.a); }
+    void Add(const CanvasRect& r) { Add(r.x), Add(r.y), Add(r.w), Add(r.h); }
+    void Add(const PixelRect& r) { Add(r.x), Add(r.y), Add(r.w), Add(r.h); }
+
+private:
+    std::uint64_t m_Value;
+};
 
 } // namespace
 
@@ -82,60 +119,175 @@ void OverdrawCuller::Flush()
     }
     m_Counts = {};
     for (std::size_t i = 0; i < m_Ops.size(); ++i) {
-        Op& op = m_Ops[i];
+        if (m_Ops[i].kind != Kind::Fill && m_Ops[i].kind != Kind::Rounded)
+            continue;
+        ++m_Counts.fills;
+        if (covered[i])
+            ++m_Counts.culled;
+        else if (m_Ops[i].holed)
+            ++m_Counts.trimmed;
+    }
+    const Renderer::LayerPlan plan = m_Target.BeginFrameFromLayer(m_Background, Prefixes(covered));
+    const std::size_t first = std::min(plan.reused, m_Ops.size());
+    m_Counts.reused = static_cast<int>(first);
+    for (std::size_t i = first; i < m_Ops.size(); ++i) {
+        if (plan.keep != 0 && i == plan.keep)
+            m_Target.KeepLayer();
+        Draw(m_Ops[i], covered[i]);
+    }
+    if (plan.keep != 0 && plan.keep >= m_Ops.size())
+        m_Target.KeepLayer();
+    m_Ops.clear();
+}
+
+void OverdrawCuller::Draw(const Op& op, bool covered)
+{
+    switch (op.kind) {
+    case Kind::Fill:
+    case Kind::Rounded:
+        if (covered)
+            break;
+        if (!op.holed) {
+            DrawFill(op);
+            break;
+        }
+        {
+            // Four pieces that share their edges and leave the hole out: each pixel outside it
+            // is drawn once, as the whole fill would have drawn it.
+            const Edges& v = op.visible;
+            const Edges& h = op.hole;
+            const Edges pieces[4] = {{v.left, v.top, v.right, h.top},
+                                     {v.left, h.bottom, v.right, v.bottom},
+                                     {v.left, h.top, h.left, h.bottom},
+                                     {h.right, h.top, v.right, h.bottom}};
+            for (const Edges& piece : pieces) {
+                if (!(piece.left < piece.right && piece.top < piece.bottom))
+                    continue;
+                m_Target.PushClip(
+                    {piece.left, piece.top, piece.right - piece.left, piece.bottom - piece.top});
+                DrawFill(op);
+                m_Target.PopClip();
+            }
+        }
+        break;
+    case Kind::Image:
+        m_Target.DrawImage(op.path, op.rect, op.image, op.alpha);
+        break;
+    case Kind::Text:
+        m_Target.DrawText(op.runs, op.rect, op.text, op.alpha);
+        break;
+    case Kind::PushClip:
+        m_Target.PushClip(op.rect);
+        break;
+    case Kind::PopClip:
+        m_Target.PopClip();
+        break;
+    case Kind::WindowLayer:
+        m_Target.BeginWindowLayer();
+        break;
+    case Kind::CanvasLayer:
+        m_Target.EndWindowLayer();
+        break;
+    }
+}
+
+std::vector<std::uint64_t> OverdrawCuller::Prefixes(const std::vector<bool>& covered)
+{
+    if (!m_Target.KeepsLayers())
+        return std::vector<std::uint64_t>(m_Ops.size(), 0);
+    // A backend snaps rectangles to pixels, so an element that moves by less than a pixel draws
+    // the same pixels: its digest is of the pixels it lands on (the window layer's calls are in
+    // pixels already).
+    const CanvasTransform& transform = m_Target.Transform();
+    auto placed = [&](Digest& d, const Op& op, const CanvasRect& rect) {
+        if (op.window)
+            d.Add(rect);
+        else
+            d.Add(transform.ToPixels(rect));
+    };
+    Digest digest;
+    digest.Add(m_Background);
+    digest.Add(m_BarColor);
+    digest.Add(m_ReferenceWidth);
+    digest.Add(m_ReferenceHeight);
+    std::vector<std::uint64_t> prefixes;
+    prefixes.reserve(m_Ops.size());
+    int depth = 0;
+    bool window = false;
+    for (std::size_t i = 0; i < m_Ops.size(); ++i) {
+        const Op& op = m_Ops[i];
+        digest.Add(static_cast<int>(op.kind));
         switch (op.kind) {
         case Kind::Fill:
         case Kind::Rounded:
-            ++m_Counts.fills;
-            if (covered[i]) {
-                ++m_Counts.culled;
+            digest.Add(bool(covered[i]));
+            if (covered[i])
                 break;
+            placed(digest, op, op.rect);
+            digest.Add(op.color), digest.Add(op.alpha), digest.Add(op.radius);
+            digest.Add(op.window);
+            digest.Add(op.holed);
+            if (op.holed) {
+                digest.Add(op.visible.left), digest.Add(op.visible.top), digest.Add(op.visible.right);
+                digest.Add(op.visible.bottom), digest.Add(op.hole.left), digest.Add(op.hole.top);
+                digest.Add(op.hole.right), digest.Add(op.hole.bottom);
             }
-            if (!op.holed) {
-                DrawFill(op);
-                break;
-            }
-            ++m_Counts.trimmed;
-            {
-                // Four pieces that share their edges and leave the hole out: each pixel outside it
-                // is drawn once, as the whole fill would have drawn it.
-                const Edges& v = op.visible;
-                const Edges& h = op.hole;
-                const Edges pieces[4] = {{v.left, v.top, v.right, h.top},
-                                         {v.left, h.bottom, v.right, v.bottom},
-                                         {v.left, h.top, h.left, h.bottom},
-                                         {h.right, h.top, v.right, h.bottom}};
-                for (const Edges& piece : pieces) {
-                    if (!(piece.left < piece.right && piece.top < piece.bottom))
-                        continue;
-                    m_Target.PushClip(
-                        {piece.left, piece.top, piece.right - piece.left, piece.bottom - piece.top});
-                    DrawFill(op);
-                    m_Target.PopClip();
+            break;
+        case Kind::Image: {
+            // Fitted into its rectangle as the backend fits it, then snapped.
+            CanvasRect target = op.rect;
+            if (op.image.preserveAspect) {
+                const std::optional<ImageSize> natural = m_Target.NaturalImageSize(op.path);
+                if (natural && natural->width > 0.0f && natural->height > 0.0f) {
+                    const float scale = std::min(op.rect.w / natural->width, op.rect.h / natural->height);
+                    target.w = natural->width * scale;
+                    target.h = natural->height * scale;
+                    target.x = op.rect.x + (op.rect.w - target.w) * 0.5f;
+                    target.y = op.rect.y + (op.rect.h - target.h) * 0.5f;
+                } else {
+                    digest.Add(op.rect);
                 }
             }
-            break;
-        case Kind::Image:
-            m_Target.DrawImage(op.path, op.rect, op.image, op.alpha);
-            break;
-        case Kind::Text:
-            m_Target.DrawText(op.runs, op.rect, op.text, op.alpha);
-            break;
-        case Kind::PushClip:
-            m_Target.PushClip(op.rect);
-            break;
-        case Kind::PopClip:
-            m_Target.PopClip();
-            break;
-        case Kind::WindowLayer:
-            m_Target.BeginWindowLayer();
-            break;
-        case Kind::CanvasLayer:
-            m_Target.EndWindowLayer();
+            placed(digest, op, target);
+            digest.Add(op.alpha), digest.Add(std::string_view(op.path));
+            digest.Add(op.image.tint), digest.Add(op.image.preserveAspect);
             break;
         }
+        case Kind::Text:
+            // The size decides a fitted text's font size; the pixels where it is drawn.
+            placed(digest, op, op.rect);
+            digest.Add(op.rect.w), digest.Add(op.rect.h), digest.Add(op.alpha);
+            digest.Add(op.text.fontSize), digest.Add(op.text.color),
+                digest.Add(std::string_view(op.text.font));
+            digest.Add(static_cast<int>(op.text.horizontal)), digest.Add(static_cast<int>(op.text.vertical));
+            digest.Add(op.text.wrap), digest.Add(op.text.shrinkToFit);
+            digest.Add(static_cast<int>(op.runs.size()));
+            for (const TextRun& run : op.runs) {
+                digest.Add(std::string_view(run.text)), digest.Add(run.sizePercent);
+                digest.Add(std::string_view(run.font)), digest.Add(run.color.has_value());
+                if (run.color)
+                    digest.Add(*run.color);
+            }
+            break;
+        case Kind::PushClip:
+            placed(digest, op, op.rect);
+            ++depth;
+            break;
+        case Kind::PopClip:
+            depth = std::max(depth - 1, 0);
+            break;
+        case Kind::WindowLayer:
+            window = true;
+            break;
+        case Kind::CanvasLayer:
+            window = false;
+            break;
+        }
+        // A digest is never 0 by chance in a way that matters: 0 only says "not here".
+        const std::uint64_t value = digest.Value() == 0 ? 1 : digest.Value();
+        prefixes.push_back(depth == 0 && !window ? value : 0);
     }
-    m_Ops.clear();
+    return prefixes;
 }
 
 void OverdrawCuller::DrawFill(const Op& op)
@@ -148,11 +300,14 @@ void OverdrawCuller::DrawFill(const Op& op)
 
 void OverdrawCuller::DoSetReferenceSize(float width, float height)
 {
+    m_ReferenceWidth = width;
+    m_ReferenceHeight = height;
     m_Target.SetReferenceSize(width, height);
 }
 
 void OverdrawCuller::DoSetBarColor(const Rgba& color)
 {
+    m_BarColor = color;
     m_Target.SetBarColor(color);
 }
 
@@ -166,7 +321,7 @@ void OverdrawCuller::DoBeginFrame(const Rgba& background)
     m_Ops.clear();
     m_Clips.clear();
     m_InWindow = false;
-    m_Target.BeginFrame(background);
+    m_Background = background;
 }
 
 void OverdrawCuller::DoEndFrame()
@@ -256,6 +411,40 @@ void OverdrawCuller::DoPopClip()
     // The target logs an unbalanced pop; the unbounded bottom entry stays.
     if (m_Clips.size() > 1)
         m_Clips.pop_back();
+}
+
+// A culler in front of another passes a whole frame on.
+Renderer::LayerPlan OverdrawCuller::DoBeginFrameFromLayer(const Rgba& background,
+                                                          const std::vector<std::uint64_t>& prefixes)
+{
+    return m_Target.BeginFrameFromLayer(background, prefixes);
+}
+
+void OverdrawCuller::DoKeepLayer()
+{
+    m_Target.KeepLayer();
+}
+
+bool OverdrawCuller::DoKeepsLayers() const
+{
+    return m_Target.KeepsLayers();
+}
+
+// Preparation draws nothing, so it goes to the target at once rather than with the frame.
+int OverdrawCuller::DoPrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect,
+                                  const TextStyle& style)
+{
+    return m_Target.PrepareText(runs, rect, style);
+}
+
+int OverdrawCuller::DoPrepareImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style)
+{
+    return m_Target.PrepareImage(path, rect, style);
+}
+
+int OverdrawCuller::DoPrepareRoundedRect(const CanvasRect& rect, float radius, const Rgba& color)
+{
+    return m_Target.PrepareRoundedRect(rect, radius, color);
 }
 
 } // namespace engine

@@ -18,6 +18,10 @@ namespace engine {
 // backend snaps every edge to a pixel by rounding, which keeps the order of edges, so a rectangle
 // inside another in canvas units is inside it in pixels too. Only a plain rectangle with a colour
 // and alpha fully opaque hides what lies under it.
+//
+// The frame is begun on the target only at EndFrame, with a digest of every call so far, so that a
+// backend that kept a picture of an earlier frame's first calls starts from it when they repeat: a
+// screen's still background and panels under a moving part are then one copy.
 class OverdrawCuller : public Renderer
 {
 public:
@@ -30,6 +34,8 @@ public:
         int culled = 0;
         // Drawn around a covered hole rather than whole.
         int trimmed = 0;
+        // Calls (of any kind) not drawn because the backend started the frame from a kept layer.
+        int reused = 0;
     };
     Counts LastFrame() const { return m_Counts; }
 
@@ -77,7 +83,11 @@ private:
 
     Op& Add(Kind kind, const CanvasRect& rect);
     void Flush();
+    void Draw(const Op& op, bool covered);
     void DrawFill(const Op& op);
+    // For each call, a digest of the frame's start and of every call up to it as it will be drawn;
+    // 0 where a layer may not end.
+    std::vector<std::uint64_t> Prefixes(const std::vector<bool>& covered);
 
     void DoSetReferenceSize(float width, float height) override;
     void DoSetBarColor(const Rgba& color) override;
@@ -97,8 +107,21 @@ private:
     void DoEndWindowLayer() override;
     void DoPushClip(const CanvasRect& rect) override;
     void DoPopClip() override;
+    LayerPlan DoBeginFrameFromLayer(const Rgba& background,
+                                    const std::vector<std::uint64_t>& prefixes) override;
+    void DoKeepLayer() override;
+    bool DoKeepsLayers() const override;
+    int DoPrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect,
+                      const TextStyle& style) override;
+    int DoPrepareImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style) override;
+    int DoPrepareRoundedRect(const CanvasRect& rect, float radius, const Rgba& color) override;
 
     Renderer& m_Target;
+    // The frame is begun on the target once its calls are known, so that it may start from a layer.
+    Rgba m_Background;
+    Rgba m_BarColor{0.0f, 0.0f, 0.0f, 1.0f};
+    float m_ReferenceWidth = 0.0f;
+    float m_ReferenceHeight = 0.0f;
     bool m_InWindow = false;
     std::vector<Op> m_Ops;
     // The intersection of the clips pushed so far; the bottom entry is unbounded.

@@ -143,6 +143,9 @@ struct RenderStats
     long layouts = 0;
     long layoutCacheHits = 0;
     long drawCalls = 0;
+    // Frames begun from the kept picture of earlier frames' first calls, and pictures kept.
+    long layersReused = 0;
+    long layersKept = 0;
 
     long Rasterisations() const { return textRasterisations + imageRasterisations + shapeRasterisations; }
 };

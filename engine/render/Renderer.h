@@ -4,6 +4,8 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/TextFit.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,29 @@ public:
     void BeginFrame(const Rgba& background) { DoBeginFrame(background); }
     // Finishes the frame's drawing; a window's frame is presented.
     void EndFrame() { DoEndFrame(); }
+
+    // What a frame known in advance starts from: the first `reused` calls are already on the output
+    // (the caller skips them), and the backend asks to keep a picture of the output once the first
+    // `keep` calls are drawn (0: none), so that a later frame beginning with the same calls starts
+    // from it.
+    struct LayerPlan
+    {
+        std::size_t reused = 0;
+        std::size_t keep = 0;
+    };
+    // Begins a frame like BeginFrame, for a caller that holds the frame's calls before drawing any:
+    // `prefixes[i]` identifies the frame's start (sizes, colours) and its first i + 1 calls, 0 where
+    // a picture may not be cut (inside a clip or the window layer). A backend that keeps no
+    // pictures begins the frame as BeginFrame does and plans nothing.
+    LayerPlan BeginFrameFromLayer(const Rgba& background, const std::vector<std::uint64_t>& prefixes)
+    {
+        return DoBeginFrameFromLayer(background, prefixes);
+    }
+    // Called when the first `keep` calls of the plan are drawn.
+    void KeepLayer() { DoKeepLayer(); }
+    // Whether BeginFrameFromLayer may start a frame from a kept picture (else the digests are
+    // not worth computing).
+    bool KeepsLayers() const { return DoKeepsLayers(); }
 
     // `alpha` multiplies the colour's own alpha: it is the opacity of the enclosing groups.
     void FillRect(const CanvasRect& rect, const Rgba& color, float alpha = 1.0f)
@@ -86,6 +111,28 @@ public:
         return DoMeasureText(runs, maxWidth, style);
     }
 
+    // Gets a call ready without drawing it: what DrawText, DrawImage or FillRoundedRect with these
+    // arguments would lay out or rasterise is done and kept, at full opacity, and nothing is drawn.
+    // Each returns how many rasterisations it did (0 when all was ready, or for a backend that
+    // keeps nothing).
+    int PrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style)
+    {
+        if (!style.shrinkToFit)
+            return DoPrepareText(runs, rect, style);
+        TextStyle fitted = style;
+        fitted.fontSize = TextFit::FontSize(*this, runs, rect, style);
+        fitted.shrinkToFit = false;
+        return DoPrepareText(runs, rect, fitted);
+    }
+    int PrepareImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style = {})
+    {
+        return DoPrepareImage(path, rect, style);
+    }
+    int PrepareRoundedRect(const CanvasRect& rect, float radius, const Rgba& color)
+    {
+        return DoPrepareRoundedRect(rect, radius, color);
+    }
+
     // Until EndWindowLayer, coordinates are output pixels from the output's top-left corner and
     // drawing may cover the whole output, the letterbox bars included: for what belongs to the
     // window rather than to the canvas, such as an advertisement along the window's edge. Clips
@@ -116,6 +163,31 @@ private:
     virtual void DoEndWindowLayer() = 0;
     virtual void DoPushClip(const CanvasRect& rect) = 0;
     virtual void DoPopClip() = 0;
+    virtual LayerPlan DoBeginFrameFromLayer(const Rgba& background,
+                                            const std::vector<std::uint64_t>& prefixes)
+    {
+        (void)prefixes;
+        DoBeginFrame(background);
+        return {};
+    }
+    virtual void DoKeepLayer() {}
+    virtual bool DoKeepsLayers() const { return false; }
+    virtual int DoPrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect,
+                              const TextStyle& style)
+    {
+        (void)runs, (void)rect, (void)style;
+        return 0;
+    }
+    virtual int DoPrepareImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style)
+    {
+        (void)path, (void)rect, (void)style;
+        return 0;
+    }
+    virtual int DoPrepareRoundedRect(const CanvasRect& rect, float radius, const Rgba& color)
+    {
+        (void)rect, (void)radius, (void)color;
+        return 0;
+    }
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RoundedCorners.h"
@@ -82,6 +83,32 @@ void DrawLabel(const Label& label, const CanvasRect& rect, float alpha, float te
     renderer.DrawText(runs, rect, style, alpha);
 }
 
+// What an invisible element would rasterise when it shows; the number of rasterisations it took.
+int PrepareNode(const UiTree::Node& node, const CanvasRect& rect, float textScale, Renderer& renderer)
+{
+    int done = 0;
+    const UiParts& parts = node.parts;
+    if (parts.image && parts.image->Enabled()) {
+        const Image& image = *parts.image;
+        if (image.Picture().empty()) {
+            auto* rounded = node.object->GetComponent<RoundedCorners>();
+            done +=
+                renderer.PrepareRoundedRect(rect, rounded ? rounded->Radius() : 0.0f, ToRgba(image.Tint()));
+        } else {
+            ImageStyle style;
+            style.tint = ToRgba(image.Tint());
+            style.preserveAspect = image.PreserveAspect();
+            done += renderer.PrepareImage(image.Picture(), rect, style);
+        }
+    }
+    if (parts.label && parts.label->Enabled() && !parts.label->Text().empty()) {
+        std::vector<TextRun> runs;
+        TextStyle style = SceneDrawer::LabelStyle(*parts.label, textScale, runs);
+        done += renderer.PrepareText(runs, rect, style);
+    }
+    return done;
+}
+
 } // namespace
 
 TextStyle SceneDrawer::LabelStyle(const Label& label, float textScale, std::vector<TextRun>& runs)
@@ -110,13 +137,55 @@ TextStyle SceneDrawer::LabelStyle(const Label& label, float textScale, std::vect
 
 void SceneDrawer::DrawCanvas(Canvas& canvas, Renderer& renderer)
 {
+    int budget = 0;
+    DrawCanvas(canvas, renderer, budget);
+}
+
+void SceneDrawer::DrawCanvas(Canvas& canvas, Renderer& renderer, int& preparationBudget)
+{
     const float textScale = canvas.TextScale();
     UiTree::Layout(canvas);
     Canvas::Mapping mapping = canvas.CurrentMapping();
     float height = mapping.size.y;
+    // The invisible group being prepared (see CanvasGroup::RequestPreparation), while the walk is
+    // below it; it is done when a whole walk below it finds nothing left to rasterise.
+    CanvasGroup* preparing = nullptr;
+    int preparingDepth = 0;
+    bool unfinished = false;
+    auto endPreparing = [&] {
+        if (preparing && !unfinished)
+            preparing->EndPreparation();
+        preparing = nullptr;
+    };
     UiTree::Walk(canvas, [&](const UiTree::Node& node) {
-        if (node.alpha <= 0.001f)
+        if (preparing && node.depth <= preparingDepth)
+            endPreparing();
+        if (!preparing && node.parts.group && node.parts.group->PreparationRequested()) {
+            if (node.alpha > 0.001f) {
+                // Showing already: drawing rasterises what is left.
+                node.parts.group->EndPreparation();
+            } else {
+                preparing = node.parts.group;
+                preparingDepth = node.depth;
+                unfinished = false;
+            }
+        }
+        if (node.alpha <= 0.001f) {
+            if (!preparing || unfinished || (!node.parts.image && !node.parts.label))
+                return;
+            // Outside its scroll view's window it is not drawn when it shows either.
+            if (node.clipped) {
+                const Rect seen = node.clipRect.Intersect(node.screenRect);
+                if (seen.width <= 0.0f || seen.height <= 0.0f)
+                    return;
+            }
+            if (preparationBudget <= 0) {
+                unfinished = true;
+                return;
+            }
+            preparationBudget -= PrepareNode(node, Flip(node.canvasRect, height), textScale, renderer);
             return;
+        }
         const UiParts& parts = node.parts;
         if (!parts.image && !parts.label)
             return;
@@ -134,6 +203,7 @@ void SceneDrawer::DrawCanvas(Canvas& canvas, Renderer& renderer)
         if (clipped)
             renderer.PopClip();
     });
+    endPreparing();
 }
 
 void SceneDrawer::Draw(Scene& scene, Renderer& renderer, const Style& style, const AdOverlay& overlay)
@@ -150,8 +220,9 @@ void SceneDrawer::Draw(Scene& scene, Renderer& renderer, const Style& style, con
         culler.SetReferenceSize(size.x, size.y);
     }
     culler.BeginFrame(background);
+    int preparationBudget = PreparationBudget;
     for (Canvas* canvas : canvases)
-        DrawCanvas(*canvas, culler);
+        DrawCanvas(*canvas, culler, preparationBudget);
     AdOverlayDrawer::Draw(overlay, culler, style.ads);
     culler.EndFrame();
 }

@@ -27,11 +27,20 @@ public:
         AdOverlayDrawer::Style ads;
     };
 
+    // How many rasterisations a frame may spend on getting invisible groups ready (see
+    // CanvasGroup::RequestPreparation): a text, picture or shape costs a few tenths of a
+    // millisecond, and a screen holds a few dozen, so a navigation's gap prepares it whole.
+    static constexpr int PreparationBudget = 2;
+
     // One whole frame, BeginFrame to EndFrame, without the fills that later opaque rectangles
-    // cover entirely (see OverdrawCuller).
+    // cover entirely (see OverdrawCuller), and with up to PreparationBudget rasterisations for
+    // groups asked to be prepared.
     static void Draw(Scene& scene, Renderer& renderer, const Style& style, const AdOverlay& overlay = {});
     // The elements of one canvas, inside a frame that is already begun.
     static void DrawCanvas(Canvas& canvas, Renderer& renderer);
+    // The same, preparing invisible groups asked to be prepared until `preparationBudget`
+    // rasterisations are spent (it is lowered by those done).
+    static void DrawCanvas(Canvas& canvas, Renderer& renderer, int& preparationBudget);
     // The runs and the style a label is drawn with on a canvas of the given text scale, so that
     // checks of the layout measure exactly what is drawn.
     static TextStyle LabelStyle(const Label& label, float textScale, std::vector<TextRun>& runs);

@@ -29,6 +29,13 @@ public:
     bool BlocksInput() const { return m_BlocksInput; }
     void SetBlocksInput(bool blocks) { m_BlocksInput = blocks; }
 
+    // Asks the drawer to get what lies below ready while the group is still invisible: texts laid
+    // out and rasterised, pictures and shapes rasterised, a few a frame, so that its first visible
+    // frame only draws. The request ends when everything below is ready or the group shows.
+    void RequestPreparation() { m_PreparationRequested = true; }
+    bool PreparationRequested() const { return m_PreparationRequested; }
+    void EndPreparation() { m_PreparationRequested = false; }
+
     // The product of the alphas of every enabled group on the object and above it.
     static float AlphaInHierarchy(const SceneObject& object);
     // False when any enabled group on the object or above it is not interactable.
@@ -42,6 +49,7 @@ private:
     float m_Alpha = 1.0f;
     bool m_Interactable = true;
     bool m_BlocksInput = true;
+    bool m_PreparationRequested = false;
 };
 
 } // namespace engine

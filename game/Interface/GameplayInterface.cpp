@@ -121,8 +121,10 @@ void GameplayInterface::Show(Library::Library* library, bool continuePackage)
     if (m_CenterIcon && library)
         m_CenterIcon->SetPicture(library->Icon());
     // A banner left up by another pack would cover this one's rounds and pay its reward.
-    if (m_Results)
+    if (m_Results) {
         m_Results->Close();
+        m_Results->PrepareResults(library);
+    }
     if (m_Gameplay)
         m_Gameplay->PreparePackage(library, continuePackage);
     Ads::Ads::BannerShow();

@@ -36,6 +36,14 @@ void HeaderPreview::ShowResults(Library::Library* library)
     });
 }
 
+void HeaderPreview::PrepareResults(Library::Library* library)
+{
+    if (m_Showing || !m_Group || m_Group->Alpha() > 0.0f)
+        return;
+    UpdateVisualInformation(library);
+    m_Group->RequestPreparation();
+}
+
 void HeaderPreview::HideResults()
 {
     if (!m_Group)

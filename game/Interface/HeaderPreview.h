@@ -38,6 +38,10 @@ public:
 
     // Writes the texts for the pack and fades the banner in.
     void ShowResults(Library::Library* library);
+    // Fills the hidden banner for a pack about to be played and asks for it to be got ready
+    // while the pack is played (see engine::CanvasGroup::RequestPreparation); ShowResults fills it
+    // anew with the answers given.
+    void PrepareResults(Library::Library* library);
     void HideResults();
     // Puts the banner away at once (hidden, no fade): the banner belongs to the pack it was shown
     // for, so the gameplay screen does this before it opens on a pack.

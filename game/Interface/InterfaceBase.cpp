@@ -29,4 +29,10 @@ void InterfaceBase::Hide()
     });
 }
 
+void InterfaceBase::PrepareToShow()
+{
+    if (m_Group && m_Group->Alpha() <= 0.0f)
+        m_Group->RequestPreparation();
+}
+
 } // namespace Quillmere::Interface

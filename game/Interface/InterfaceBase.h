@@ -25,6 +25,10 @@ public:
     virtual void Show();
     // Stops being interactable at once, fades out, and stops blocking when the fade completes.
     virtual void Hide();
+    // Gets a hidden screen ready to fade in soon (navigation calls it as its gap begins): the
+    // drawer lays out and rasterises what the screen holds while it is still invisible, so that
+    // its first visible frames only draw. What Show changes afterwards is drawn as it is then.
+    virtual void PrepareToShow();
 
     engine::CanvasGroup* Group() const { return m_Group; }
     void SetGroup(engine::CanvasGroup* group) { m_Group = group; }

@@ -16,6 +16,13 @@ void HideScreen(InterfaceBase* screen)
     if (screen)
         screen->Hide();
 }
+
+// The screen a navigation goes to is got ready during its interval, before it fades in.
+void PrepareScreen(InterfaceBase* screen)
+{
+    if (screen)
+        screen->PrepareToShow();
+}
 } // namespace
 
 void MenuInterface::OnStarted()
@@ -48,6 +55,7 @@ void MenuInterface::ShowOwnScreen(InterfaceBase* target)
             HideScreen(m_Selector);
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
+            PrepareScreen(target);
         },
         [this, target] {
             if (target)
@@ -65,6 +73,7 @@ void MenuInterface::ShowWelcome()
             HideScreen(m_Gameplay);
             HideScreen(m_Selector);
             HideScreen(m_Settings);
+            PrepareScreen(m_Welcome);
         },
         [this] {
             if (m_Welcome)
@@ -85,6 +94,7 @@ void MenuInterface::ShowSelector()
             HideScreen(m_Gameplay);
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
+            PrepareScreen(m_Selector);
         },
         [this] {
             if (m_Selector)
@@ -92,6 +102,18 @@ void MenuInterface::ShowSelector()
             if (m_Camera)
                 m_Camera->ColorGameplay();
         });
+    PreparePreviewAfterSelector();
+}
+
+void MenuInterface::PreparePreviewAfterSelector()
+{
+    // A row opens the preview at once, with no interval to get it ready in: what it holds besides
+    // the pack is got ready once the list has faded in, so as not to slow the list's own frames.
+    const double shown = Interval + (m_Selector ? static_cast<double>(m_Selector->Duration()) : 0.0);
+    engine::Sequence::Create()
+        .AppendInterval(shown)
+        .AppendCallback([this] { PrepareScreen(m_Preview); })
+        .Link(*this);
 }
 
 void MenuInterface::ShowSettings()
@@ -102,6 +124,7 @@ void MenuInterface::ShowSettings()
             HideScreen(m_Gameplay);
             HideScreen(m_Selector);
             HideScreen(m_Welcome);
+            PrepareScreen(m_Settings);
         },
         [this] {
             if (m_Settings)
@@ -119,6 +142,7 @@ void MenuInterface::ShowGameplay(Library::Library* library, bool continuePackage
             HideScreen(m_Selector);
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
+            PrepareScreen(m_Gameplay);
         },
         [this, library, continuePackage] {
             if (m_Gameplay)
@@ -136,6 +160,7 @@ void MenuInterface::ShowDaily(Library::Library* library, Library::Rounds::Round*
             HideScreen(m_Selector);
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
+            PrepareScreen(m_Gameplay);
         },
         [this, library, round] {
             if (m_Gameplay)

@@ -56,6 +56,7 @@ protected:
 private:
     template <class Leave, class Arrive> void Navigate(Leave leave, Arrive arrive);
     // The screens of ours beside the top-level ones: every move leaves them, but for its target.
+    void PreparePreviewAfterSelector();
     void HideOwnScreens(InterfaceBase* target = nullptr);
     // A move to one of those: every other screen fades out, then the target fades in.
     void ShowOwnScreen(InterfaceBase* target);

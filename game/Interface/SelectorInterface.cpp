@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ScrollBar.h"
 #include "game/Interface/CoinsInterface.h"
 #include "game/Interface/SelectorItem.h"
@@ -25,6 +26,18 @@ void SelectorInterface::Show()
     InterfaceBase::Show();
 }
 
+void SelectorInterface::PrepareToShow()
+{
+    if (!m_Group || m_Group->Alpha() > 0.0f)
+        return;
+    // As Show will have it: the rows a player sees first are those at the top. The coin counter
+    // is left to Show, which counts a reward up as the list appears.
+    BuildRows();
+    if (m_Scroll)
+        m_Scroll->SetValue(1.0f);
+    InterfaceBase::PrepareToShow();
+}
+
 void SelectorInterface::ClearSelector()
 {
     if (!m_Parent)
@@ -39,6 +52,16 @@ void SelectorInterface::ClearSelector()
 }
 
 void SelectorInterface::Initialize()
+{
+    BuildRows();
+    if (m_Coins) {
+        m_Coins->UpdateValue(false);
+        // A balance that grew since the list was last shown (a reward) counts up to its value.
+        m_Coins->RollUp();
+    }
+}
+
+void SelectorInterface::BuildRows()
 {
     ClearSelector();
     if (m_Database && m_Parent && m_ItemPrefab) {
@@ -62,11 +85,6 @@ void SelectorInterface::Initialize()
                 if (SelectorItem* item = row.GetComponent<SelectorItem>())
                     item->Initialize(pack);
             }
-    }
-    if (m_Coins) {
-        m_Coins->UpdateValue(false);
-        // A balance that grew since the list was last shown (a reward) counts up to its value.
-        m_Coins->RollUp();
     }
 }
 

@@ -26,8 +26,12 @@ public:
 
     // Rebuilds the list, scrolls to the top, then fades in.
     void Show() override;
+    // Builds the rows of a hidden list before it is prepared; Show builds them anew.
+    void PrepareToShow() override;
     // Rebuilds the list and brings the coin counter up to date without animation.
     void Initialize();
+    // Rebuilds the list alone.
+    void BuildRows();
 
     CoinsInterface* Coins() const { return m_Coins; }
     void SetCoins(CoinsInterface* coins) { m_Coins = coins; }

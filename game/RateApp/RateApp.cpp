@@ -24,6 +24,9 @@ void RateApp::Increment()
     if (self->m_CountCurrent < std::numeric_limits<int32_t>::max())
         self->m_CountCurrent += 1;
     engine::SaveData::SaveInt(CountKey, self->m_CountCurrent);
+    // Due at the next pack list: got ready while the rounds are played.
+    if (self->m_CountCurrent >= self->m_CountMax && self->m_Interface)
+        self->m_Interface->PrepareToShow();
 }
 
 void RateApp::TryToRate()

@@ -15,6 +15,7 @@
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/LayoutRect.h"
 #include "engine/ui/UiInput.h"
 #include "engine/ui/UiTree.h"
@@ -34,9 +35,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +109,7 @@ public:
     GameplayInterface& Screen() const { return *m_Gameplay; }
     bool Collected() const { return m_Collected; }
     int RoundsStarted() const { return m_RoundsStarted; }
+    int Actions() const { return m_Actions; }
 
     bool Clickable(const std::string& path)
     {
@@ -123,24 +128,31 @@ public:
 
     // One frame's input: the next control of the pass that can be used now, if any. Returns the
     // milliseconds the game spent on it (the probing is the player's, not the game's).
-    double Act()
+    double Act() { return Act(false); }
+    // Whether Act would use a control now.
+    bool Ready() { return Act(true) != 0.0; }
+
+    double Act(bool probeOnly)
     {
         engine::TestAdsNetwork* ads = m_Session.AdNetwork();
         if (ads && ads->Overlay().FullScreen) {
             if (!ads->Overlay().FullScreen->CloseVisible)
                 return 0.0;
+            if (probeOnly)
+                return 1.0;
             auto start = Clock::now();
             ads->Close();
+            ++m_Actions;
             return MillisSince(start);
         }
         for (const char* path :
              {"RateAppInterface/Card/Later", "HeaderPreview/CollectButton", "GameplayInterface/TopButton",
               "PreviewInterface/Actions/Start", "WelcomeInterface/Play/PlayButton"}) {
             if (Clickable(path))
-                return Tap(path);
+                return probeOnly ? 1.0 : Tap(path);
         }
         if (!m_Collected && Clickable(std::string("Pack_") + kFirstPack))
-            return Tap(std::string("Pack_") + kFirstPack);
+            return probeOnly ? 1.0 : Tap(std::string("Pack_") + kFirstPack);
         return 0.0;
     }
 
@@ -174,6 +186,7 @@ private:
         auto start = Clock::now();
         m_Session.TapAt(centre.x, static_cast<float>(m_Session.DisplayHeight()) - centre.y);
         double millis = MillisSince(start);
+        ++m_Actions;
         if (path == "HeaderPreview/CollectButton")
             m_Collected = true;
         if (m_Gameplay && m_Gameplay->GetGameplay()->CurrentRound() != before &&
@@ -186,6 +199,7 @@ private:
     GameplayInterface* m_Gameplay = nullptr;
     bool m_Collected = false;
     int m_RoundsStarted = 0;
+    int m_Actions = 0;
 };
 
 // The screens the player sees, reached by playing.
@@ -323,6 +337,188 @@ void BM_GameScreenRender540x960(benchmark::State& state)
         static_cast<double>(renderer->Stats().drawCalls) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GameScreenRender540x960)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The screen a frame shows: the top-most of the screens the pass goes through whose group is at
+// all visible; "gap" when none is (between a screen fading out and the next fading in).
+std::string ShownScreen(app::GameSession& session)
+{
+    engine::TestAdsNetwork* ads = session.AdNetwork();
+    if (ads && ads->Overlay().FullScreen)
+        return "interstitial";
+    auto visible = [&](const char* path) {
+        std::string error;
+        engine::SceneObject* object = app::FindByPath(session.Scene(), path, error);
+        return object && object->ActiveInHierarchy() &&
+               engine::CanvasGroup::AlphaInHierarchy(*object) > 0.001f;
+    };
+    if (visible("RateAppInterface"))
+        return "rate-prompt";
+    if (visible("PreviewInterface"))
+        return "preview";
+    if (visible("HeaderPreview"))
+        return "results";
+    if (visible("GameplayInterface"))
+        return "round";
+    if (visible("SelectorInterface"))
+        return "pack-list";
+    if (visible("WelcomeInterface"))
+        return "title";
+    return "gap";
+}
+
+// The cost of copying one opaque texture the size of the whole output onto it, the unit frames
+// are weighed in: median of `copies` copies, each flushed.
+double FullCanvasBlitMillis(engine::SdlRenderer& renderer, int copies)
+{
+    SDL_Renderer* native = renderer.Native();
+    const int w = renderer.OutputWidth();
+    const int h = renderer.OutputHeight();
+    SDL_Texture* texture =
+        SDL_CreateTexture(native, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!texture)
+        return 0.0;
+    std::vector<Uint32> pixels(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFF336699u);
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    std::vector<double> millis;
+    for (int i = 0; i < copies; ++i) {
+        auto start = Clock::now();
+        SDL_RenderCopy(native, texture, nullptr, nullptr);
+        SDL_RenderFlush(native);
+        millis.push_back(MillisSince(start));
+    }
+    SDL_DestroyTexture(texture);
+    std::sort(millis.begin(), millis.end());
+    return millis[millis.size() / 2];
+}
+
+// Every frame of a pack played as fast as its controls allow (title, pack list, preview, each
+// round, both interstitials, results, back to the pack list), or, with a first argument, by a
+// player who waits that many frames with each control usable before using it (one who reads).
+// Drawn at 540 × 960 every frame, or, with the second argument 1, only when the frame would look
+// different, as the window draws. A renderer new in every pass, so that each screen's first frames
+// are in the figures as a player meets them; the votes service is offline, so this is the drawing
+// alone. Reported per screen: p50, p99 and max of the draw's time, in milliseconds and in
+// full-canvas blits (one opaque copy of an output-sized texture, measured in the same run); the
+// longest of its first frames and what they rasterised; the share of frames started from a kept
+// layer; and over the pass the longest whole frame (input, step and draw).
+void BM_GameScreensDrawnInPass(benchmark::State& state)
+{
+    const long dwell = state.range(0);
+    const bool onlyChanged = state.range(1) != 0;
+    InitialiseVideo();
+    Quiet quiet;
+    std::map<std::string, std::vector<double>> drawn;
+    std::map<std::string, double> firstMillis;
+    std::map<std::string, long> firstRasterised;
+    std::map<std::string, long> fromLayer;
+    std::vector<double> blits;
+    double longestFrame = 0.0;
+    const char* shots = std::getenv("DUALMIND_BENCH_SCREENSHOT_DIR");
+    int passes = 0;
+    for (auto _ : state) {
+        auto renderer = engine::SdlRenderer::CreateOffscreen(540, 960);
+        if (!renderer) {
+            state.SkipWithError("no renderer");
+            break;
+        }
+        blits.push_back(FullCanvasBlitMillis(*renderer, 100));
+        renderer->ClearCaches();
+        renderer->ResetStats();
+        app::GameSession::Setup setup;
+        auto session = std::make_unique<app::GameSession>(GameOptions(Offline()), setup);
+        Player player(*session);
+        const int32_t coinsBefore = Quillmere::Settings::Settings::Coins();
+        std::string previous = "gap";
+        int settleFrames = -1;
+        double passMillis = 0.0;
+        long readyFor = 0;
+        for (long frame = 0; frame < 60L * 1200 && settleFrames != 0; ++frame) {
+            double ms = 0.0;
+            if (dwell == 0 || !player.Ready()) {
+                readyFor = 0;
+                ms = dwell == 0 ? player.Act() : 0.0;
+            } else if (++readyFor > dwell) {
+                readyFor = 0;
+                ms = player.Act();
+            }
+            auto start = Clock::now();
+            session->Step(kFrame);
+            ms += MillisSince(start);
+            const std::string screen = ShownScreen(*session);
+            const long rasterisedBefore = renderer->Stats().Rasterisations();
+            const long reusedBefore = renderer->Stats().layersReused;
+            auto draw = Clock::now();
+            if (onlyChanged)
+                session->DrawIfChanged(*renderer);
+            else
+                session->Draw(*renderer);
+            const double drawMillis = MillisSince(draw);
+            ms += drawMillis;
+            passMillis += ms;
+            longestFrame = std::max(longestFrame, ms);
+            // Every seventh frame of the first pass, for comparing builds pixel by pixel.
+            if (shots && passes == 0 && frame % 7 == 0) {
+                char name[64];
+                std::snprintf(name, sizeof name, "/pass-%ld-%ld-%05ld.png", dwell, state.range(1), frame);
+                renderer->SavePng(shots + std::string(name));
+            }
+            drawn[screen].push_back(drawMillis);
+            fromLayer[screen] += renderer->Stats().layersReused - reusedBefore;
+            if (screen != previous) {
+                firstMillis[screen] = std::max(firstMillis[screen], drawMillis);
+                firstRasterised[screen] =
+                    std::max(firstRasterised[screen], renderer->Stats().Rasterisations() - rasterisedBefore);
+            }
+            previous = screen;
+            // Done 1.5 s after the reward is paid, on the pack list it returns to.
+            if (settleFrames < 0 && player.Collected() &&
+                Quillmere::Settings::Settings::Coins() != coinsBefore)
+                settleFrames = dwell == 0 ? 90 : 3 * static_cast<int>(dwell);
+            else if (settleFrames > 0)
+                --settleFrames;
+        }
+        state.SetIterationTime(passMillis / 1000.0);
+        ++passes;
+        if (!player.Collected()) {
+            state.SkipWithError("the pack was not finished");
+            break;
+        }
+    }
+    if (blits.empty())
+        return;
+    std::sort(blits.begin(), blits.end());
+    const double blit = blits[blits.size() / 2];
+    state.counters["blit_ms"] = blit;
+    state.counters["frame_max_ms"] = longestFrame;
+    std::cerr << "screen           frames  p50 ms  p99 ms  max ms  first ms  first rasterised"
+                 "  p50 blits  p99 blits  max blits  from a layer\n";
+    for (auto& [screen, millis] : drawn) {
+        std::sort(millis.begin(), millis.end());
+        const double p50 = millis[millis.size() / 2];
+        const double p99 = millis[std::min(millis.size() - 1, millis.size() * 99 / 100)];
+        const double max = millis.back();
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "%-16s %6zu %7.2f %7.2f %7.2f %9.2f %17ld %10.2f %10.2f %10.2f %12.0f%%\n",
+                      screen.c_str(), millis.size(), p50, p99, max, firstMillis[screen],
+                      firstRasterised[screen], p50 / blit, p99 / blit, max / blit,
+                      100.0 * static_cast<double>(fromLayer[screen]) / static_cast<double>(millis.size()));
+        std::cerr << line;
+        if (screen == "gap")
+            continue;
+        state.counters[screen + "_p50_blits"] = p50 / blit;
+        state.counters[screen + "_max_ms"] = max;
+    }
+    std::cerr << "full-canvas blit " << blit << " ms (median of " << blits.size() << " runs' medians)\n";
+}
+BENCHMARK(BM_GameScreensDrawnInPass)
+    ->Args({0, 0})
+    ->Args({180, 0})
+    ->Args({180, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // The service's answer to the votes fetch: `count` records, every other one for a round of the
 // shipped catalogue (so each of its rounds appears many times), the rest for packs the game

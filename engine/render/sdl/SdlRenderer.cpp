@@ -1,6 +1,7 @@
 #include "engine/render/sdl/SdlRenderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/LayerPlanner.h"
 #include "engine/render/LruCache.h"
 #include "engine/render/TextLayout.h"
 #include "engine/render/sdl/FontLibrary.h"
@@ -94,9 +95,15 @@ struct SdlRenderer::Impl
     std::vector<PixelRect> canvasClips;
     // SDL draws in software (always offscreen; in a window when no accelerated driver exists).
     bool software = false;
+    // The kept picture of a frame's first calls, the size of the output (see LayerPlanner).
+    bool layersSupported = false;
+    LayerPlanner planner;
+    CachedTexture layer;
+    PixelRect layerCanvas;
 
     ~Impl()
     {
+        layer.texture.reset();
         glyphRuns.Clear();
         corners.Clear();
         fillTiles.Clear();
@@ -121,6 +128,60 @@ struct SdlRenderer::Impl
         if (window)
             SDL_GetWindowSize(window, &winW, &winH);
         transform = CanvasTransform(referenceWidth, referenceHeight, outW, outH, winW, winH);
+    }
+
+    // The bars in the bar colour and the canvas in the background, clipping reset to the canvas.
+    void StartFrame(const Rgba& background)
+    {
+        clips.clear();
+        // The bars and the canvas are painted side by side rather than one over the other: a clear
+        // of the whole output costs as much as the canvas fill again.
+        const PixelRect canvas = transform.CanvasArea();
+        const PixelRect output{0, 0, transform.OutputWidth(), transform.OutputHeight()};
+        const PixelRect bars[4] = {{0, 0, output.w, canvas.y},
+                                   {0, canvas.Bottom(), output.w, output.h - canvas.Bottom()},
+                                   {0, canvas.y, canvas.x, canvas.h},
+                                   {canvas.Right(), canvas.y, output.w - canvas.Right(), canvas.h}};
+        clip = output;
+        SDL_RenderSetClipRect(renderer, nullptr);
+        Rgba bar = barColor;
+        bar.a = 1.0f;
+        for (const PixelRect& b : bars)
+            Fill(b, bar, 1.0f);
+        ApplyClip();
+        Rgba opaque = background;
+        opaque.a = 1.0f;
+        Fill(canvas, opaque, 1.0f);
+    }
+
+    // Copies the kept picture over the whole output, as it is.
+    void CopyLayer()
+    {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetTextureColorMod(layer.texture.get(), 255, 255, 255);
+        SDL_SetTextureAlphaMod(layer.texture.get(), 255);
+        SDL_RenderCopy(renderer, layer.texture.get(), nullptr, nullptr);
+        ++stats.drawCalls;
+        ApplyClip();
+    }
+
+    // Draws into the output again after a picture was being drawn, and keeps the picture.
+    void FinishLayer()
+    {
+        if (!planner.Pending())
+            return;
+        SDL_SetRenderTarget(renderer, nullptr);
+        CopyLayer();
+        planner.Kept();
+        ++stats.layersKept;
+    }
+
+    void DropLayer()
+    {
+        if (planner.Pending())
+            SDL_SetRenderTarget(renderer, nullptr);
+        planner.Forget();
+        layer = CachedTexture{};
     }
 
     void ApplyClip()
@@ -275,6 +336,70 @@ struct SdlRenderer::Impl
         return stored.texture ? &stored : nullptr;
     }
 
+    // Where an image is drawn, in pixels; nullopt when it is not drawn at all.
+    std::optional<PixelRect> ImagePixels(std::string_view path, const CanvasRect& rect,
+                                         const ImageStyle& style)
+    {
+        if (rect.w <= 0.0f || rect.h <= 0.0f)
+            return std::nullopt;
+        CanvasRect target = rect;
+        if (style.preserveAspect) {
+            std::optional<SvgSizing::Size> natural = images->NaturalSize(path);
+            if (!natural)
+                return std::nullopt;
+            float scale = std::min(rect.w / natural->width, rect.h / natural->height);
+            target.w = natural->width * scale;
+            target.h = natural->height * scale;
+            target.x = rect.x + (rect.w - target.w) * 0.5f;
+            target.y = rect.y + (rect.h - target.h) * 0.5f;
+        }
+        PixelRect px = transform.ToPixels(target);
+        if (px.Empty())
+            return std::nullopt;
+        return px;
+    }
+
+    // Lays the text out and makes its glyph runs; draws them when `draw` (the lines the clip
+    // leaves out are then skipped).
+    void Text(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style, float alpha,
+              bool draw)
+    {
+        PixelRect px = transform.ToPixels(rect);
+        const TextLayout& layout = Layout(runs, style, std::max(px.w, 1));
+        int top = px.y;
+        if (style.vertical == VerticalAlignment::Middle)
+            top += (px.h - layout.Height()) / 2;
+        else if (style.vertical == VerticalAlignment::Bottom)
+            top += px.h - layout.Height();
+        for (const TextLayout::Line& line : layout.Lines()) {
+            int y = top + line.y;
+            if (draw && (y >= clip.Bottom() || y + line.height <= clip.y))
+                continue;
+            int x = px.x;
+            if (style.horizontal == HorizontalAlignment::Center)
+                x += (px.w - line.width) / 2;
+            else if (style.horizontal == HorizontalAlignment::Right)
+                x += px.w - line.width;
+            for (const TextLayout::Segment& segment : line.segments) {
+                const TextRun& run = runs[static_cast<std::size_t>(segment.run)];
+                Rgba color = style.color;
+                if (run.color) {
+                    color.r = run.color->r;
+                    color.g = run.color->g;
+                    color.b = run.color->b;
+                    color.a *= run.color->a;
+                }
+                const CachedTexture* texture = GlyphRun(layout.Faces()[static_cast<std::size_t>(segment.run)],
+                                                        PackRgb(color), segment.text);
+                if (!texture || !draw)
+                    continue;
+                Copy(texture->texture.get(), nullptr,
+                     SDL_Rect{x + segment.x, y + segment.y, texture->width, texture->height},
+                     color.a * alpha);
+            }
+        }
+    }
+
     const TextLayout& Layout(const std::vector<TextRun>& runs, const TextStyle& style, int maxWidth)
     {
         float basePixels = style.fontSize * transform.Scale();
@@ -308,6 +433,7 @@ SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl))
     m_Impl->software = m_Impl->surface || (SDL_GetRendererInfo(m_Impl->renderer, &info) == 0 &&
                                            (info.flags & SDL_RENDERER_SOFTWARE) != 0);
     m_Impl->images = std::make_unique<ImageLibrary>(m_Impl->renderer, m_Impl->stats);
+    m_Impl->layersSupported = SDL_RenderTargetSupported(m_Impl->renderer) == SDL_TRUE;
     m_Impl->UpdateTransform();
     m_Impl->ApplyClip();
 }
@@ -391,30 +517,74 @@ void SdlRenderer::ResizeOffscreen(int width, int height)
 void SdlRenderer::DoBeginFrame(const Rgba& background)
 {
     Impl& d = *m_Impl;
+    if (d.planner.Pending()) {
+        SDL_SetRenderTarget(d.renderer, nullptr);
+        d.planner.Forget();
+    }
     d.UpdateTransform();
+    d.StartFrame(background);
+}
+
+Renderer::LayerPlan SdlRenderer::DoBeginFrameFromLayer(const Rgba& background,
+                                                       const std::vector<std::uint64_t>& prefixes)
+{
+    Impl& d = *m_Impl;
+    if (!d.layersSupported) {
+        DoBeginFrame(background);
+        return {};
+    }
+    if (d.planner.Pending()) {
+        SDL_SetRenderTarget(d.renderer, nullptr);
+        d.planner.Forget();
+    }
+    d.UpdateTransform();
+    const int w = d.transform.OutputWidth();
+    const int h = d.transform.OutputHeight();
+    if (d.layer.texture &&
+        (d.layer.width != w || d.layer.height != h || d.layerCanvas != d.transform.CanvasArea()))
+        d.DropLayer();
+    LayerPlan plan = d.planner.Plan(prefixes);
+    if (plan.keep != 0 && !d.layer.texture) {
+        d.layer.texture.reset(
+            SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+        d.layer.width = w;
+        d.layer.height = h;
+        d.layerCanvas = d.transform.CanvasArea();
+        if (d.layer.texture)
+            SDL_SetTextureBlendMode(d.layer.texture.get(), SDL_BLENDMODE_NONE);
+    }
+    if (plan.keep != 0 && (!d.layer.texture || SDL_SetRenderTarget(d.renderer, d.layer.texture.get()) != 0)) {
+        d.DropLayer();
+        DoBeginFrame(background);
+        return {};
+    }
     d.clips.clear();
-    // The bars and the canvas are painted side by side rather than one over the other: a clear
-    // of the whole output costs as much as the canvas fill again.
-    const PixelRect canvas = d.transform.CanvasArea();
-    const PixelRect output{0, 0, d.transform.OutputWidth(), d.transform.OutputHeight()};
-    const PixelRect bars[4] = {{0, 0, output.w, canvas.y},
-                               {0, canvas.Bottom(), output.w, output.h - canvas.Bottom()},
-                               {0, canvas.y, canvas.x, canvas.h},
-                               {canvas.Right(), canvas.y, output.w - canvas.Right(), canvas.h}};
-    d.clip = output;
-    SDL_RenderSetClipRect(d.renderer, nullptr);
-    Rgba bar = d.barColor;
-    bar.a = 1.0f;
-    for (const PixelRect& b : bars)
-        d.Fill(b, bar, 1.0f);
-    d.ApplyClip();
-    Rgba opaque = background;
-    opaque.a = 1.0f;
-    d.Fill(canvas, opaque, 1.0f);
+    if (plan.reused != 0) {
+        ++d.stats.layersReused;
+        // Drawing on into the picture, it already holds the reused calls; else they go on the output.
+        if (plan.keep == 0)
+            d.CopyLayer();
+        else
+            d.ApplyClip();
+    } else {
+        d.StartFrame(background);
+    }
+    return plan;
+}
+
+void SdlRenderer::DoKeepLayer()
+{
+    m_Impl->FinishLayer();
+}
+
+bool SdlRenderer::DoKeepsLayers() const
+{
+    return m_Impl->layersSupported;
 }
 
 void SdlRenderer::DoEndFrame()
 {
+    m_Impl->FinishLayer();
     if (m_Impl->surface)
         SDL_RenderFlush(m_Impl->renderer);
     else
@@ -462,26 +632,15 @@ void SdlRenderer::DoDrawImage(std::string_view path, const CanvasRect& rect, con
                               float alpha)
 {
     Impl& d = *m_Impl;
-    if (ToByte(style.tint.a * alpha) == 0 || d.clip.Empty() || rect.w <= 0.0f || rect.h <= 0.0f)
+    if (ToByte(style.tint.a * alpha) == 0 || d.clip.Empty())
         return;
-    CanvasRect target = rect;
-    if (style.preserveAspect) {
-        std::optional<SvgSizing::Size> natural = d.images->NaturalSize(path);
-        if (!natural)
-            return;
-        float scale = std::min(rect.w / natural->width, rect.h / natural->height);
-        target.w = natural->width * scale;
-        target.h = natural->height * scale;
-        target.x = rect.x + (rect.w - target.w) * 0.5f;
-        target.y = rect.y + (rect.h - target.h) * 0.5f;
-    }
-    PixelRect px = d.transform.ToPixels(target);
-    if (px.Empty() || px.Intersect(d.clip).Empty())
+    std::optional<PixelRect> px = d.ImagePixels(path, rect, style);
+    if (!px || px->Intersect(d.clip).Empty())
         return;
-    const CachedTexture* texture = d.images->Texture(path, px.w, px.h);
+    const CachedTexture* texture = d.images->Texture(path, px->w, px->h);
     if (!texture)
         return;
-    d.Copy(texture->texture.get(), nullptr, SDL_Rect{px.x, px.y, px.w, px.h}, style.tint, alpha);
+    d.Copy(texture->texture.get(), nullptr, SDL_Rect{px->x, px->y, px->w, px->h}, style.tint, alpha);
 }
 
 std::optional<ImageSize> SdlRenderer::DoNaturalImageSize(std::string_view path)
@@ -498,39 +657,46 @@ void SdlRenderer::DoDrawText(const std::vector<TextRun>& runs, const CanvasRect&
     Impl& d = *m_Impl;
     if (runs.empty() || ToByte(style.color.a * alpha) == 0 || d.clip.Empty())
         return;
+    d.Text(runs, rect, style, alpha, true);
+}
+
+int SdlRenderer::DoPrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect,
+                               const TextStyle& style)
+{
+    Impl& d = *m_Impl;
+    if (runs.empty())
+        return 0;
+    const long before = d.stats.Rasterisations();
+    d.Text(runs, rect, style, 1.0f, false);
+    return static_cast<int>(d.stats.Rasterisations() - before);
+}
+
+int SdlRenderer::DoPrepareImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style)
+{
+    Impl& d = *m_Impl;
+    const long before = d.stats.Rasterisations();
+    std::optional<PixelRect> px = d.ImagePixels(path, rect, style);
+    if (px)
+        d.images->Texture(path, px->w, px->h);
+    return static_cast<int>(d.stats.Rasterisations() - before);
+}
+
+int SdlRenderer::DoPrepareRoundedRect(const CanvasRect& rect, float radius, const Rgba& color)
+{
+    Impl& d = *m_Impl;
+    const long before = d.stats.Rasterisations();
     PixelRect px = d.transform.ToPixels(rect);
-    const TextLayout& layout = d.Layout(runs, style, std::max(px.w, 1));
-    int top = px.y;
-    if (style.vertical == VerticalAlignment::Middle)
-        top += (px.h - layout.Height()) / 2;
-    else if (style.vertical == VerticalAlignment::Bottom)
-        top += px.h - layout.Height();
-    for (const TextLayout::Line& line : layout.Lines()) {
-        int y = top + line.y;
-        if (y >= d.clip.Bottom() || y + line.height <= d.clip.y)
-            continue;
-        int x = px.x;
-        if (style.horizontal == HorizontalAlignment::Center)
-            x += (px.w - line.width) / 2;
-        else if (style.horizontal == HorizontalAlignment::Right)
-            x += px.w - line.width;
-        for (const TextLayout::Segment& segment : line.segments) {
-            const TextRun& run = runs[static_cast<std::size_t>(segment.run)];
-            Rgba color = style.color;
-            if (run.color) {
-                color.r = run.color->r;
-                color.g = run.color->g;
-                color.b = run.color->b;
-                color.a *= run.color->a;
-            }
-            const CachedTexture* texture = d.GlyphRun(layout.Faces()[static_cast<std::size_t>(segment.run)],
-                                                      PackRgb(color), segment.text);
-            if (!texture)
-                continue;
-            d.Copy(texture->texture.get(), nullptr,
-                   SDL_Rect{x + segment.x, y + segment.y, texture->width, texture->height}, color.a * alpha);
-        }
+    int r = static_cast<int>(std::lround(radius * d.transform.Scale()));
+    r = std::clamp(r, 0, std::min(px.w, px.h) / 2);
+    if (color.a > 0.0f && !px.Empty()) {
+        // A screen's first frames are those of its fade-in, drawn translucent; after it, opaque.
+        d.FillTile(PackRgb(color), false);
+        if (ToByte(color.a) == 255 && d.software)
+            d.FillTile(PackRgb(color), true);
+        if (r > 0)
+            d.Corner(r, PackRgb(color));
     }
+    return static_cast<int>(d.stats.Rasterisations() - before);
 }
 
 CanvasRect SdlRenderer::DoMeasureText(const std::vector<TextRun>& runs, float maxWidth,
@@ -730,6 +896,7 @@ void SdlRenderer::ClearCaches()
 {
     Impl& d = *m_Impl;
     SDL_RenderFlush(d.renderer);
+    d.DropLayer();
     d.glyphRuns.Clear();
     d.layouts.Clear();
     d.corners.Clear();

@@ -16,7 +16,9 @@ namespace engine {
 // screenshot is the frame a window shows.
 //
 // Text textures, line breaks and images are cached, so a frame that repeats the previous one
-// rasterises nothing; Stats() counts the work for tests and benchmarks.
+// rasterises nothing; Stats() counts the work for tests and benchmarks. A frame that begins with
+// the same calls as an earlier one starts from a picture kept of them (see LayerPlanner), in one
+// copy the size of the output.
 class SdlRenderer final : public Renderer
 {
 public:
@@ -76,6 +78,14 @@ private:
     void DoEndWindowLayer() override;
     void DoPushClip(const CanvasRect& rect) override;
     void DoPopClip() override;
+    LayerPlan DoBeginFrameFromLayer(const Rgba& background,
+                                    const std::vector<std::uint64_t>& prefixes) override;
+    void DoKeepLayer() override;
+    bool DoKeepsLayers() const override;
+    int DoPrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect,
+                      const TextStyle& style) override;
+    int DoPrepareImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style) override;
+    int DoPrepareRoundedRect(const CanvasRect& rect, float radius, const Rgba& color) override;
 
     std::unique_ptr<Impl> m_Impl;
 };

@@ -35,11 +35,16 @@ std::vector<std::string> Passed(const std::function<void(engine::Renderer&)>& dr
     OverdrawCuller culler(target);
     culler.BeginFrame(Blue);
     draw(culler);
-    EXPECT_EQ(target.calls.size(), 1u) << "nothing reaches the target before the frame ends";
+    EXPECT_TRUE(target.calls.empty())
+        << "nothing reaches the target before the frame ends, its beginning included (a backend "
+           "may start the frame from a kept picture)";
     culler.EndFrame();
     if (counts)
         *counts = culler.LastFrame();
     EXPECT_GE(target.calls.size(), 2u);
+    if (!target.calls.empty()) {
+        EXPECT_EQ(target.calls.front(), "begin rgba(0,0,1,1)");
+    }
     return {target.calls.begin() + 1, target.calls.end() - 1};
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,6 +24,9 @@ public:
     std::vector<std::string> calls;
     // What NaturalImageSize answers; MeasureText answers 10 units a byte on one line.
     std::optional<engine::ImageSize> imageSize;
+    // Preparations are written down apart from the frame's calls, the first of each kind only;
+    // each costs one rasterisation the first time and nothing after, as a backend's caches do.
+    std::vector<std::string> prepared;
 
 private:
     static std::string Rect(const engine::CanvasRect& r)
@@ -44,6 +48,13 @@ private:
         return out.str();
     }
     void Record(std::string line) { calls.push_back(std::move(line)); }
+    int Prepared(std::string line)
+    {
+        if (std::find(prepared.begin(), prepared.end(), line) != prepared.end())
+            return 0;
+        prepared.push_back(std::move(line));
+        return 1;
+    }
 
     void DoSetReferenceSize(float width, float height) override
     {
@@ -94,6 +105,25 @@ private:
         for (const engine::TextRun& run : runs)
             width += 10.0f * static_cast<float>(run.text.size());
         return {0.0f, 0.0f, width, style.fontSize};
+    }
+    int DoPrepareText(const std::vector<engine::TextRun>& runs, const engine::CanvasRect& rect,
+                      const engine::TextStyle&) override
+    {
+        std::string text;
+        for (const engine::TextRun& run : runs)
+            text += run.text;
+        return Prepared("text " + Rect(rect) + " " + text);
+    }
+    int DoPrepareImage(std::string_view path, const engine::CanvasRect& rect,
+                       const engine::ImageStyle&) override
+    {
+        return Prepared("image " + std::string(path) + " " + Rect(rect));
+    }
+    int DoPrepareRoundedRect(const engine::CanvasRect& rect, float radius, const engine::Rgba& color) override
+    {
+        std::ostringstream r;
+        r << radius;
+        return Prepared("shape " + Rect(rect) + " r" + r.str() + " " + Colour(color));
     }
     void DoBeginWindowLayer() override { Record("window layer"); }
     void DoEndWindowLayer() override { Record("canvas layer"); }

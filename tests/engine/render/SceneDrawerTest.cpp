@@ -296,3 +296,70 @@ TEST_F(SceneDrawerTest, theCanvasTextScaleGrowsEveryLabelAndFitsWhatWouldSpill)
 
 } // namespace
 } // namespace render_tests
+
+namespace render_tests {
+namespace {
+
+// A hidden screen of five labels and a rounded panel, and a visible one with a label.
+class ScreenPreparationTest : public SceneDrawerTest
+{
+protected:
+    engine::CanvasGroup* hidden = nullptr;
+    engine::Label* first = nullptr;
+
+    void SetUp() override
+    {
+        hidden = &Screen("Next", 0.0f, false, false);
+        engine::SceneObject& panel = Box(hidden->Object(), "Panel").Object();
+        panel.AddComponent<engine::Image>()->SetTint(Brick);
+        panel.AddComponent<engine::RoundedCorners>()->SetRadius(24.0f);
+        for (int i = 0; i < 5; ++i) {
+            auto* label = Stretched(panel, "Line" + std::to_string(i)).Object().AddComponent<engine::Label>();
+            label->SetText("line " + std::to_string(i));
+            if (i == 0)
+                first = label;
+        }
+        auto& shown = Screen("Current", 1.0f, true, true);
+        Box(shown.Object(), "Caption").Object().AddComponent<engine::Label>()->SetText("here");
+    }
+};
+
+TEST_F(ScreenPreparationTest, aRequestedHiddenScreenIsPreparedAFewCallsAFrameAndNeverDrawn)
+{
+    Frame();
+    EXPECT_TRUE(renderer.prepared.empty()) << "nothing is prepared unasked";
+
+    hidden->RequestPreparation();
+    std::vector<std::string> body = Body();
+    EXPECT_EQ(body.size(), 1u) << "the hidden screen is not drawn: " << testing::PrintToString(body);
+    ASSERT_EQ(renderer.prepared.size(), static_cast<std::size_t>(SceneDrawer::PreparationBudget));
+    EXPECT_EQ(renderer.prepared[0], "shape 100,1320 300x400 r24 rgba(0.5,0.25,0,1)");
+    EXPECT_EQ(renderer.prepared[1], "text 100,1320 300x400 line 0");
+    EXPECT_TRUE(hidden->PreparationRequested()) << "four of six remain";
+
+    // Each frame goes over the screen again (what is ready costs nothing in a real backend).
+    for (int frame = 0; frame < 5 && hidden->PreparationRequested(); ++frame)
+        Frame();
+    EXPECT_FALSE(hidden->PreparationRequested()) << "the request ends once a frame finds it all done";
+    const std::size_t count = renderer.prepared.size();
+    Frame();
+    EXPECT_EQ(renderer.prepared.size(), count) << "and nothing more is prepared";
+}
+
+TEST_F(ScreenPreparationTest, aScreenThatShowsIsDrawnAsItIsThenWhateverWasPrepared)
+{
+    hidden->RequestPreparation();
+    Frame();
+    // The text changes and the screen starts to fade in before its preparation is done.
+    first->SetText("changed");
+    hidden->SetAlpha(0.01f);
+    std::vector<std::string> body = Body();
+    EXPECT_FALSE(hidden->PreparationRequested()) << "drawing takes over";
+    const bool drawsNewText = std::any_of(body.begin(), body.end(), [](const std::string& call) {
+        return call.rfind("text 100,1320", 0) == 0 && call.find("[changed|") != std::string::npos;
+    });
+    EXPECT_TRUE(drawsNewText) << testing::PrintToString(body);
+}
+
+} // namespace
+} // namespace render_tests

@@ -1,0 +1,103 @@
+// The screen a navigation goes to is laid out and rasterised during the navigation's interval, so
+// that its first visible frames only draw; what changes after that is still drawn as it is.
+#include "engine/render/sdl/SdlRenderer.h"
+#include "tests/app/WholeGameFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using app_tests::WholeGame;
+
+namespace {
+
+class ScreenPreparation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        renderer = engine::SdlRenderer::CreateOffscreen(540, 960);
+        ASSERT_NE(renderer, nullptr);
+    }
+
+    // One frame of the game as the window has it: a step of the clock, then the frame drawn.
+    void Frame()
+    {
+        game.Session().Step(WholeGame::Frame);
+        game.Session().Draw(*renderer);
+    }
+    // Draws frames until `screen` is drawn at all; the rasterisations of the frame in which it
+    // first is, or -1 when it never was within `limit` seconds.
+    long FirstVisibleFrame(const std::string& screen, double limit = 5.0)
+    {
+        for (double t = 0.0; t < limit; t += WholeGame::Frame) {
+            game.Session().Step(WholeGame::Frame);
+            const bool visible = game.Alpha(screen) > 0.001f;
+            const long before = renderer->Stats().Rasterisations();
+            game.Session().Draw(*renderer);
+            if (visible)
+                return renderer->Stats().Rasterisations() - before;
+        }
+        return -1;
+    }
+    // A label of the screen with a text, the first one in the scene's order.
+    engine::Label* SomeLabel(const std::string& screen)
+    {
+        engine::Label* found = nullptr;
+        auto visit = [&](auto& self, engine::SceneObject& object) -> void {
+            if (found || !object.ActiveInHierarchy())
+                return;
+            auto* label = object.GetComponent<engine::Label>();
+            if (label && !label->Text().empty()) {
+                found = label;
+                return;
+            }
+            for (const auto& child : object.Children())
+                self(self, *child);
+        };
+        visit(visit, game.Object(screen));
+        return found;
+    }
+    std::string Png(engine::SdlRenderer& r)
+    {
+        std::string png;
+        EXPECT_TRUE(r.EncodeFrame(png));
+        return png;
+    }
+
+    WholeGame game;
+    std::unique_ptr<engine::SdlRenderer> renderer;
+};
+
+TEST_F(ScreenPreparation, theFirstVisibleFramesOfTheTitleAndThePackListRasteriseNothing)
+{
+    EXPECT_EQ(FirstVisibleFrame("WelcomeInterface"), 0) << "the title was got ready at start";
+    game.Session().Draw(*renderer);
+    game.Press("WelcomeInterface/Play/PlayButton");
+    EXPECT_EQ(FirstVisibleFrame("SelectorInterface"), 0)
+        << "the pack list was built and got ready in the gap";
+}
+
+TEST_F(ScreenPreparation, aTextThatChangesWhileTheScreenFadesInIsDrawnAsItIsThen)
+{
+    game.Press("WelcomeInterface/Play/PlayButton");
+    ASSERT_EQ(FirstVisibleFrame("SelectorInterface"), 0);
+    Frame();
+    engine::Label* label = SomeLabel("SelectorInterface");
+    ASSERT_NE(label, nullptr);
+    label->SetText("A text nobody prepared");
+    // Half-way through the fade and at its end, as a renderer that prepared nothing draws it.
+    for (int frames : {10, 30}) {
+        SCOPED_TRACE(frames);
+        for (int i = 0; i < frames; ++i)
+            Frame();
+        auto fresh = engine::SdlRenderer::CreateOffscreen(540, 960);
+        ASSERT_NE(fresh, nullptr);
+        game.Session().Draw(*fresh);
+        game.Session().Draw(*renderer);
+        EXPECT_TRUE(Png(*renderer) == Png(*fresh)) << "the frame shows what the screen holds now";
+    }
+}
+
+} // namespace
