@@ -1,3 +1,4 @@
+#include "engine/render/OverdrawCuller.h"
 #include "tests/sdl/render/RenderFixture.h"
 
 #include <SDL.h>
@@ -44,6 +45,51 @@ TEST_F(RenderTest, AWindowDrawnInSoftwareShowsExactlyTheOffscreenFrame)
         for (int y = 0; y < 960; y += 3)
             for (int x = 0; x < 540; x += 3) {
                 Pixel a = At(x, y);
+                Pixel b = windowed->ReadPixel(x, y);
+                differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0);
+    }
+    SDL_DestroyWindow(window);
+}
+
+// The same scene with enough calls for a kept picture, passed whole through the culler.
+void DrawLayeredScene(Renderer& target)
+{
+    OverdrawCuller frame(target);
+    frame.BeginFrame(Grey);
+    TextStyle style;
+    style.fontSize = 40;
+    style.color = White;
+    for (int i = 0; i < 10; ++i) {
+        frame.FillRoundedRect(CanvasRect{40, 40 + i * 180.0f, 1000, 160}, 30, Rgba{0.2f, 0.3f, 0.6f, 0.8f});
+        frame.DrawText({{"Row " + std::to_string(i), std::nullopt, 100, ""}},
+                       CanvasRect{80, 60 + i * 180.0f, 900, 120}, style);
+    }
+    frame.EndFrame();
+}
+
+TEST_F(RenderTest, AWindowStartingFramesFromAKeptPictureShowsExactlyTheOffscreenFrame)
+{
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 540, 960, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        SdlRenderer::WindowOptions options;
+        options.vsync = false;
+        options.software = true;
+        auto windowed = SdlRenderer::CreateForWindow(window, options);
+        ASSERT_NE(windowed, nullptr);
+        auto whole = SdlRenderer::CreateOffscreen(540, 960);
+        ASSERT_NE(whole, nullptr);
+        DrawLayeredScene(*whole);
+        // The second frame cuts the picture, the third starts from it.
+        for (int i = 0; i < 3; ++i)
+            DrawLayeredScene(*windowed);
+        EXPECT_EQ(windowed->Stats().layersReused, 1) << "the last frame came from the picture";
+        int differing = 0;
+        for (int y = 0; y < 960; y += 3)
+            for (int x = 0; x < 540; x += 3) {
+                Pixel a = whole->ReadPixel(x, y);
                 Pixel b = windowed->ReadPixel(x, y);
                 differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
             }
