@@ -19,9 +19,9 @@ build: configure
 
 # The sources must be formatted; then every test runs under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the page is built and driven in Chromium, and every fuzz target gets
-# a short smoke run: test-asan, test-web and test-fuzz in one, with the page's build and browser
-# test beside the suite (scripts/test-all.sh). (`make test-release` runs
-# the suite on the optimised build too.)
+# a short smoke run: test-asan, test-web and test-fuzz in one, with the page's build, its browser
+# test and the fuzz targets' build beside the suite (scripts/test-all.sh).
+# (`make test-release` runs the suite on the optimised build too.)
 test: deps
 	@$(MAKE) --no-print-directory format-check
 	@JOBS=$(JOBS) FUZZ_SMOKE_SECONDS=$(FUZZ_SMOKE_SECONDS) bash scripts/test-all.sh
@@ -38,7 +38,8 @@ test-asan:
 
 # The fuzz smoke run: every fuzz target for FUZZ_SMOKE_SECONDS seconds, several at a time. The
 # targets come from the asan-ubsan build, which instruments everything for them, so the smoke run
-# compiles nothing the tests have compiled already; `make fuzz` uses the optimised fuzz preset.
+# compiles nothing the tests have compiled already (only the targets' own sources, which that
+# preset's default build leaves out); `make fuzz` uses the optimised fuzz preset.
 FUZZ_SMOKE_SECONDS ?= 20
 test-fuzz:
 	@JOBS=$(JOBS) FUZZ_PRESET=asan-ubsan bash scripts/fuzz.sh $(FUZZ_SMOKE_SECONDS)

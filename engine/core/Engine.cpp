@@ -124,25 +124,34 @@ void Engine::Step(double seconds)
     RunSystems(true, seconds);
     RunPendingStarts();
 
-    // Objects on their way out, inactive ones and everything below them sit this frame out.
+    // Objects on their way out, inactive ones and everything below them sit this frame out. The
+    // list is about as long as last frame's, so it is sized once instead of grown every frame.
     std::vector<WeakRef<Component>> updating;
-    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-        if (!o.IsAlive() || !o.Active())
-            return;
-        for (const auto& c : o.Components())
-            if (c->IsAlive() && c->Enabled() && c->IsStarted())
-                updating.push_back(c->Ref());
-        for (const auto& child : o.Children())
-            collect(*child);
-    };
+    updating.reserve(m_LastUpdating);
     for (const auto& root : m_Scene->Roots())
-        collect(*root);
+        CollectUpdating(*root, updating);
+    m_LastUpdating = updating.size();
     for (auto& ref : updating)
         if (Component* c = ref.Get(); c && c->IsActiveAndEnabled())
             c->OnUpdate(seconds);
 
     RunSystems(false, seconds);
     FlushDestroyed();
+}
+
+void Engine::CollectUpdating(SceneObject& object, std::vector<WeakRef<Component>>& out)
+{
+    if (!object.IsAlive() || !object.Active())
+        return;
+    // Every component and object of the scene passes here each frame: each is reached through its
+    // owning pointer once (an unoptimised build pays a call chain for every dereference).
+    for (const auto& owned : object.Components()) {
+        Component* c = owned.get();
+        if (c->IsAlive() && c->Enabled() && c->IsStarted())
+            out.push_back(c->Ref());
+    }
+    for (const auto& child : object.Children())
+        CollectUpdating(*child.get(), out);
 }
 
 void Engine::Advance(double seconds, double frame)

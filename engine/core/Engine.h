@@ -86,6 +86,8 @@ private:
         std::function<void(double)> tick;
     };
     void RunSystems(bool early, double dt);
+    // The started, enabled components of an active object and of its active descendants.
+    static void CollectUpdating(SceneObject& object, std::vector<WeakRef<Component>>& out);
 
     std::unique_ptr<Scene> m_Scene;
     MainThreadQueue m_Queue;
@@ -98,6 +100,7 @@ private:
     std::vector<System> m_Systems;
     int m_NextSystemId = 1;
     std::vector<WeakRef<Component>> m_PendingStart;
+    size_t m_LastUpdating = 0;
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_Services;
 };
 

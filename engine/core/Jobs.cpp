@@ -118,6 +118,17 @@ JobHandle Jobs::Start(Parts parts, std::optional<std::weak_ptr<void>> owner)
     return JobHandle(state);
 }
 
+void Jobs::Release(std::function<void()> work)
+{
+    // Whoever runs the work first lets the value go; the copies of the closure only share it.
+    if (m_Mode == Mode::Threads && Submit([work](bool run) {
+            if (run)
+                work();
+        }))
+        return;
+    work();
+}
+
 bool Jobs::Submit(Task task)
 {
     {

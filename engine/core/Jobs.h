@@ -70,6 +70,16 @@ public:
         return Start(Wrap(std::move(work), std::move(done)), std::move(owner));
     }
 
+    // Lets go of `value` on a worker thread, for containers so large that handing their memory
+    // back to the system would take milliseconds of a frame. No completion and no handle; inline,
+    // or when no thread can be had, it is let go here, and a facility that closes first lets go of
+    // what is still waiting where it closes.
+    template <class T> void Discard(T value)
+    {
+        auto held = std::make_shared<std::optional<T>>(std::move(value));
+        Release([held] { held->reset(); });
+    }
+
     // Calls body(i) for every i below `count`, on at most `threads` threads at once (the calling
     // thread among them), and returns when every call has returned. For work the caller waits on
     // anyway; inline, or with one thread, the calls run on the calling thread in order.
@@ -99,6 +109,8 @@ private:
     }
 
     JobHandle Start(Parts parts, std::optional<std::weak_ptr<void>> owner);
+    // Runs `work` on a worker with nothing handed back; the queue is not kept busy by it.
+    void Release(std::function<void()> work);
     // Hands a task to the workers, starting them first; false when no thread can be had.
     bool Submit(Task task);
     void WorkerLoop();

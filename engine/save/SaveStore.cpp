@@ -1,5 +1,6 @@
 #include "engine/save/SaveStore.h"
 
+#include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
 #include "engine/save/Checkpointer.h"
 #include "engine/save/DataFolder.h"
@@ -9,9 +10,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 namespace engine {
 
@@ -48,8 +51,58 @@ struct SaveStore::Db
     }
 };
 
+// A commit handed to another thread. Whoever claims it first runs it: the thread it was handed
+// to, or the store when it has to wait and the work has not started. Only the claimant touches
+// the connection until the commit has ended.
+struct SaveStore::Commit
+{
+    sqlite3* handle = nullptr;
+    long records = 0;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool claimed = false;
+    bool done = false;
+    bool ok = false;
+    std::string why;
+
+    void Run()
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (claimed)
+                return;
+            claimed = true;
+        }
+        const bool committed = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        std::string error = committed ? std::string() : std::string(sqlite3_errmsg(handle));
+        // SQLite may have rolled the transaction back itself (a full disk).
+        if (!committed && !sqlite3_get_autocommit(handle))
+            sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+        {
+            std::lock_guard lock(mutex);
+            ok = committed;
+            why = std::move(error);
+            done = true;
+        }
+        ended.notify_all();
+    }
+    bool Ended()
+    {
+        std::lock_guard lock(mutex);
+        return done;
+    }
+    void Wait()
+    {
+        Run();
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [this] { return done; });
+    }
+};
+
 SaveStore::~SaveStore()
 {
+    // Quitting waits for the commit in flight, and then keeps what was saved meanwhile.
+    FinishCommit();
     AbandonBatch();
 }
 
@@ -179,6 +232,11 @@ bool SaveStore::Prepare()
 
 bool SaveStore::HasKey(std::string_view key)
 {
+    if (CommitInFlight()) {
+        if (SavedMeanwhile(key))
+            return true;
+        FinishCommit();
+    }
     sqlite3_stmt* st = m_Db->exists;
     if (!st)
         return false;
@@ -208,6 +266,11 @@ bool SaveStore::WriteRow(std::string_view key, std::string_view text, std::strin
 
 bool SaveStore::Write(std::string_view key, std::string_view text)
 {
+    if (CommitInFlight()) {
+        // Written after the commit, in this order; failures are logged then.
+        m_SavedMeanwhile.emplace_back(key, text);
+        return true;
+    }
     std::string why;
     if (InBatch())
         m_Db->besideBatch.insert_or_assign(std::string(key), std::string(text));
@@ -226,6 +289,11 @@ bool SaveStore::SaveText(std::string_view key, std::string_view text)
 
 std::optional<std::string> SaveStore::LoadText(std::string_view key)
 {
+    if (CommitInFlight()) {
+        if (const std::string* text = SavedMeanwhile(key))
+            return *text;
+        FinishCommit();
+    }
     sqlite3_stmt* st = m_Db->select;
     if (!st)
         return std::nullopt;
@@ -247,6 +315,7 @@ std::optional<std::string> SaveStore::LoadText(std::string_view key)
 
 std::vector<std::string> SaveStore::Keys()
 {
+    FinishCommit();
     std::vector<std::string> keys;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(m_Db->handle, "SELECT key FROM records ORDER BY key", -1, &st, nullptr) ==
@@ -262,8 +331,9 @@ bool SaveStore::SaveMany(const std::vector<std::pair<std::string, std::string>>&
 {
     if (records.empty())
         return true;
-    if (InBatch()) {
-        // Inside the open batch's transaction already; each record is kept like any other save.
+    if (InBatch() || CommitInFlight()) {
+        // Inside the open batch's transaction already, or waiting for the commit in flight; each
+        // record is kept like any other save.
         bool all = true;
         for (const auto& [key, text] : records)
             all = Write(key, text) && all;
@@ -297,6 +367,7 @@ bool SaveStore::SaveMany(const std::vector<std::pair<std::string, std::string>>&
 
 bool SaveStore::BeginBatch()
 {
+    FinishCommit();
     if (InBatch() || !m_Db->upsert)
         return false;
     if (!m_Db->Exec("BEGIN IMMEDIATE")) {
@@ -357,6 +428,87 @@ void SaveStore::RollBackBatch()
     m_Db->besideBatch.clear();
     for (const auto& [key, text] : beside)
         Write(key, text);
+}
+
+} // namespace engine
+
+namespace engine {
+
+bool SaveStore::StartCommit()
+{
+    if (!InBatch())
+        return false;
+    auto commit = std::make_shared<Commit>();
+    commit->handle = m_Db->handle;
+    commit->records = m_BatchRecords;
+    m_BatchRecords = -1;
+    m_Commit = commit;
+    Jobs* jobs = m_CommitRunner ? nullptr : Jobs::Current();
+    if (m_CommitRunner) {
+        m_CommitRunner([commit] { commit->Run(); });
+    } else if (jobs && sqlite3_threadsafe() != 0) {
+        // The completion only takes in the outcome on the main thread; the store does the same at
+        // its next call if that comes first.
+        jobs->Run<bool>(
+                [commit] {
+                    commit->Run();
+                    return true;
+                },
+                [this](bool&) { CommitInFlight(); }, m_Alive)
+            .Detach();
+    } else {
+        commit->Run();
+    }
+    CommitInFlight();
+    return true;
+}
+
+bool SaveStore::CommitInFlight()
+{
+    if (!m_Commit)
+        return false;
+    if (!m_Commit->Ended())
+        return true;
+    EndCommit();
+    return false;
+}
+
+bool SaveStore::FinishCommit()
+{
+    if (!m_Commit)
+        return true;
+    m_Commit->Wait();
+    return EndCommit();
+}
+
+const std::string* SaveStore::SavedMeanwhile(std::string_view key) const
+{
+    for (auto it = m_SavedMeanwhile.rbegin(); it != m_SavedMeanwhile.rend(); ++it)
+        if (it->first == key)
+            return &it->second;
+    return nullptr;
+}
+
+bool SaveStore::EndCommit()
+{
+    std::shared_ptr<Commit> commit = std::move(m_Commit);
+    m_Commit.reset();
+    auto beside = std::move(m_Db->besideBatch);
+    m_Db->besideBatch.clear();
+    if (commit->ok) {
+        m_SaveFailures.Succeeded();
+    } else {
+        m_SaveFailures.Failed(commit->why, "Save store: cannot save " + std::to_string(commit->records) +
+                                               " records: " + commit->why);
+        // The saves made while the batch was open went with it: written again on their own.
+        for (const auto& [key, text] : beside)
+            Write(key, text);
+    }
+    auto meanwhile = std::move(m_SavedMeanwhile);
+    m_SavedMeanwhile.clear();
+    for (const auto& [key, text] : meanwhile)
+        Write(key, text);
+    return commit->ok;
 }
 
 } // namespace engine

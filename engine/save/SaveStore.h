@@ -4,6 +4,7 @@
 #include "engine/json/Mapper.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +96,29 @@ public:
     void AbandonBatch();
     bool InBatch() const { return m_BatchRecords >= 0; }
 
+    // Commits the open batch as CommitBatch does, without making the caller wait: the commit runs
+    // on a thread of the run's jobs facility (at once where the facility runs jobs inline, where
+    // there is no run, and in the page) and this returns. The batch is closed from then on. Until
+    // the commit has ended the store goes on taking saves: they are kept in memory, read back from
+    // there, and written in the order they were made once it has ended, after the batch, so that
+    // nothing saved meanwhile is lost or written over by an older text. A read of a key not saved
+    // meanwhile, a new batch and closing the store wait for the commit to end.
+    // False (nothing started) when no batch is open.
+    bool StartCommit();
+    // True while the commit started last is still running. The first call of the store after it
+    // has ended (this one or any other) writes what was saved meanwhile.
+    bool CommitInFlight();
+    // Waits for the commit in flight, if any, and writes what was saved meanwhile. False when that
+    // commit failed: then, as with CommitBatch, nothing of its batch is kept and one error is logged.
+    bool FinishCommit();
+
+    // Where a commit started by StartCommit runs: given its work, starts it on any thread, or keeps
+    // it. Work that has not started when the store has to wait for it is done by the store itself,
+    // so work dropped unrun is never waited for. For tests that hold a commit in flight; unset, it
+    // goes to the jobs facility.
+    using CommitRunner = std::function<void(std::function<void()> work)>;
+    void SetCommitRunner(CommitRunner runner) { m_CommitRunner = std::move(runner); }
+
 private:
     SaveStore() = default;
     bool Prepare();
@@ -105,6 +129,11 @@ private:
     void WarnFields(std::string_view key, const std::string& why);
     // Ends the open batch with a rollback and writes the saves made meanwhile again.
     void RollBackBatch();
+    // The text saved under the key while a commit is in flight, or null.
+    const std::string* SavedMeanwhile(std::string_view key) const;
+    // After the commit in flight has ended: its outcome taken in, then the saves made meanwhile
+    // written. False when it failed.
+    bool EndCommit();
 
     struct Db;
     std::unique_ptr<Db> m_Db;
@@ -115,6 +144,15 @@ private:
     FailureStreak m_SaveFailures{"Save store: saving"};
     // Records written by the open batch, or -1 when none is open.
     long m_BatchRecords = -1;
+
+    // The commit in flight (StartCommit), shared with the thread that runs it, and the saves made
+    // while it runs, in order.
+    struct Commit;
+    std::shared_ptr<Commit> m_Commit;
+    std::vector<std::pair<std::string, std::string>> m_SavedMeanwhile;
+    CommitRunner m_CommitRunner;
+    // Held while the store exists: a commit's completion on the main thread looks for it.
+    std::shared_ptr<char> m_Alive = std::make_shared<char>();
 };
 
 } // namespace engine

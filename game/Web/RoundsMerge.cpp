@@ -1,5 +1,6 @@
 #include "game/Web/RoundsMerge.h"
 
+#include "engine/core/Jobs.h"
 #include "engine/json/Mapper.h"
 #include "engine/save/SaveData.h"
 
@@ -44,6 +45,16 @@ void SetCounts(Round& round, const WebStatObj& record)
     round.SetVotes_B(RoundsMerge::VotesB(record));
 }
 
+// Gives a container's memory back on a job thread: handing megabytes back to the system is paid
+// page by page, and the records of 100,000 votes alone took 4.7 ms of a frame to let go.
+template <class T> void LetGo(T& value)
+{
+    T gone = std::move(value);
+    value = T();
+    if (engine::Jobs* jobs = engine::Jobs::Current())
+        jobs->Discard(std::move(gone));
+}
+
 // Units of one stretch of work between looks at the clock: well under a millisecond each.
 constexpr size_t kRecordsPerStretch = 2048;
 // Rounds written per stretch. Their packs are serialised here, on the main thread: handing them
@@ -70,8 +81,12 @@ RoundsMerge::RoundsMerge(Quillmere::Library::Database& database, std::vector<Web
 
 RoundsMerge::~RoundsMerge()
 {
+    // A commit already started is the store's to finish.
     if (m_Batch)
         engine::SaveData::Store().AbandonBatch();
+    LetGo(m_Records);
+    LetGo(m_PackOf);
+    LetGo(m_Grouped);
 }
 
 bool RoundsMerge::Step(const Budget& budget)
@@ -85,6 +100,15 @@ bool RoundsMerge::Step(const Budget& budget)
         // starts a step of its own when the budget is one of time.
         if (m_Phase == Phase::Commit && timed && !first)
             break;
+        // A commit in flight is waited for across frames; a budget of work alone waits for it here.
+        if (m_Phase == Phase::Committing) {
+            if (timed && engine::SaveData::Store().CommitInFlight())
+                break;
+            if (!timed)
+                engine::SaveData::Store().FinishCommit();
+            m_Phase = Phase::Done;
+            break;
+        }
         size_t used = 0;
         switch (m_Phase) {
         case Phase::Count:
@@ -103,6 +127,7 @@ bool RoundsMerge::Step(const Budget& budget)
             Finish();
             used = 1;
             break;
+        case Phase::Committing:
         case Phase::Done:
             break;
         }
@@ -153,7 +178,7 @@ size_t RoundsMerge::GroupSome(size_t units)
     const size_t used = end - m_Next;
     m_Next = end;
     if (m_Next == m_Records.size()) {
-        m_PackOf = {};
+        LetGo(m_PackOf);
         m_Fill = {};
         m_Next = 0;
         m_Pack = 0;
@@ -209,9 +234,9 @@ size_t RoundsMerge::ApplySome(size_t units)
     }
     if (m_Pack == libraries.size()) {
         m_Rounds = {};
-        m_Grouped = {};
+        LetGo(m_Grouped);
         m_Start = {};
-        m_Records = {};
+        LetGo(m_Records);
         m_Next = 0;
         m_Phase = m_Touched.empty() ? Phase::Done : Phase::Write;
     }
@@ -254,13 +279,13 @@ size_t RoundsMerge::WriteSome(size_t units)
     return std::max<size_t>(rounds, 1);
 }
 
+// The commit goes to another thread (SaveStore::StartCommit); the merge is done once it has ended.
 void RoundsMerge::Finish()
 {
-    if (m_Batch)
-        engine::SaveData::Store().CommitBatch();
+    const bool started = m_Batch && engine::SaveData::Store().StartCommit();
     m_Batch = false;
     m_Touched = {};
-    m_Phase = Phase::Done;
+    m_Phase = started ? Phase::Committing : Phase::Done;
 }
 
 RoundsMerge::Outcome RoundsMerge::Apply(Quillmere::Library::Database& database,

@@ -24,7 +24,9 @@ namespace Quillmere::Web {
 // all of it; the store's transaction stays open from the first pack written to the commit, and
 // the game's own saves meanwhile join it. A pack is serialised and written in the same slice,
 // so a save of the game between slices is never overwritten by an older text. Runs on the main
-// thread, the whole of it; the parse that makes its records runs as a job.
+// thread but for the commit, which the store runs on a job thread while the frames go on (the
+// game's saves meanwhile wait in the store and are written after it), and the freeing of its
+// large buffers, also on a job thread; the parse that makes its records runs as a job.
 class RoundsMerge
 {
 public:
@@ -50,7 +52,9 @@ public:
     // in memory stay).
     ~RoundsMerge();
 
-    // Does the next slice; true once the merge is finished and committed.
+    // Does the next slice; true once the merge is finished and committed. With a budget of time the
+    // commit is looked at once a step until it has ended; with a budget of work alone the step that
+    // finds it running waits for it.
     bool Step(const Budget& budget);
     bool Done() const { return m_Phase == Phase::Done; }
     // Counted so far; final once Done().
@@ -68,11 +72,12 @@ public:
 private:
     enum class Phase
     {
-        Count,  // which pack each record names, and how many each pack gets
-        Group,  // the records placed by pack, response order kept within a pack
-        Apply,  // counts set, pack by pack
-        Write,  // packs serialised and written to the open batch
-        Commit, // the batch committed, in a step of its own when the budget runs out before
+        Count,      // which pack each record names, and how many each pack gets
+        Group,      // the records placed by pack, response order kept within a pack
+        Apply,      // counts set, pack by pack
+        Write,      // packs serialised and written to the open batch
+        Commit,     // the commit started, in a step of its own when the budget is one of time
+        Committing, // the commit running on another thread, looked at once a step
         Done
     };
 

@@ -15,13 +15,57 @@
 #include "game/Web/WorldVotes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <limits>
 
 namespace Quillmere::Web {
 
 struct WebController::RequestTask
 {
     engine::HttpTransfer transfer;
+};
+
+// The IDs the parse reads, copied from the catalogue a few packs at a time: 900,000 round IDs
+// take some 25 ms to copy. Made for one catalogue; started again should the controller be given
+// another one meanwhile.
+struct WebController::CatalogueCopy
+{
+    std::shared_ptr<const std::string> body;
+    const Library::Database* database = nullptr;
+    WorldVotes::Catalogue catalogue;
+    size_t next = 0;
+    size_t rounds = 0;
+
+    // True once every pack is copied.
+    bool CopySome(const Library::Database& from, const RoundsMerge::Budget& budget)
+    {
+        using Clock = std::chrono::steady_clock;
+        if (database != &from) {
+            database = &from;
+            catalogue = {};
+            next = rounds = 0;
+            catalogue.packs.reserve(from.Libraries().size());
+        }
+        const auto& packs = from.Libraries();
+        const bool timed = budget.milliseconds < std::numeric_limits<double>::infinity();
+        const Clock::time_point start = timed ? Clock::now() : Clock::time_point();
+        size_t left = std::max<size_t>(budget.units, 1);
+        while (next < packs.size() && left > 0) {
+            const auto& library = *packs[next++];
+            auto& pack = catalogue.packs.emplace_back();
+            pack.id = library.ID();
+            pack.rounds.reserve(library.Rounds().size());
+            for (const auto& round : library.Rounds())
+                pack.rounds.push_back(round->ID());
+            rounds += library.Rounds().size();
+            left -= std::min(left, std::max<size_t>(library.Rounds().size(), 1));
+            if (timed && std::chrono::duration<double, std::milli>(Clock::now() - start).count() >=
+                             budget.milliseconds)
+                break;
+        }
+        return next == packs.size();
+    }
 };
 
 namespace {
@@ -171,7 +215,7 @@ void WebController::UpdateLibraries()
 
 size_t WebController::TasksInFlight() const
 {
-    return m_Tasks.size() + m_Merges.size() +
+    return m_Tasks.size() + m_Copies.size() + m_Merges.size() +
            static_cast<size_t>(std::count_if(m_Parsing.begin(), m_Parsing.end(),
                                              [](const engine::JobHandle& parse) { return parse.Pending(); }));
 }
@@ -210,9 +254,49 @@ void WebController::OnGetRounds(const engine::HttpResponse& response)
 
 void WebController::ParseGetRounds(std::shared_ptr<const std::string> response)
 {
-    // The catalogue's IDs are copied here, on the main thread; the worker then reads nothing else.
-    auto catalogue = WorldVotes::Catalogue::Of(m_Database ? *m_Database : NoCatalogue());
-    if (response->size() < BackgroundParseBytes) {
+    // The catalogue's IDs are copied on the main thread, a slice a frame; the worker then reads
+    // nothing else.
+    auto copy = std::make_unique<CatalogueCopy>();
+    copy->body = std::move(response);
+    m_Copies.push_back(std::move(copy));
+    if (m_Copies.size() == 1)
+        ContinueCopy();
+}
+
+void WebController::SetDatabase(Library::Database* database)
+{
+    if (database != m_Database) {
+        m_Merges.clear();
+        for (auto& copy : m_Copies)
+            copy->database = nullptr;
+    }
+    m_Database = database;
+}
+
+void WebController::ContinueCopy()
+{
+    if (m_Copies.empty())
+        return;
+    CatalogueCopy& copy = *m_Copies.front();
+    if (copy.CopySome(m_Database ? *m_Database : NoCatalogue(), m_MergeBudget)) {
+        std::unique_ptr<CatalogueCopy> done = std::move(m_Copies.front());
+        m_Copies.pop_front();
+        StartParse(std::move(done->body), std::move(done->catalogue));
+    }
+    if (m_Copies.empty())
+        return;
+    GetEngine().Queue().Post([this, watch = LifetimeWatch()] {
+        if (!watch.expired())
+            ContinueCopy();
+    });
+}
+
+void WebController::StartParse(std::shared_ptr<const std::string> response, WorldVotes::Catalogue catalogue)
+{
+    size_t rounds = 0;
+    for (const auto& pack : catalogue.packs)
+        rounds += pack.rounds.size();
+    if (response->size() < BackgroundParseBytes && rounds <= BackgroundIndexRounds) {
         ParsedRounds parsed = ParseBody(*response, std::move(catalogue));
         Merge(parsed);
         return;

@@ -5,6 +5,7 @@
 #include "game/Library/Database.h"
 #include "game/Web/RoundsMerge.h"
 #include "game/Web/WebStatObj.h"
+#include "game/Web/WorldVotes.h"
 #include "wire/StatsWire.h"
 
 #include <cstdint>
@@ -34,6 +35,9 @@ public:
     static constexpr std::uint64_t MaxResponseBytes = 64ull * 1024 * 1024;
     // Bodies from this size up are parsed as a job off the main thread; the merge still runs on it.
     static constexpr size_t BackgroundParseBytes = 256 * 1024;
+    // Catalogues of more rounds than this are indexed for the parse on a job thread too, whatever
+    // the size of the body.
+    static constexpr size_t BackgroundIndexRounds = 20'000;
 
     // Out of line, where a request task is a complete type.
     WebController();
@@ -57,13 +61,9 @@ public:
     void UpdateLibraries();
 
     Library::Database* Database() const { return m_Database; }
-    // A merge into the catalogue being replaced is dropped, with what it wrote.
-    void SetDatabase(Library::Database* database)
-    {
-        if (database != m_Database)
-            m_Merges.clear();
-        m_Database = database;
-    }
+    // A merge into the catalogue being replaced is dropped, with what it wrote; a copy of its IDs
+    // for a parse starts again from the new one.
+    void SetDatabase(Library::Database* database);
 
     // The service's base address (scheme and host, no trailing slash): the override when one is
     // set (--service-url), else $DUALMIND_SERVICE_URL, else the build setting. Fixed for a run at
@@ -79,8 +79,9 @@ public:
     // Requests still waiting for their answer, and merges still being prepared or applied.
     size_t TasksInFlight() const;
 
-    // How much of a merge one frame does (RoundsMerge::Step); a merge larger than that goes on in
-    // the next frames. Tests set a number of units instead of time.
+    // How much of a merge one frame does (RoundsMerge::Step), and of the copy of the catalogue's IDs
+    // the parse reads; more than that goes on in the next frames. Tests set a number of units
+    // instead of time.
     static constexpr RoundsMerge::Budget FrameMergeBudget{std::numeric_limits<size_t>::max(), 3.0};
     void SetMergeBudget(RoundsMerge::Budget budget) { m_MergeBudget = budget; }
 
@@ -106,6 +107,9 @@ private:
     void StartPost(const std::string& url, std::vector<std::pair<std::string, std::string>> fields);
     void OnGetRounds(const engine::HttpResponse& response);
     void ParseGetRounds(std::shared_ptr<const std::string> response);
+    // The next slice of the oldest copy of the catalogue's IDs; once it is whole, its parse starts.
+    void ContinueCopy();
+    void StartParse(std::shared_ptr<const std::string> response, WorldVotes::Catalogue catalogue);
     void Merge(ParsedRounds& parsed);
     // The next slice of the oldest merge; what is left goes on at the next frame.
     void ContinueMerge();
@@ -122,6 +126,10 @@ private:
 
     Library::Database* m_Database = nullptr;
     std::vector<std::unique_ptr<RequestTask>> m_Tasks;
+    // Responses whose parse waits for its copy of the catalogue's IDs, made a slice a frame,
+    // oldest first.
+    struct CatalogueCopy;
+    std::deque<std::unique_ptr<CatalogueCopy>> m_Copies;
     // Parses of large bodies whose merge is still to run.
     std::vector<engine::JobHandle> m_Parsing;
     // Merges being applied, one slice a frame, oldest first.

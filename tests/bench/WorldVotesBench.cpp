@@ -91,7 +91,9 @@ struct Game
 // 60 frames a second as the game's is, and the main thread does nothing between frames: what
 // arrived meanwhile is read by the next frame's poll. Manual time is the wall clock from
 // LoadRounds to the last pack committed; main_ms is the wall time spent inside frames over that
-// span (I/O waits included), max_frame_ms the longest frame.
+// span (I/O waits included), max_frame_ms the longest frame of all runs, p99_frame_ms the 99th
+// percentile of the frames of all runs, frames the frames of one run and over_8ms the frames of all
+// runs that took longer than 8 ms.
 void BM_WorldVotesFetch(benchmark::State& state)
 {
     const int packs = static_cast<int>(state.range(0));
@@ -109,14 +111,16 @@ void BM_WorldVotesFetch(benchmark::State& state)
     const std::vector<std::string> bodies{Body(sets[0]), Body(sets[1])};
     const auto framePeriod = std::chrono::microseconds(16667);
 
-    double mainTotal = 0, maxFrame = 0, wallTotal = 0;
+    double mainTotal = 0, wallTotal = 0;
+    std::vector<double> frames;
     size_t turn = 0;
     for (auto _ : state) {
         const size_t which = turn++ % 2;
         server.Handle(WebController::GetRoundsPath, testing_support::LoopbackReply::Json(200, bodies[which]));
         auto start = Clock::now();
         WebController::LoadRounds();
-        double main = Millis(Clock::now() - start), longest = 0;
+        double main = Millis(Clock::now() - start);
+        frames.push_back(main);
         auto nextFrame = Clock::now() + framePeriod;
         while (web->TasksInFlight() > 0 || http.Pending() > 0 || !game.run.Engine().Queue().Idle()) {
             std::this_thread::sleep_until(nextFrame);
@@ -125,7 +129,7 @@ void BM_WorldVotesFetch(benchmark::State& state)
             game.run.Step();
             double frame = Millis(Clock::now() - f0);
             main += frame;
-            longest = std::max(longest, frame);
+            frames.push_back(frame);
         }
         double wall = Millis(Clock::now() - start);
         state.SetIterationTime(wall / 1000.0);
@@ -135,14 +139,18 @@ void BM_WorldVotesFetch(benchmark::State& state)
         }
         mainTotal += main;
         wallTotal += wall;
-        maxFrame = std::max(maxFrame, longest);
     }
     const double n = static_cast<double>(std::max<size_t>(turn, 1));
     state.counters["records"] = static_cast<double>(sets[0].size());
     state.counters["body_MB"] = static_cast<double>(bodies[0].size()) / 1e6;
     state.counters["wall_ms"] = wallTotal / n;
     state.counters["main_ms"] = mainTotal / n;
-    state.counters["max_frame_ms"] = maxFrame;
+    std::sort(frames.begin(), frames.end());
+    state.counters["frames"] = static_cast<double>(frames.size()) / n;
+    state.counters["max_frame_ms"] = frames.empty() ? 0 : frames.back();
+    state.counters["p99_frame_ms"] = frames.empty() ? 0 : frames[frames.size() * 99 / 100];
+    state.counters["over_8ms"] =
+        static_cast<double>(frames.end() - std::upper_bound(frames.begin(), frames.end(), 8.0));
     WebController::SetServiceBaseLinkOverride(std::nullopt);
 }
 BENCHMARK(BM_WorldVotesFetch)
@@ -152,6 +160,13 @@ BENCHMARK(BM_WorldVotesFetch)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+// 900,000 records: a body of 63 MB.
+BENCHMARK(BM_WorldVotesFetch)
+    ->Args({1800, 500})
+    ->ArgNames({"packs", "rounds"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
 
 // The merge alone, on records already parsed, into a save file: the indexed merge (manual time,
 // median in indexed_ms) against the literal walk of the same rules (linear scans, every matching
@@ -205,9 +220,10 @@ BENCHMARK(BM_MergeIndexedAgainstLiteral)
     ->Iterations(20);
 
 // The merge as the game runs it, on records already parsed, into a save file: one slice of the
-// frame's budget (WebController::FrameMergeBudget) a frame, between frames nothing. Manual time is
-// the sum of the slices; max_frame_ms the longest slice of all runs, p99_frame_ms over all slices,
-// frames the slices of one merge.
+// frame's budget (WebController::FrameMergeBudget) a frame, frames paced at 60 a second and
+// nothing between them (the commit runs on a job thread meanwhile, and the slices look at it).
+// Manual time is the sum of the slices; max_frame_ms the longest slice of all runs, p99_frame_ms
+// over all slices, frames the slices of one merge.
 void BM_MergeSpreadOverFrames(benchmark::State& state)
 {
     const int packs = static_cast<int>(state.range(0));
@@ -222,7 +238,11 @@ void BM_MergeSpreadOverFrames(benchmark::State& state)
         RoundsMerge merge(*game.db, sets[turn++ % 2]);
         state.ResumeTiming();
         double total = 0;
+        const auto framePeriod = std::chrono::microseconds(16667);
+        auto nextFrame = Clock::now();
         for (bool done = false; !done;) {
+            std::this_thread::sleep_until(nextFrame);
+            nextFrame += framePeriod;
             auto start = Clock::now();
             done = merge.Step(WebController::FrameMergeBudget);
             double ms = Millis(Clock::now() - start);

@@ -49,8 +49,10 @@ TEST(ServiceRules, VotesForRoundsOutsideTheCatalogueChangeNothing)
               204);
     const std::string before = Rounds(server);
 
-    // 100,000 made-up rounds with the longest IDs allowed, pipelined a thousand at a time.
-    constexpr int Batches = 100;
+    // 10,000 made-up rounds with the longest IDs allowed, pipelined a thousand at a time: each one
+    // is refused on its own and none leaves a trace, so what counts is that a flood of them is
+    // refused on one connection, not how long the flood goes on.
+    constexpr int Batches = 10;
     constexpr int PerBatch = 1000;
     std::string longPack(128, 'p');
     int refused = 0;

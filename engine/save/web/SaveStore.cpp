@@ -263,6 +263,25 @@ bool SaveStore::CommitBatch()
     return SaveMany(records);
 }
 
+// Storage is written on the page's only thread: the commit is done at once.
+bool SaveStore::StartCommit()
+{
+    if (!InBatch())
+        return false;
+    CommitBatch();
+    return true;
+}
+
+bool SaveStore::CommitInFlight()
+{
+    return false;
+}
+
+bool SaveStore::FinishCommit()
+{
+    return true;
+}
+
 void SaveStore::AbandonBatch()
 {
     if (InBatch())

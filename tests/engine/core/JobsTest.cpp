@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +180,59 @@ TEST_P(JobsTest, ForEachCallsEveryIndexOnceAndReturnsWhenAllHaveReturned)
         }
     }
     EXPECT_TRUE(m_Run.Queue().Idle()) << "ForEach leaves nothing behind for the main thread";
+}
+
+// What Discard lets go of is let go exactly once: on a worker with threads, before Discard returns
+// inline, and by the facility itself when it closes first.
+TEST_P(JobsTest, ADiscardedValueIsLetGoOnceOffTheMainThreadWhenThereAreThreads)
+{
+    struct Seen
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::thread::id> threads;
+    };
+    // Counts its own end only: a moved-from one holds nothing.
+    struct Held
+    {
+        explicit Held(std::shared_ptr<Seen> s) : seen(std::move(s)) {}
+        Held(Held&& other) noexcept = default;
+        ~Held()
+        {
+            if (!seen)
+                return;
+            std::lock_guard lock(seen->mutex);
+            seen->threads.push_back(std::this_thread::get_id());
+            seen->changed.notify_all();
+        }
+        std::shared_ptr<Seen> seen;
+    };
+    const auto mainThread = std::this_thread::get_id();
+
+    auto seen = std::make_shared<Seen>();
+    m_Jobs.Discard(Held(seen));
+    {
+        std::unique_lock lock(seen->mutex);
+        ASSERT_TRUE(
+            seen->changed.wait_for(lock, std::chrono::seconds(30), [&] { return !seen->threads.empty(); }));
+        ASSERT_EQ(seen->threads.size(), 1u);
+        if (GetParam() == Jobs::Mode::Inline)
+            EXPECT_EQ(seen->threads[0], mainThread);
+        else
+            EXPECT_NE(seen->threads[0], mainThread);
+    }
+    EXPECT_TRUE(m_Run.Queue().Idle()) << "nothing for the main thread to wait for";
+
+    auto late = std::make_shared<Seen>();
+    {
+        engine::Engine shortRun;
+        Jobs& jobs = Jobs::Of(shortRun);
+        jobs.SetMode(GetParam());
+        for (int i = 0; i < 20; ++i)
+            jobs.Discard(Held(late));
+    }
+    std::lock_guard lock(late->mutex);
+    EXPECT_EQ(late->threads.size(), 20u) << "every one let go, whether it ran or was dropped";
 }
 
 TEST(Jobs, ABuildWithoutThreadsRunsInlineByDefault)

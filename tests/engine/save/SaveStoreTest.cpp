@@ -1,5 +1,7 @@
 #include "engine/save/SaveStore.h"
+#include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/HeadlessEngine.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +10,18 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using engine::LogCapture;
 using engine::LogLevel;
 using engine::SaveStore;
+using testing_support::Deadline;
 using testing_support::TempFolder;
 
 namespace {
@@ -380,6 +385,133 @@ TEST(SaveStore, ABatchCommitsOnceAndHoweverItEndsTheOtherSavesMeanwhileAreKept)
         EXPECT_EQ(reopened->LoadText("Coins"), "55");
         EXPECT_EQ(reopened->LoadText("Streak"), "3");
         EXPECT_FALSE(reopened->HasKey("Library_L-c"));
+    }
+}
+
+// A commit handed to another thread: the store goes on taking saves, answers reads of them at
+// once, and writes them after the commit, in order, however the commit comes to its end. The
+// commit is held by the test, so what is in flight does not depend on any thread's timing.
+TEST(SaveStore, SavesMadeWhileACommitIsInFlightAreKeptAfterItWhateverEndsIt)
+{
+    enum class End
+    {
+        RunByItsThread, // the thread it was handed to runs it; the store takes it in later
+        ReadOfTheBatch, // a read of a batch record waits for it, running it itself
+        NewBatch,       // a new batch waits for it
+        WaitedOnAnotherThread,
+        Close, // the store closes (the game quits) before the work has started
+    };
+    const std::pair<End, const char*> ends[] = {{End::RunByItsThread, "run by its thread"},
+                                                {End::ReadOfTheBatch, "read of the batch"},
+                                                {End::NewBatch, "new batch"},
+                                                {End::WaitedOnAnotherThread, "waited for on another thread"},
+                                                {End::Close, "close"}};
+    for (const auto& [end, name] : ends) {
+        SCOPED_TRACE(name);
+        TempFolder dir;
+        const std::string path = dir.File("save.db");
+        {
+            auto store = SaveStore::OpenFile(path);
+            std::function<void()> held;
+            store->SetCommitRunner([&](std::function<void()> work) { held = std::move(work); });
+            ASSERT_TRUE(store->SaveText("Library_L-a", "old"));
+            EXPECT_FALSE(store->StartCommit()) << "no batch is open";
+            ASSERT_TRUE(store->BeginBatch());
+            EXPECT_TRUE(store->AddToBatch("Library_L-a", "batch-a"));
+            EXPECT_TRUE(store->AddToBatch("Library_L-b", "batch-b"));
+            EXPECT_TRUE(store->SaveText("Coins", "1"));
+            ASSERT_TRUE(store->StartCommit());
+            ASSERT_TRUE(held);
+            EXPECT_TRUE(store->CommitInFlight());
+            EXPECT_FALSE(store->InBatch()) << "the batch is closed once its commit has started";
+            EXPECT_FALSE(store->AddToBatch("Library_L-c", "late"));
+
+            // The game goes on saving: a newer text of a batch record, a newer one of a save of
+            // the batch's time, a new key, and one key twice.
+            EXPECT_TRUE(store->SaveText("Library_L-a", "game-a"));
+            EXPECT_TRUE(store->SaveText("Coins", "2"));
+            EXPECT_TRUE(store->SaveMany({{"Streak", "3"}, {"Coins", "3"}}));
+            EXPECT_TRUE(store->SaveInt("Streak", 4));
+            EXPECT_EQ(store->LoadText("Library_L-a"), "game-a");
+            EXPECT_EQ(store->LoadText("Coins"), "3");
+            EXPECT_EQ(store->LoadInt("Streak"), 4);
+            EXPECT_TRUE(store->HasKey("Streak"));
+            EXPECT_TRUE(store->CommitInFlight()) << "reads of what was saved meanwhile do not wait";
+
+            LogCapture log;
+            switch (end) {
+            case End::RunByItsThread:
+                held();
+                EXPECT_FALSE(store->CommitInFlight());
+                break;
+            case End::ReadOfTheBatch:
+                EXPECT_EQ(store->LoadText("Library_L-b"), "batch-b");
+                EXPECT_FALSE(store->CommitInFlight());
+                held(); // the thread comes to it late: it is done already
+                break;
+            case End::NewBatch:
+                EXPECT_TRUE(store->BeginBatch());
+                EXPECT_TRUE(store->AddToBatch("Library_L-c", "second"));
+                EXPECT_TRUE(store->CommitBatch());
+                break;
+            case End::WaitedOnAnotherThread: {
+                std::thread worker(held);
+                EXPECT_TRUE(store->FinishCommit());
+                worker.join();
+                break;
+            }
+            case End::Close:
+                store.reset();
+                break;
+            }
+            if (store) {
+                EXPECT_FALSE(store->CommitInFlight());
+                EXPECT_EQ(store->LoadText("Library_L-a"), "game-a");
+                EXPECT_EQ(store->LoadText("Library_L-b"), "batch-b");
+            }
+            EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        }
+        auto reopened = SaveStore::OpenFile(path);
+        EXPECT_EQ(reopened->LoadText("Library_L-a"), "game-a") << "never written over by the batch";
+        EXPECT_EQ(reopened->LoadText("Library_L-b"), "batch-b");
+        EXPECT_EQ(reopened->LoadText("Coins"), "3");
+        EXPECT_EQ(reopened->LoadText("Streak"), "4");
+        EXPECT_EQ(reopened->HasKey("Library_L-c"), end == End::NewBatch);
+    }
+}
+
+// Without a runner of its own, the commit goes to the run's jobs facility: on a worker with
+// threads, at once inline; the run's queue counts it until its outcome is taken in.
+TEST(SaveStore, ACommitStartedInARunEndsThroughItsJobsEitherWay)
+{
+    for (auto mode : {engine::Jobs::Mode::Threads, engine::Jobs::Mode::Inline}) {
+        SCOPED_TRACE(mode == engine::Jobs::Mode::Threads ? "threads" : "inline");
+        TempFolder dir;
+        const std::string path = dir.File("save.db");
+        {
+            testing_support::HeadlessRun run(engine::LanguageId::English, path);
+            engine::Jobs::Of(run.Engine()).SetMode(mode);
+            SaveStore& store = run.Store();
+            ASSERT_TRUE(store.BeginBatch());
+            for (int i = 0; i < 200; ++i)
+                ASSERT_TRUE(store.AddToBatch("Library_L-" + std::to_string(i), std::string(2000, 'x')));
+            ASSERT_TRUE(store.StartCommit());
+            if (mode == engine::Jobs::Mode::Inline) {
+                EXPECT_FALSE(store.CommitInFlight()) << "inline, the commit is done at once";
+            }
+            EXPECT_TRUE(store.SaveText("Coins", "9"));
+            for (Deadline deadline; !run.Engine().Queue().Idle();) {
+                ASSERT_FALSE(deadline.Passed());
+                run.Engine().Queue().WaitUntilReady(100);
+                run.Step();
+            }
+            EXPECT_FALSE(store.CommitInFlight()) << "taken in by the job's completion";
+        }
+        auto reopened = SaveStore::OpenFile(path);
+        for (const char* key : {"Library_L-0", "Library_L-199"}) {
+            EXPECT_EQ(reopened->LoadText(key), std::string(2000, 'x')) << key;
+        }
+        EXPECT_EQ(reopened->LoadText("Coins"), "9");
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -212,9 +213,11 @@ TEST(RoundsMerge, ASlicedMergeSpansStepsAndEndsAsTheWholeMergeDoes)
         const auto before = Disk(run.Store());
         RoundsMerge merge(*db, records);
         size_t steps = 0;
+        bool batchBegun = false;
         for (bool done = false; !done; ++steps) {
             done = merge.Step({c.units});
-            if (!done && !run.Store().InBatch() && steps % 101 == 0) {
+            batchBegun = batchBegun || run.Store().InBatch();
+            if (!done && !batchBegun && steps % 101 == 0) {
                 EXPECT_EQ(Disk(run.Store()), before) << "nothing is written before the batch";
             }
             ASSERT_LT(steps, 100'000u);
@@ -281,4 +284,68 @@ TEST(RoundsMerge, AMergeLeftUnfinishedTakesBackItsWritesAndKeepsTheGamesOwn)
     }
     HeadlessRun reopened(engine::LanguageId::English, file);
     EXPECT_EQ(Disk(reopened.Store()), expected);
+}
+
+namespace {
+
+// The four packs the mixed records reach and the coins, each with the text expected of it.
+void ExpectOnDisk(const std::map<std::string, std::string>& disk,
+                  const std::map<std::string, std::string>& expected)
+{
+    for (const auto& [key, text] : disk) {
+        auto it = expected.find(key);
+        ASSERT_NE(it, expected.end()) << key;
+        EXPECT_EQ(text, it->second) << key;
+    }
+    EXPECT_EQ(disk.size(), 5u);
+}
+
+} // namespace
+
+// As the game runs it, the commit goes to another thread and the frames go on. Here the commit is
+// held until the test lets it run, or until the run ends first (the game quits with it in
+// flight): either way the disk ends with the whole merge and, over it, every save the game made
+// meanwhile, as the literal walk followed by those saves would leave it.
+TEST(RoundsMerge, TheGamesSavesWhileTheCommitIsInFlightAreKeptAndAQuitFinishesIt)
+{
+    const auto records = MixedRecords(1500, 10);
+    // A budget of time that never runs out: the commit is looked at, not waited for, and the
+    // slices do not depend on the clock.
+    const RoundsMerge::Budget budget{40, 1e9};
+    for (bool quit : {false, true}) {
+        SCOPED_TRACE(quit ? "quit with the commit in flight" : "commit run while the frames go on");
+        TempFolder dir;
+        const std::string file = dir.File("save.db");
+        std::map<std::string, std::string> expected;
+        {
+            HeadlessRun run(engine::LanguageId::English, file);
+            std::function<void()> held;
+            run.Store().SetCommitRunner([&](std::function<void()> work) { held = std::move(work); });
+            auto db = MakeCatalogue(kMixedShape);
+            RoundsMerge merge(*db, records);
+            size_t steps = 0;
+            while (!held) {
+                ASSERT_FALSE(merge.Step(budget));
+                ASSERT_LT(++steps, 10'000u);
+            }
+            EXPECT_TRUE(run.Store().CommitInFlight());
+            // A round answered in a pack the merge wrote, and a save of the game's own.
+            auto& pack = *db->Libraries()[2];
+            pack.Rounds()[3]->SetIsAnswered(true);
+            pack.Save();
+            run.Store().SaveText("Coins", "77");
+            EXPECT_FALSE(merge.Step(budget)) << "the merge waits for its commit";
+            EXPECT_FALSE(merge.Step(budget));
+            expected = Memory(*db);
+            expected["Coins"] = "77";
+            if (!quit) {
+                held();
+                EXPECT_TRUE(merge.Step(budget));
+                EXPECT_FALSE(run.Store().CommitInFlight());
+                ExpectOnDisk(Disk(run.Store()), expected);
+            }
+        }
+        HeadlessRun reopened(engine::LanguageId::English, file);
+        ExpectOnDisk(Disk(reopened.Store()), expected);
+    }
 }

@@ -501,6 +501,31 @@ TEST_F(WebControllerTest, AMergeLargerThanAFramesBudgetIsSpreadOverFramesAndEnds
     }
 }
 
+// The IDs the parse reads are copied from the catalogue a slice a frame. A catalogue given to the
+// controller meanwhile is copied from its start: the votes of its rounds reach it, whether the
+// old catalogue had them or not.
+TEST_F(WebControllerTest, ACatalogueReplacedWhileItsIdsAreCopiedIsCopiedAfresh)
+{
+    auto replacement = web_tests::MakeCatalogue({{"z", {"q"}, "Zed", ""}, {"new", {"n", "m"}, "New", ""}});
+    m_Web->SetMergeBudget({1});
+    m_Server.Handle(WebController::GetRoundsPath,
+                    LoopbackReply::Json(200, Items({Record("a", "b", "5", "2"), Record("new", "m", "8", "3"),
+                                                    Record("z", "q", "4", "4")})));
+    WebController::LoadRounds();
+    ASSERT_TRUE(StepUntil([this] { return Client().Pending() == 0; })) << "the answer never came";
+    ASSERT_GT(m_Web->TasksInFlight(), 0u) << "one pack copied a frame: the copy goes on";
+    m_Web->SetDatabase(replacement.get());
+    ASSERT_TRUE(Settle());
+    const auto& packs = replacement->Libraries();
+    EXPECT_EQ(packs[0]->Rounds()[0]->Votes_A(), 4);
+    EXPECT_EQ(packs[1]->Rounds()[1]->Votes_A(), 3) << "a round only the new catalogue has";
+    EXPECT_EQ(packs[1]->Rounds()[1]->Votes_B(), 5);
+    EXPECT_EQ(packs[1]->Rounds()[0]->Votes_A(), 1);
+    EXPECT_EQ(RoundAt(0, 0).Votes_A(), 1) << "the catalogue given up is not merged into";
+    m_Web->SetDatabase(m_Db.get());
+    m_Web->SetMergeBudget(WebController::FrameMergeBudget);
+}
+
 TEST(WebControllerParse, AControllerThatGoesAwayWhileALargeBodyIsParsedMergesNothing)
 {
     LoopbackServer server;
