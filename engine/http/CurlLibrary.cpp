@@ -42,6 +42,7 @@ LoadedCurl OpenCurl()
     api.easy_getinfo = lib.Find<decltype(api.easy_getinfo)>("curl_easy_getinfo");
     api.easy_strerror = lib.Find<decltype(api.easy_strerror)>("curl_easy_strerror");
     api.easy_cleanup = lib.Find<decltype(api.easy_cleanup)>("curl_easy_cleanup");
+    api.easy_pause = lib.Find<decltype(api.easy_pause)>("curl_easy_pause");
     api.slist_append = lib.Find<decltype(api.slist_append)>("curl_slist_append");
     api.slist_free_all = lib.Find<decltype(api.slist_free_all)>("curl_slist_free_all");
     api.multi_init = lib.Find<decltype(api.multi_init)>("curl_multi_init");

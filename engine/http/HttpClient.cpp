@@ -136,6 +136,9 @@ struct Transfer
     std::string statusLine;
     std::uint64_t maxBody = 0;
     bool overLimit = false;
+    // Body bytes taken in the current poll, and whether libcurl holds the rest for the next one.
+    std::uint64_t bodyThisPoll = 0;
+    bool paused = false;
     // Bytes moved so far either way (headers and body in, body out), and the client's clock when
     // that last changed.
     std::uint64_t moved = 0;
@@ -148,10 +151,22 @@ struct Transfer
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
+// About a millisecond of reading and inflating: a 7 MB body in under half a second at 60 frames a
+// second, and no frame of it long.
+constexpr std::uint64_t kBodyBytesPerPoll = 256 * 1024;
+
 size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     size_t bytes = size * count;
+    // One poll of libcurl reads (and inflates) for as long as the socket has data: over a megabyte
+    // of a large body in one frame. Past its share of a poll, a body waits for the next one; libcurl
+    // keeps these bytes and hands them over again once the transfer is let go on.
+    if (transfer->bodyThisPoll >= kBodyBytesPerPoll) {
+        transfer->paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    transfer->bodyThisPoll += bytes;
     transfer->moved += bytes;
     if (transfer->maxBody != 0 && transfer->body.size() + bytes > transfer->maxBody) {
         transfer->overLimit = true;
@@ -413,6 +428,15 @@ struct HttpClient::Impl
         LaunchWaiting(false);
         if (!multi)
             return;
+        for (auto& entry : transfers) {
+            Transfer& t = *entry.second;
+            t.bodyThisPoll = 0;
+            if (t.paused && t.easy) {
+                t.paused = false;
+                // Letting go on may hand over the bytes held back at once, within this poll's share.
+                Curl().easy_pause(t.easy, CURLPAUSE_CONT);
+            }
+        }
         int running = 0;
         Curl().multi_perform(multi, &running);
         int left = 0;
@@ -453,6 +477,12 @@ struct HttpClient::Impl
     {
         Advance();
         Deliver();
+    }
+
+    bool AnyPaused() const
+    {
+        return std::any_of(transfers.begin(), transfers.end(),
+                           [](const auto& entry) { return entry.second->paused; });
     }
 
     bool AnyInFlight() const
@@ -543,7 +573,8 @@ void HttpClient::WaitForActivity(int milliseconds)
     impl.LaunchWaiting(true);
     // With an answer already waiting for its frame there is nothing to wait for, but the other
     // transfers still get their turn.
-    if (impl.ready.empty() && impl.multi)
+    // A transfer held back to its share of a poll has bytes waiting that no socket will signal.
+    if (impl.ready.empty() && impl.multi && !impl.AnyPaused())
         Curl().multi_poll(impl.multi, nullptr, 0, std::max(0, milliseconds), nullptr);
     impl.Advance();
 }

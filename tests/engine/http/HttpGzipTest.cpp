@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <memory>
 #include <string>
 
 using engine::HttpRequest;
@@ -79,6 +80,27 @@ TEST_F(HttpGzipTest, TheBodyCapHoldsForTheDecodedBytes)
 
     EXPECT_TRUE(response.BodyLimitExceeded()) << response.Error();
     EXPECT_TRUE(response.Body().empty());
+}
+
+TEST_F(HttpGzipTest, ALargeBodyIsTakenAPieceAPollAndArrivesWhole)
+{
+    // About 4 MB of varied text, sent plain and packed (a few wire bytes a poll that unpack to far
+    // more). Held back and let go on poll after poll, every byte must arrive once and in order.
+    const std::string plain = RoundsBody(60000);
+    m_Server.Handle("/plain", LoopbackReply::Json(200, plain));
+    ServeRounds(plain);
+    auto frames = std::make_shared<size_t>(0);
+    Engine().AddSystem(0, [frames](double) { ++*frames; });
+    for (const char* path : {"/plain", "/service/dualmind/get_rounds.php"}) {
+        *frames = 0;
+        HttpResponse response = Fetch(HttpRequest::Get(m_Server.Url(path)));
+        ASSERT_FALSE(response.Failed()) << path << ": " << response.Error();
+        EXPECT_EQ(response.Body().size(), plain.size()) << path;
+        EXPECT_TRUE(response.Body() == plain) << path;
+        // A poll takes a quarter of a megabyte and at most one more of libcurl's pieces (16 KiB);
+        // each frame here polls twice, once waiting for activity and once in its step.
+        EXPECT_GE(*frames, plain.size() / (2 * (256 * 1024 + 16 * 1024))) << path;
+    }
 }
 
 } // namespace
