@@ -1,34 +1,16 @@
 #include "engine/http/CurlLibrary.h"
 
+#include "engine/core/LibraryApi.h"
 #include "engine/core/Log.h"
-#include "engine/core/SharedLibrary.h"
 
 #include <atomic>
-#include <memory>
 
 namespace engine {
 
 namespace {
 
-struct LoadedCurl
+void BindCurl(const SharedLibrary& lib, CurlApi& api)
 {
-    std::unique_ptr<SharedLibrary> library;
-    CurlApi api;
-    bool usable = false;
-    std::string error;
-};
-
-LoadedCurl OpenCurl()
-{
-    LoadedCurl loaded;
-    loaded.library =
-        std::make_unique<SharedLibrary>(std::initializer_list<const char*>{"libcurl.so.4", "libcurl.so"});
-    SharedLibrary& lib = *loaded.library;
-    if (!lib.IsOpen()) {
-        loaded.error = "libcurl cannot be opened: " + lib.Error();
-        return loaded;
-    }
-    CurlApi& api = loaded.api;
     api.global_init = lib.Find<decltype(api.global_init)>("curl_global_init");
     api.version_info = lib.Find<decltype(api.version_info)>("curl_version_info");
     api.free = lib.Find<decltype(api.free)>("curl_free");
@@ -52,30 +34,27 @@ LoadedCurl OpenCurl()
     api.multi_poll = lib.Find<decltype(api.multi_poll)>("curl_multi_poll");
     api.multi_info_read = lib.Find<decltype(api.multi_info_read)>("curl_multi_info_read");
     api.multi_cleanup = lib.Find<decltype(api.multi_cleanup)>("curl_multi_cleanup");
-    if (!lib.Complete()) {
-        loaded.error = "libcurl is too old: a function the game calls is missing";
-        return loaded;
-    }
-    // Global initialisation is not thread-safe in every libcurl build; here it runs once, before
-    // any client can exist, and is never undone while the process runs.
-    if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        loaded.error = "libcurl cannot be initialised";
-        return loaded;
-    }
-    loaded.usable = true;
-    return loaded;
+}
+
+// Global initialisation is not thread-safe in every libcurl build; here it runs once, before any
+// client can exist, and is never undone while the process runs.
+bool InitialiseCurl(const CurlApi& api)
+{
+    return api.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
 
 // Set while a background load is due and has not finished.
 std::atomic<bool> g_Held{false};
 
-const LoadedCurl& CurlInstance()
+const LibraryApi<CurlApi>& CurlInstance()
 {
-    static const LoadedCurl loaded = [] {
-        LoadedCurl made = OpenCurl();
-        if (!made.usable)
-            Log::Error("No web requests can be made: " + made.error);
-        return made;
+    static const LibraryApi<CurlApi> loaded({"libcurl.so.4", "libcurl.so"}, "libcurl", &BindCurl,
+                                            &InitialiseCurl);
+    // Said once, whichever thread opened it.
+    [[maybe_unused]] static const bool reported = [] {
+        if (!loaded.Get())
+            Log::Error("No web requests can be made: " + loaded.Error());
+        return true;
     }();
     return loaded;
 }
@@ -84,13 +63,12 @@ const LoadedCurl& CurlInstance()
 
 const CurlApi* CurlLibrary::Get()
 {
-    const LoadedCurl& loaded = CurlInstance();
-    return loaded.usable ? &loaded.api : nullptr;
+    return CurlInstance().Get();
 }
 
 std::string CurlLibrary::Error()
 {
-    return CurlInstance().error;
+    return CurlInstance().Error();
 }
 
 void CurlLibrary::ExpectBackgroundLoad()

@@ -1,32 +1,13 @@
 #include "engine/audio/sdl/MixerLibrary.h"
 
-#include "engine/core/SharedLibrary.h"
-
-#include <memory>
+#include "engine/core/LibraryApi.h"
 
 namespace engine {
 
 namespace {
 
-struct LoadedMixer
+void BindMixer(const SharedLibrary& lib, MixerApi& api)
 {
-    std::unique_ptr<SharedLibrary> library;
-    MixerApi api;
-    bool usable = false;
-    std::string error;
-};
-
-LoadedMixer OpenMixer()
-{
-    LoadedMixer loaded;
-    loaded.library = std::make_unique<SharedLibrary>(
-        std::initializer_list<const char*>{"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"});
-    SharedLibrary& lib = *loaded.library;
-    if (!lib.IsOpen()) {
-        loaded.error = "SDL_mixer cannot be opened: " + lib.Error();
-        return loaded;
-    }
-    MixerApi& api = loaded.api;
     api.OpenAudioDevice = lib.Find<decltype(api.OpenAudioDevice)>("Mix_OpenAudioDevice");
     api.QuerySpec = lib.Find<decltype(api.QuerySpec)>("Mix_QuerySpec");
     api.AllocateChannels = lib.Find<decltype(api.AllocateChannels)>("Mix_AllocateChannels");
@@ -38,17 +19,12 @@ LoadedMixer OpenMixer()
     api.HaltChannel = lib.Find<decltype(api.HaltChannel)>("Mix_HaltChannel");
     api.Playing = lib.Find<decltype(api.Playing)>("Mix_Playing");
     api.Volume = lib.Find<decltype(api.Volume)>("Mix_Volume");
-    if (!lib.Complete()) {
-        loaded.error = "SDL_mixer is too old: a function the game calls is missing";
-        return loaded;
-    }
-    loaded.usable = true;
-    return loaded;
 }
 
-const LoadedMixer& MixerInstance()
+const LibraryApi<MixerApi>& MixerInstance()
 {
-    static const LoadedMixer loaded = OpenMixer();
+    static const LibraryApi<MixerApi> loaded({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}, "SDL_mixer",
+                                             &BindMixer);
     return loaded;
 }
 
@@ -56,13 +32,12 @@ const LoadedMixer& MixerInstance()
 
 const MixerApi* MixerLibrary::Get()
 {
-    const LoadedMixer& loaded = MixerInstance();
-    return loaded.usable ? &loaded.api : nullptr;
+    return MixerInstance().Get();
 }
 
 std::string MixerLibrary::Error()
 {
-    return MixerInstance().error;
+    return MixerInstance().Error();
 }
 
 } // namespace engine

@@ -1,46 +1,22 @@
 #include "engine/render/sdl/ImageCodecs.h"
 
-#include "engine/core/SharedLibrary.h"
-
-#include <memory>
+#include "engine/core/LibraryApi.h"
 
 namespace engine {
 
 namespace {
 
-struct LoadedCodecs
+void BindCodecs(const SharedLibrary& lib, ImageCodecApi& api)
 {
-    std::unique_ptr<SharedLibrary> library;
-    ImageCodecApi api;
-    bool usable = false;
-    std::string error;
-};
-
-LoadedCodecs OpenCodecs()
-{
-    LoadedCodecs loaded;
-    loaded.library = std::make_unique<SharedLibrary>(
-        std::initializer_list<const char*>{"libSDL2_image-2.0.so.0", "libSDL2_image.so"});
-    SharedLibrary& lib = *loaded.library;
-    if (!lib.IsOpen()) {
-        loaded.error = "SDL_image cannot be opened: " + lib.Error();
-        return loaded;
-    }
-    ImageCodecApi& api = loaded.api;
     api.Load = lib.Find<decltype(api.Load)>("IMG_Load");
     api.LoadSVG_RW = lib.Find<decltype(api.LoadSVG_RW)>("IMG_LoadSVG_RW");
     api.SavePNG_RW = lib.Find<decltype(api.SavePNG_RW)>("IMG_SavePNG_RW");
-    if (!lib.Complete()) {
-        loaded.error = "SDL_image is too old: a function the game calls is missing";
-        return loaded;
-    }
-    loaded.usable = true;
-    return loaded;
 }
 
-const LoadedCodecs& CodecsInstance()
+const LibraryApi<ImageCodecApi>& CodecsInstance()
 {
-    static const LoadedCodecs loaded = OpenCodecs();
+    static const LibraryApi<ImageCodecApi> loaded({"libSDL2_image-2.0.so.0", "libSDL2_image.so"}, "SDL_image",
+                                                  &BindCodecs);
     return loaded;
 }
 
@@ -48,13 +24,12 @@ const LoadedCodecs& CodecsInstance()
 
 const ImageCodecApi* ImageCodecs::Get()
 {
-    const LoadedCodecs& loaded = CodecsInstance();
-    return loaded.usable ? &loaded.api : nullptr;
+    return CodecsInstance().Get();
 }
 
 std::string ImageCodecs::Error()
 {
-    return CodecsInstance().error;
+    return CodecsInstance().Error();
 }
 
 } // namespace engine
