@@ -289,7 +289,24 @@ std::optional<PixelRect> OverdrawCuller::Changed(FrameRecord& record, const Dige
         area = Union(area, NewBounds(i));
     }
     const CanvasTransform& transform = m_Target.Transform();
-    return area.Intersect(PixelRect{0, 0, transform.OutputWidth(), transform.OutputHeight()});
+    const PixelRect output{0, 0, transform.OutputWidth(), transform.OutputHeight()};
+    area = area.Intersect(output);
+    // An image may be drawn from a picture of another size, scaled as it is copied, and a scaled
+    // copy cut by a clip samples its picture differently at the cut: the area takes in every image
+    // it reaches, whole, so that no image is cut by the area (its own clips cut it alike in both).
+    for (bool grown = !area.Empty(); grown;) {
+        grown = false;
+        for (std::size_t i = 0; i < m_Ops.size(); ++i) {
+            if (m_Ops[i].kind != Kind::Image)
+                continue;
+            const PixelRect image = NewBounds(i).Intersect(output);
+            if (image.Empty() || image.Intersect(area).Empty() || Union(area, image) == area)
+                continue;
+            area = Union(area, image);
+            grown = true;
+        }
+    }
+    return area;
 }
 
 void OverdrawCuller::Remember(FrameRecord& record, Digests&& digests)

@@ -124,6 +124,8 @@ struct Look
     float cardAlpha = 1;
     float cornerX = 10;
     bool extra = false;
+    // A mark under an image drawn from a picture of another size (75 pixels from one of 76).
+    float markX = 640;
 };
 
 void DrawLook(Renderer& target, const Look& look)
@@ -153,6 +155,8 @@ void DrawLook(Renderer& target, const Look& look)
     // A rectangle far narrower than the text: it reaches out of it on both sides.
     frame.DrawText({{look.label, std::nullopt, 100, ""}}, CanvasRect{500, 560, 80, 40}, title,
                    look.cardAlpha);
+    frame.FillRect(CanvasRect{look.markX, 760, 40, 40}, Rgba{0.9f, 0.3f, 0.6f, 1.0f});
+    frame.DrawImage("Coin", CanvasRect{700, 700, 150, 150});
     frame.PushClip(CanvasRect{90, look.clipY, 900, 100});
     frame.FillRect(CanvasRect{0, 1400, 1080, 400}, Rgba{0.3f, 0.6f, 0.9f, 1.0f}, look.cardAlpha);
     frame.PopClip();
@@ -193,6 +197,8 @@ TEST_F(LayerTest, framesDrawnOverTheLastOneEqualFramesDrawnWhole)
         {"a covered fill is uncovered", with([](Look& l) { l.clipY = 1450, l.coverX = 300; }), true},
         {"the window layer changes", with([](Look& l) { l.clipY = 1450, l.coverX = 300, l.cornerX = 200; }),
          true},
+        {"a mark moves under part of a scaled image",
+         with([](Look& l) { l.clipY = 1450, l.coverX = 300, l.cornerX = 200, l.markX = 730; }), true},
         {"the veil fades: every pixel changes", with([](Look& l) { l.veilAlpha = 0.6f; }), false},
         {"the card fades while its icon moves",
          with([](Look& l) { l.veilAlpha = 0.6f, l.cardAlpha = 0.7f, l.iconX = 100; }), false},
