@@ -5,6 +5,7 @@
 //
 // DUALMIND_BENCH_SCREENSHOT_DIR=folder saves the frame each rendering benchmark draws.
 #include "BuildSettings.h"
+#include "app/EarlyFonts.h"
 #include "app/FindByPath.h"
 #include "app/GameSession.h"
 #include "engine/ads/TestAdsNetwork.h"
@@ -12,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/http/CurlLibrary.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -43,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -401,8 +404,10 @@ double FullCanvasBlitMillis(engine::SdlRenderer& renderer, int copies)
 // alone. Reported per screen: p50, p99 and max of the draw's time, in milliseconds and in
 // full-canvas blits (one opaque copy of an output-sized texture, measured in the same run); the
 // longest of its first frames and what they rasterised; the share of frames started from a kept
-// layer and of those drawn over the last frame; and over the pass the longest whole frame (input, step and
-// draw).
+// layer and of those drawn over the last frame; and over the pass the longest whole frame (input,
+// step and draw) and the frames over 8 ms, each with what its input, step and draw took. Libraries
+// and fonts are opened as the window opens them: libcurl on a thread once the first frame is drawn,
+// the faces' files on a thread from the start.
 void BM_GameScreensDrawnInPass(benchmark::State& state)
 {
     const long dwell = state.range(0);
@@ -416,6 +421,21 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
     std::map<std::string, long> overLast;
     std::vector<double> blits;
     double longestFrame = 0.0;
+    // What the longest whole frame of all passes spent: its input, step and draw, where it was.
+    struct LongFrame
+    {
+        double input = 0.0, step = 0.0, draw = 0.0;
+        long frame = 0;
+        int pass = 0;
+        std::string screen;
+    } longest;
+    std::vector<LongFrame> over8;
+    // As in the window: libcurl is opened on a thread once the first frame is drawn, and requests
+    // sent before wait for it.
+    std::jthread lateLibraries;
+    engine::CurlLibrary::ExpectBackgroundLoad();
+    // As in the window too: the faces' files are found on a thread while the session sets up.
+    std::jthread fonts([] { app::EarlyFonts::Resolve(); });
     const char* shots = std::getenv("DUALMIND_BENCH_SCREENSHOT_DIR");
     int passes = 0;
     for (auto _ : state) {
@@ -444,9 +464,11 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
                 readyFor = 0;
                 ms = player.Act();
             }
+            const double inputMillis = ms;
             auto start = Clock::now();
             session->Step(kFrame);
-            ms += MillisSince(start);
+            const double stepMillis = MillisSince(start);
+            ms += stepMillis;
             const std::string screen = ShownScreen(*session);
             const long rasterisedBefore = renderer->Stats().Rasterisations();
             const long reusedBefore = renderer->Stats().layersReused;
@@ -459,7 +481,14 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
             const double drawMillis = MillisSince(draw);
             ms += drawMillis;
             passMillis += ms;
-            longestFrame = std::max(longestFrame, ms);
+            if (!lateLibraries.joinable() && !engine::CurlLibrary::Available())
+                lateLibraries = std::jthread([] { engine::CurlLibrary::LoadNowInBackground(); });
+            if (ms > 8.0)
+                over8.push_back({inputMillis, stepMillis, drawMillis, frame, passes, screen});
+            if (ms > longestFrame) {
+                longestFrame = ms;
+                longest = {inputMillis, stepMillis, drawMillis, frame, passes, screen};
+            }
             // Every seventh frame of the first pass, for comparing builds pixel by pixel.
             if (shots && passes == 0 && frame % 7 == 0) {
                 char name[64];
@@ -515,6 +544,19 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
         state.counters[screen + "_p50_blits"] = p50 / blit;
         state.counters[screen + "_max_ms"] = max;
     }
+    state.counters["over_8ms"] = static_cast<double>(over8.size());
+    auto describe = [](const char* what, const LongFrame& f) {
+        char line[256];
+        std::snprintf(
+            line, sizeof line, "%s %.2f ms: input %.2f, step %.2f, draw %.2f (pass %d, frame %ld, %s)\n",
+            what, f.input + f.step + f.draw, f.input, f.step, f.draw, f.pass + 1, f.frame, f.screen.c_str());
+        std::cerr << line;
+    };
+    describe("longest whole frame", longest);
+    for (size_t i = 0; i < over8.size() && i < 20; ++i)
+        describe("frame over 8 ms:", over8[i]);
+    if (over8.size() > 20)
+        std::cerr << "and " << over8.size() - 20 << " more frames over 8 ms\n";
     std::cerr << "full-canvas blit " << blit << " ms (median of " << blits.size() << " runs' medians)\n";
 }
 BENCHMARK(BM_GameScreensDrawnInPass)
