@@ -23,6 +23,11 @@ struct FrameRecord
     std::vector<PixelRect> bounds;
     std::vector<bool> bounded;
 
+    // Whether a frame is best drawn over the last one when `changed` of its `output` pixels may
+    // differ: a third of the output drawn anew costs about what one copy of a kept picture and
+    // the calls after it do.
+    static bool Worth(long changed, long output) { return 3 * changed <= output; }
+
     void Clear()
     {
         valid = false;

@@ -276,6 +276,9 @@ std::optional<PixelRect> OverdrawCuller::Changed(FrameRecord& record, const Dige
     // A call whose digest is the same draws the same pixels over the same pixels wherever no
     // changed call drew, then or now; so the frame differs from the last only inside the bounds
     // of the changed calls, old and new.
+    const CanvasTransform& transform = m_Target.Transform();
+    const PixelRect output{0, 0, transform.OutputWidth(), transform.OutputHeight()};
+    const long outputArea = static_cast<long>(output.w) * output.h;
     PixelRect area;
     for (std::size_t i = 0; i < m_Ops.size(); ++i) {
         if (digests.calls[i] == record.digests[i]) {
@@ -287,9 +290,11 @@ std::optional<PixelRect> OverdrawCuller::Changed(FrameRecord& record, const Dige
         }
         area = Union(area, Bounds(record, i));
         area = Union(area, NewBounds(i));
+        // A fade changes every call of a screen: too much to draw over, and not worth bounding.
+        const PixelRect seen = area.Intersect(output);
+        if (!FrameRecord::Worth(static_cast<long>(seen.w) * seen.h, outputArea))
+            return std::nullopt;
     }
-    const CanvasTransform& transform = m_Target.Transform();
-    const PixelRect output{0, 0, transform.OutputWidth(), transform.OutputHeight()};
     area = area.Intersect(output);
     // An image may be drawn from a picture of another size, scaled as it is copied, and a scaled
     // copy cut by a clip samples its picture differently at the cut: the area takes in every image

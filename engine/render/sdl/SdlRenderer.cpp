@@ -547,11 +547,10 @@ Renderer::LayerPlan SdlRenderer::DoBeginFrameFromLayer(const Rgba& background,
         d.planner.Forget();
     }
     d.UpdateTransform();
-    // Over the last frame when few of its pixels change: a third of the output drawn anew costs
-    // about what one copy of a kept picture and the calls after it do.
+    // Over the last frame when few of its pixels change.
     const long outputArea = static_cast<long>(d.transform.OutputWidth()) * d.transform.OutputHeight();
     if (changed && d.surface && d.repaints && d.lastFrame.valid &&
-        3L * changed->w * changed->h <= outputArea) {
+        FrameRecord::Worth(static_cast<long>(changed->w) * changed->h, outputArea)) {
         d.planner.Skip(prefixes);
         d.repaintArea = changed->Empty() ? PixelRect{} : *changed;
         d.clips.clear();
