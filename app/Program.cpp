@@ -311,8 +311,19 @@ int RunWindow(const Options& options, const std::string& dataDir)
                 session.TypeText(event.text.text);
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    renderer->OutputLost();
                     session.Invalidate();
+                }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                renderer->OutputLost();
+                session.Invalidate();
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                // Every texture went with the device.
+                renderer->ClearCaches();
+                session.Invalidate();
                 break;
             default:
                 break;

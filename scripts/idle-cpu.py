@@ -7,8 +7,9 @@ screen settle, then reads the process's user + system time from /proc/PID/stat o
 
     scripts/idle-cpu.py --game build/release/app/dualmind --screen packs --seconds 10
 
---screen is `packs` (the pack list) or `revealed` (the first round of the first pack, answered and
-its world numbers shown). The window is 540x960 and opens centred, so the X screen must be
+--screen is `packs` (the pack list), `preview` (the first pack's preview, whose icon floats: a
+screen that changes a little every few frames) or `revealed` (the first round of the first pack,
+answered and its world numbers shown). The window is 540x960 and opens centred, so the X screen must be
 exactly that size for the presses to land where the controls are. Prints one line: `SCREEN CPU% over SECONDS s`.
 Needs libX11 and libXtst (Debian: libx11-6, libxtst6).
 """
@@ -72,7 +73,7 @@ class Pointer:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--game", required=True)
-    parser.add_argument("--screen", choices=["packs", "revealed"], default="packs")
+    parser.add_argument("--screen", choices=["packs", "preview", "revealed"], default="packs")
     parser.add_argument("--seconds", type=float, default=10.0)
     parser.add_argument("--shots", help="keep the data folder here, with an F12 screenshot of the still screen")
     args = parser.parse_args()
@@ -87,6 +88,8 @@ def main():
         time.sleep(3.0)                 # the window opens and the title fades in
         pointer.click(270, 560)         # Play
         time.sleep(2.0)
+        if args.screen == "preview":
+            pointer.click(270, 243)     # the first pack's row
         if args.screen == "revealed":
             pointer.click(270, 243)     # the first pack's row
             time.sleep(1.5)
@@ -99,7 +102,8 @@ def main():
         start_cpu, start_wall = cpu_seconds(game.pid), time.monotonic()
         time.sleep(args.seconds)
         used, wall = cpu_seconds(game.pid) - start_cpu, time.monotonic() - start_wall
-        print(f"{args.screen} {100.0 * used / wall:.1f}% over {wall:.1f} s")
+        print(f"{args.screen} {100.0 * used / wall:.1f}% over {wall:.1f} s "
+              f"({1000.0 * used / wall / 60.0:.2f} ms a 60 Hz frame)")
         if args.shots:
             pointer.key("F12")
             time.sleep(0.5)

@@ -101,15 +101,22 @@ struct SdlRenderer::Impl
     LayerPlanner planner;
     CachedTexture layer;
     PixelRect layerCanvas;
-    // The calls of the frame the output holds (offscreen only: a window's back buffer is not kept
-    // after it is presented), and while a frame is drawn over it, the pixels drawn anew.
+    // The calls of the frame the output holds, and while a frame is drawn over it, the pixels drawn
+    // anew. A window's back buffer is not kept after it is presented, so a window draws into a
+    // texture of the output's size that is (`kept`, null when target textures are missing or it
+    // cannot be made) and presents by one copy of it.
     bool repaints = true;
     FrameRecord lastFrame;
     std::optional<PixelRect> repaintArea;
+    CachedTexture kept;
+    // The frame being drawn goes into `kept`.
+    bool drawingKept = false;
+    bool keptFailed = false;
 
     ~Impl()
     {
         layer.texture.reset();
+        kept.texture.reset();
         glyphRuns.Clear();
         corners.Clear();
         fillTiles.Clear();
@@ -134,6 +141,72 @@ struct SdlRenderer::Impl
         if (window)
             SDL_GetWindowSize(window, &winW, &winH);
         transform = CanvasTransform(referenceWidth, referenceHeight, outW, outH, winW, winH);
+    }
+
+    // Where the frame's calls land: the kept texture of a window, else the output itself.
+    SDL_Texture* Output() const { return drawingKept ? kept.texture.get() : nullptr; }
+
+    // Whether a window keeps its frames in a texture (the record is then worth keeping).
+    bool KeepsWindowFrames() const { return !surface && repaints && layersSupported && !keptFailed; }
+
+    // Points drawing at the output for a new frame: for a window that keeps its frames, its kept
+    // texture, made (and the record dropped, since it holds nothing yet) when missing or of another
+    // size. Called with the back buffer as the target, after UpdateTransform.
+    void BindOutput()
+    {
+        drawingKept = false;
+        if (!KeepsWindowFrames()) {
+            if (kept.texture) {
+                kept = CachedTexture{};
+                lastFrame.Clear();
+            }
+            return;
+        }
+        const int w = transform.OutputWidth();
+        const int h = transform.OutputHeight();
+        if (kept.texture && (kept.width != w || kept.height != h)) {
+            kept = CachedTexture{};
+            lastFrame.Clear();
+        }
+        if (!kept.texture) {
+            lastFrame.Clear();
+            kept.texture.reset(
+                SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+            kept.width = w;
+            kept.height = h;
+            if (kept.texture)
+                SDL_SetTextureBlendMode(kept.texture.get(), SDL_BLENDMODE_NONE);
+        }
+        if (!kept.texture || SDL_SetRenderTarget(renderer, kept.texture.get()) != 0) {
+            // Drawn whole into the back buffer from now on.
+            Log::Warning(std::string("A window frame cannot be kept, drawing every frame whole: ") +
+                         SDL_GetError());
+            kept = CachedTexture{};
+            keptFailed = true;
+            lastFrame.Clear();
+            return;
+        }
+        drawingKept = true;
+    }
+
+    // The output stopped holding the last frame (its targets were lost): the next is drawn whole.
+    void ForgetOutput()
+    {
+        DropLayer();
+        lastFrame.Clear();
+    }
+
+    // Reads output pixels: for a window that keeps its frames, from the kept frame.
+    bool ReadOutput(const SDL_Rect* rect, void* pixels, int pitch)
+    {
+        const bool fromKept =
+            !surface && kept.texture && !drawingKept && SDL_GetRenderTarget(renderer) == nullptr;
+        if (fromKept && SDL_SetRenderTarget(renderer, kept.texture.get()) != 0)
+            return false;
+        const bool read = SDL_RenderReadPixels(renderer, rect, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+        if (fromKept)
+            SDL_SetRenderTarget(renderer, nullptr);
+        return read;
     }
 
     // The bars in the bar colour and the canvas in the background, clipping reset to the canvas.
@@ -176,7 +249,7 @@ struct SdlRenderer::Impl
     {
         if (!planner.Pending())
             return;
-        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_SetRenderTarget(renderer, Output());
         CopyLayer();
         planner.Kept();
         ++stats.layersKept;
@@ -185,7 +258,7 @@ struct SdlRenderer::Impl
     void DropLayer()
     {
         if (planner.Pending())
-            SDL_SetRenderTarget(renderer, nullptr);
+            SDL_SetRenderTarget(renderer, Output());
         planner.Forget();
         layer = CachedTexture{};
     }
@@ -525,14 +598,14 @@ void SdlRenderer::ResizeOffscreen(int width, int height)
 void SdlRenderer::DoBeginFrame(const Rgba& background)
 {
     Impl& d = *m_Impl;
-    if (d.planner.Pending()) {
-        SDL_SetRenderTarget(d.renderer, nullptr);
+    if (d.planner.Pending())
         d.planner.Forget();
-    }
+    SDL_SetRenderTarget(d.renderer, nullptr);
     // Whoever draws this frame does not record it.
     d.lastFrame.Clear();
     d.repaintArea.reset();
     d.UpdateTransform();
+    d.BindOutput();
     d.StartFrame(background);
 }
 
@@ -542,14 +615,14 @@ Renderer::LayerPlan SdlRenderer::DoBeginFrameFromLayer(const Rgba& background,
 {
     Impl& d = *m_Impl;
     d.repaintArea.reset();
-    if (d.planner.Pending()) {
-        SDL_SetRenderTarget(d.renderer, nullptr);
+    if (d.planner.Pending())
         d.planner.Forget();
-    }
+    SDL_SetRenderTarget(d.renderer, nullptr);
     d.UpdateTransform();
+    d.BindOutput();
     // Over the last frame when few of its pixels change.
     const long outputArea = static_cast<long>(d.transform.OutputWidth()) * d.transform.OutputHeight();
-    if (changed && d.surface && d.repaints && d.lastFrame.valid &&
+    if (changed && (d.surface || d.drawingKept) && d.repaints && d.lastFrame.valid &&
         FrameRecord::Worth(static_cast<long>(changed->w) * changed->h, outputArea)) {
         d.planner.Skip(prefixes);
         d.repaintArea = changed->Empty() ? PixelRect{} : *changed;
@@ -611,7 +684,8 @@ bool SdlRenderer::DoKeepsLayers() const
 
 FrameRecord* SdlRenderer::DoLastFrame()
 {
-    return m_Impl->surface && m_Impl->repaints ? &m_Impl->lastFrame : nullptr;
+    const Impl& d = *m_Impl;
+    return (d.surface && d.repaints) || d.KeepsWindowFrames() ? &m_Impl->lastFrame : nullptr;
 }
 
 void SdlRenderer::SetRepaints(bool repaints)
@@ -622,15 +696,35 @@ void SdlRenderer::SetRepaints(bool repaints)
 
 void SdlRenderer::DoEndFrame()
 {
-    m_Impl->FinishLayer();
-    if (m_Impl->repaintArea) {
-        m_Impl->repaintArea.reset();
-        m_Impl->ApplyClip();
+    Impl& d = *m_Impl;
+    d.FinishLayer();
+    if (d.repaintArea) {
+        d.repaintArea.reset();
+        d.ApplyClip();
     }
-    if (m_Impl->surface)
-        SDL_RenderFlush(m_Impl->renderer);
-    else
-        SDL_RenderPresent(m_Impl->renderer);
+    if (d.surface) {
+        SDL_RenderFlush(d.renderer);
+        return;
+    }
+    if (d.drawingKept) {
+        // The kept frame, copied as it is over the whole back buffer.
+        d.drawingKept = false;
+        SDL_SetRenderTarget(d.renderer, nullptr);
+        SDL_RenderSetClipRect(d.renderer, nullptr);
+        SDL_SetTextureColorMod(d.kept.texture.get(), 255, 255, 255);
+        SDL_SetTextureAlphaMod(d.kept.texture.get(), 255);
+        SDL_RenderCopy(d.renderer, d.kept.texture.get(), nullptr, nullptr);
+        ++d.stats.drawCalls;
+    } else {
+        // Drawn straight into the back buffer, which is not kept.
+        d.lastFrame.Clear();
+    }
+    SDL_RenderPresent(d.renderer);
+}
+
+void SdlRenderer::OutputLost()
+{
+    m_Impl->ForgetOutput();
 }
 
 void SdlRenderer::DoFillRect(const CanvasRect& rect, const Rgba& color, float alpha)
@@ -918,8 +1012,7 @@ bool SdlRenderer::EncodeFrame(std::string& png)
         int w = d.transform.OutputWidth();
         int h = d.transform.OutputHeight();
         captured.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (!captured || SDL_RenderReadPixels(d.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, captured->pixels,
-                                              captured->pitch) != 0) {
+        if (!captured || !d.ReadOutput(nullptr, captured->pixels, captured->pitch)) {
             Log::Warning(std::string("Screenshot failed: ") + SDL_GetError());
             return false;
         }
@@ -960,7 +1053,7 @@ Pixel SdlRenderer::ReadPixel(int x, int y)
         SDL_UnlockSurface(d.surface.get());
     } else {
         SDL_Rect one{x, y, 1, 1};
-        if (SDL_RenderReadPixels(d.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &value, 4) != 0)
+        if (!d.ReadOutput(&one, &value, 4))
             return Pixel{};
     }
     return Pixel{static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
@@ -983,6 +1076,8 @@ void SdlRenderer::ClearCaches()
     SDL_RenderFlush(d.renderer);
     d.DropLayer();
     d.lastFrame.Clear();
+    if (!d.drawingKept)
+        d.kept = CachedTexture{};
     d.glyphRuns.Clear();
     d.layouts.Clear();
     d.corners.Clear();

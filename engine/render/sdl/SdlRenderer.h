@@ -18,8 +18,10 @@ namespace engine {
 // Text textures, line breaks and images are cached, so a frame that repeats the previous one
 // rasterises nothing; Stats() counts the work for tests and benchmarks. A frame that begins with
 // the same calls as an earlier one starts from a picture kept of them (see LayerPlanner), in one
-// copy the size of the output. Offscreen, a frame that changes the last one in a few calls is
-// drawn only where they draw.
+// copy the size of the output. A frame that changes the last one in a few calls is drawn only
+// where they draw: offscreen over the surface, which holds the last frame; in a window over a
+// kept texture of the output's size, presented by one copy (a window whose renderer has no target
+// textures draws every frame whole).
 class SdlRenderer final : public Renderer
 {
 public:
@@ -54,9 +56,13 @@ public:
     void ResetStats();
     // Drops every cached texture, layout and font.
     void ClearCaches();
-    // Whether an offscreen frame whose calls are the last frame's but for a few is drawn only where
-    // those few drew then and draw now (on by default; the pixels are the same either way).
+    // Whether a frame whose calls are the last frame's but for a few is drawn only where those few
+    // drew then and draw now (on by default; the pixels are the same either way). Off, a window
+    // draws straight into its back buffer.
     void SetRepaints(bool repaints);
+    // The output no longer holds the last frame (the window was uncovered, or the renderer's
+    // target textures were lost): the next frame is drawn whole.
+    void OutputLost();
 
     SDL_Renderer* Native() const;
 

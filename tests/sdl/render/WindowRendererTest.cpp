@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <fstream>
+#include <string>
 
 using namespace engine;
 using namespace render_tests;
@@ -82,6 +84,8 @@ TEST_F(RenderTest, AWindowStartingFramesFromAKeptPictureShowsExactlyTheOffscreen
         auto whole = SdlRenderer::CreateOffscreen(540, 960);
         ASSERT_NE(whole, nullptr);
         DrawLayeredScene(*whole);
+        // The pictures alone: still frames would be drawn over the kept frame.
+        windowed->SetRepaints(false);
         // The second frame cuts the picture, the third starts from it.
         for (int i = 0; i < 3; ++i)
             DrawLayeredScene(*windowed);
@@ -96,6 +100,180 @@ TEST_F(RenderTest, AWindowStartingFramesFromAKeptPictureShowsExactlyTheOffscreen
         EXPECT_EQ(differing, 0);
     }
     SDL_DestroyWindow(window);
+}
+
+// A screen whose icon floats over a translucent card, as the preview's does; `iconY` moves it and
+// `label` changes a text under the card; `veil` is the alpha of the veil over the whole canvas.
+void DrawFloatingIcon(Renderer& target, float iconY, const std::string& label, float veil = 0.5f)
+{
+    OverdrawCuller frame(target);
+    frame.BeginFrame(Grey);
+    TextStyle style;
+    style.fontSize = 40;
+    style.color = White;
+    for (int i = 0; i < 8; ++i)
+        frame.DrawText({{"Row " + std::to_string(i) + " under the card", std::nullopt, 100, ""}},
+                       CanvasRect{60, 100 + i * 200.0f, 900, 120}, style);
+    frame.DrawText({{label, std::nullopt, 100, ""}}, CanvasRect{60, 1700, 900, 120}, style);
+    frame.FillRect(CanvasRect{0, 0, 1080, 1920}, Rgba{0.0f, 0.0f, 0.0f, 1.0f}, veil);
+    frame.FillRoundedRect(CanvasRect{90, 300, 900, 1100}, 56, Rgba{0.2f, 0.15f, 0.35f, 0.9f});
+    frame.DrawImage("Dot", CanvasRect{440, iconY, 200, 200});
+    frame.DrawText({{"A pack of questions", std::nullopt, 100, ""}}, CanvasRect{140, 900, 800, 120}, style);
+    frame.FillRoundedRect(CanvasRect{240, 1200, 600, 140}, 40, Rgba{0.9f, 0.8f, 0.2f, 1.0f});
+    frame.EndFrame();
+}
+
+// What a software window presented: its surface, which the renderer copies the kept frame into.
+Pixel Presented(SDL_Window* window, int x, int y)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || x >= surface->w || y >= surface->h)
+        return Pixel{};
+    Uint32 value = 0;
+    SDL_LockSurface(surface);
+    std::memcpy(&value,
+                static_cast<const Uint8*>(surface->pixels) + y * surface->pitch +
+                    x * surface->format->BytesPerPixel,
+                static_cast<std::size_t>(surface->format->BytesPerPixel));
+    SDL_UnlockSurface(surface);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(value, surface->format, &r, &g, &b);
+    return Pixel{r, g, b, 255};
+}
+
+// Paints the presented frame over, as a window's back buffer that is not kept may be left.
+void SpoilBackBuffer(SDL_Window* window)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 0, 255));
+}
+
+// Output pixels where what the window presented differs from a frame drawn whole offscreen.
+int Differing(SDL_Window* window, SdlRenderer& whole)
+{
+    int differing = 0;
+    for (int y = 0; y < whole.OutputHeight(); ++y)
+        for (int x = 0; x < whole.OutputWidth(); ++x) {
+            const Pixel a = whole.ReadPixel(x, y);
+            const Pixel b = Presented(window, x, y);
+            differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
+        }
+    return differing;
+}
+
+class WindowRepaintTest : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        std::ofstream(Resource("Dot.svg"))
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><circle cx="4" cy="4" r="4" fill="#0f0"/></svg>)";
+        m_Window = SDL_CreateWindow("test", 0, 0, 540, 960, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        ASSERT_NE(m_Window, nullptr) << SDL_GetError();
+        SdlRenderer::WindowOptions options;
+        options.vsync = false;
+        options.software = true;
+        m_Windowed = SdlRenderer::CreateForWindow(m_Window, options);
+        ASSERT_NE(m_Windowed, nullptr);
+    }
+    void TearDown() override
+    {
+        m_Windowed.reset();
+        if (m_Window)
+            SDL_DestroyWindow(m_Window);
+        RenderTest::TearDown();
+    }
+
+    // Draws a frame in the window over a spoiled back buffer and the same frame whole offscreen;
+    // the pixels differing between what the window presented and the whole frame.
+    int Compare(float iconY, const std::string& label, float veil = 0.5f)
+    {
+        SpoilBackBuffer(m_Window);
+        DrawFloatingIcon(*m_Windowed, iconY, label, veil);
+        auto whole = SdlRenderer::CreateOffscreen(m_Windowed->OutputWidth(), m_Windowed->OutputHeight());
+        EXPECT_NE(whole, nullptr);
+        if (!whole)
+            return -1;
+        DrawFloatingIcon(*whole, iconY, label, veil);
+        return Differing(m_Window, *whole);
+    }
+
+    SDL_Window* m_Window = nullptr;
+    std::unique_ptr<SdlRenderer> m_Windowed;
+};
+
+TEST_F(WindowRepaintTest, framesPresentedThroughTheKeptFrameEqualFramesDrawnWhole)
+{
+    struct Step
+    {
+        const char* what;
+        float iconY;
+        const char* label;
+        float veil;
+        // Drawn over the kept frame rather than whole or from a picture.
+        bool repainted;
+    };
+    const Step steps[] = {
+        {"first frame", 600, "Label", 0.5f, false},
+        {"the same again: nothing drawn but the copy", 600, "Label", 0.5f, true},
+        {"the icon floats a pixel", 602, "Label", 0.5f, true},
+        {"by less than a pixel", 602.6f, "Label", 0.5f, true},
+        {"a text under the veil and the card changes", 602.6f, "Another label", 0.5f, true},
+        {"the icon floats back", 600, "Another label", 0.5f, true},
+        {"the veil fades: every pixel changes, the picture is cut", 600, "Another label", 0.6f, false},
+        {"it fades on: drawn from the picture into the kept frame", 600, "Another label", 0.7f, false},
+        {"and the icon floats over that", 604, "Another label", 0.7f, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const long before = m_Windowed->Stats().framesRepainted;
+        EXPECT_EQ(Compare(step.iconY, step.label, step.veil), 0)
+            << "the presented frame differs from one drawn whole";
+        EXPECT_EQ(m_Windowed->Stats().framesRepainted - before, step.repainted ? 1 : 0);
+    }
+    EXPECT_GE(m_Windowed->Stats().layersReused, 1) << "a frame started from the kept picture";
+    m_Windowed->ResetStats();
+    DrawFloatingIcon(*m_Windowed, 604, "Another label", 0.7f);
+    EXPECT_EQ(m_Windowed->Stats().drawCalls, 1) << "a still frame is the copy of the kept frame";
+}
+
+TEST_F(WindowRepaintTest, aLostOutputAResizeAndRepaintsTurnedOffDrawWhole)
+{
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(Compare(600, "Label"), 0);
+
+    // The targets were lost or the window uncovered.
+    m_Windowed->OutputLost();
+    long before = m_Windowed->Stats().framesRepainted;
+    EXPECT_EQ(Compare(602, "Label"), 0);
+    EXPECT_EQ(m_Windowed->Stats().framesRepainted, before) << "drawn whole after the output was lost";
+    EXPECT_EQ(Compare(604, "Label"), 0);
+    EXPECT_EQ(m_Windowed->Stats().framesRepainted, before + 1) << "and over the kept frame again after it";
+
+    SDL_SetWindowSize(m_Window, 480, 960);
+    SDL_PumpEvents();
+    before = m_Windowed->Stats().framesRepainted;
+    EXPECT_EQ(Compare(604, "Label"), 0);
+    EXPECT_EQ(m_Windowed->OutputWidth(), 480);
+    EXPECT_EQ(m_Windowed->Stats().framesRepainted, before) << "drawn whole after a resize";
+    // The frame after it was laid out at the old size, which its start records: also whole.
+    EXPECT_EQ(Compare(606, "Label"), 0);
+    before = m_Windowed->Stats().framesRepainted;
+    EXPECT_EQ(Compare(608, "Label"), 0);
+    EXPECT_EQ(m_Windowed->Stats().framesRepainted, before + 1);
+
+    // Dropped textures take the kept frame with them.
+    m_Windowed->ClearCaches();
+    before = m_Windowed->Stats().framesRepainted;
+    EXPECT_EQ(Compare(610, "Label"), 0);
+    EXPECT_EQ(m_Windowed->Stats().framesRepainted, before) << "drawn whole after dropped caches";
+
+    m_Windowed->SetRepaints(false);
+    EXPECT_EQ(Compare(612, "Label"), 0);
+    EXPECT_EQ(Compare(614, "Label"), 0);
+    EXPECT_EQ(m_Windowed->Stats().framesRepainted, before) << "straight into the back buffer, always whole";
 }
 
 } // namespace
