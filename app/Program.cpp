@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include "app/AutomationDriver.h"
+#include "app/EarlyFonts.h"
 #include "app/FindByPath.h"
 #include "app/FramePacer.h"
 #include "app/GameSession.h"
@@ -171,6 +172,9 @@ int RunWindow(const Options& options, const std::string& dataDir)
         using Quillmere::Library::ContentLoader;
         return ContentLoader::LoadCatalogue(ContentLoader::DefaultCatalogue());
     });
+    // So are the faces' files (fontconfig's configuration with them), which the title's first
+    // text would otherwise load inside a frame of navigation's interval.
+    std::jthread fonts([] { EarlyFonts::Resolve(); });
 
     // Opens libcurl and SDL_image once the first frame is up (requests sent before wait for the
     // one, pictures for the other); joined on every way out, before the statics go.

@@ -5,6 +5,7 @@
 //
 // DUALMIND_BENCH_SCREENSHOT_DIR=folder saves the frame each rendering benchmark draws.
 #include "BuildSettings.h"
+#include "app/EarlyFonts.h"
 #include "app/FindByPath.h"
 #include "app/GameSession.h"
 #include "engine/ads/TestAdsNetwork.h"
@@ -12,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/http/CurlLibrary.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -43,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -401,7 +404,10 @@ double FullCanvasBlitMillis(engine::SdlRenderer& renderer, int copies)
 // alone. Reported per screen: p50, p99 and max of the draw's time, in milliseconds and in
 // full-canvas blits (one opaque copy of an output-sized texture, measured in the same run); the
 // longest of its first frames and what they rasterised; the share of frames started from a kept
-// layer; and over the pass the longest whole frame (input, step and draw).
+// layer and of those drawn over the last frame; and over the pass the longest whole frame (input,
+// step and draw) and the frames over 8 ms, each with what its input, step and draw took. Libraries
+// and fonts are opened as the window opens them: libcurl on a thread once the first frame is drawn,
+// the faces' files on a thread from the start.
 void BM_GameScreensDrawnInPass(benchmark::State& state)
 {
     const long dwell = state.range(0);
@@ -412,8 +418,24 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
     std::map<std::string, double> firstMillis;
     std::map<std::string, long> firstRasterised;
     std::map<std::string, long> fromLayer;
+    std::map<std::string, long> overLast;
     std::vector<double> blits;
     double longestFrame = 0.0;
+    // What the longest whole frame of all passes spent: its input, step and draw, where it was.
+    struct LongFrame
+    {
+        double input = 0.0, step = 0.0, draw = 0.0;
+        long frame = 0;
+        int pass = 0;
+        std::string screen;
+    } longest;
+    std::vector<LongFrame> over8;
+    // As in the window: libcurl is opened on a thread once the first frame is drawn, and requests
+    // sent before wait for it.
+    std::jthread lateLibraries;
+    engine::CurlLibrary::ExpectBackgroundLoad();
+    // As in the window too: the faces' files are found on a thread while the session sets up.
+    std::jthread fonts([] { app::EarlyFonts::Resolve(); });
     const char* shots = std::getenv("DUALMIND_BENCH_SCREENSHOT_DIR");
     int passes = 0;
     for (auto _ : state) {
@@ -442,12 +464,15 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
                 readyFor = 0;
                 ms = player.Act();
             }
+            const double inputMillis = ms;
             auto start = Clock::now();
             session->Step(kFrame);
-            ms += MillisSince(start);
+            const double stepMillis = MillisSince(start);
+            ms += stepMillis;
             const std::string screen = ShownScreen(*session);
             const long rasterisedBefore = renderer->Stats().Rasterisations();
             const long reusedBefore = renderer->Stats().layersReused;
+            const long repaintedBefore = renderer->Stats().framesRepainted;
             auto draw = Clock::now();
             if (onlyChanged)
                 session->DrawIfChanged(*renderer);
@@ -456,7 +481,14 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
             const double drawMillis = MillisSince(draw);
             ms += drawMillis;
             passMillis += ms;
-            longestFrame = std::max(longestFrame, ms);
+            if (!lateLibraries.joinable() && !engine::CurlLibrary::Available())
+                lateLibraries = std::jthread([] { engine::CurlLibrary::LoadNowInBackground(); });
+            if (ms > 8.0)
+                over8.push_back({inputMillis, stepMillis, drawMillis, frame, passes, screen});
+            if (ms > longestFrame) {
+                longestFrame = ms;
+                longest = {inputMillis, stepMillis, drawMillis, frame, passes, screen};
+            }
             // Every seventh frame of the first pass, for comparing builds pixel by pixel.
             if (shots && passes == 0 && frame % 7 == 0) {
                 char name[64];
@@ -465,6 +497,7 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
             }
             drawn[screen].push_back(drawMillis);
             fromLayer[screen] += renderer->Stats().layersReused - reusedBefore;
+            overLast[screen] += renderer->Stats().framesRepainted - repaintedBefore;
             if (screen != previous) {
                 firstMillis[screen] = std::max(firstMillis[screen], drawMillis);
                 firstRasterised[screen] =
@@ -492,7 +525,7 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
     state.counters["blit_ms"] = blit;
     state.counters["frame_max_ms"] = longestFrame;
     std::cerr << "screen           frames  p50 ms  p99 ms  max ms  first ms  first rasterised"
-                 "  p50 blits  p99 blits  max blits  from a layer\n";
+                 "  p50 blits  p99 blits  max blits  from a layer  over the last\n";
     for (auto& [screen, millis] : drawn) {
         std::sort(millis.begin(), millis.end());
         const double p50 = millis[millis.size() / 2];
@@ -500,16 +533,30 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
         const double max = millis.back();
         char line[256];
         std::snprintf(line, sizeof line,
-                      "%-16s %6zu %7.2f %7.2f %7.2f %9.2f %17ld %10.2f %10.2f %10.2f %12.0f%%\n",
+                      "%-16s %6zu %7.2f %7.2f %7.2f %9.2f %17ld %10.2f %10.2f %10.2f %12.0f%% %13.0f%%\n",
                       screen.c_str(), millis.size(), p50, p99, max, firstMillis[screen],
                       firstRasterised[screen], p50 / blit, p99 / blit, max / blit,
-                      100.0 * static_cast<double>(fromLayer[screen]) / static_cast<double>(millis.size()));
+                      100.0 * static_cast<double>(fromLayer[screen]) / static_cast<double>(millis.size()),
+                      100.0 * static_cast<double>(overLast[screen]) / static_cast<double>(millis.size()));
         std::cerr << line;
         if (screen == "gap")
             continue;
         state.counters[screen + "_p50_blits"] = p50 / blit;
         state.counters[screen + "_max_ms"] = max;
     }
+    state.counters["over_8ms"] = static_cast<double>(over8.size());
+    auto describe = [](const char* what, const LongFrame& f) {
+        char line[256];
+        std::snprintf(
+            line, sizeof line, "%s %.2f ms: input %.2f, step %.2f, draw %.2f (pass %d, frame %ld, %s)\n",
+            what, f.input + f.step + f.draw, f.input, f.step, f.draw, f.pass + 1, f.frame, f.screen.c_str());
+        std::cerr << line;
+    };
+    describe("longest whole frame", longest);
+    for (size_t i = 0; i < over8.size() && i < 20; ++i)
+        describe("frame over 8 ms:", over8[i]);
+    if (over8.size() > 20)
+        std::cerr << "and " << over8.size() - 20 << " more frames over 8 ms\n";
     std::cerr << "full-canvas blit " << blit << " ms (median of " << blits.size() << " runs' medians)\n";
 }
 BENCHMARK(BM_GameScreensDrawnInPass)

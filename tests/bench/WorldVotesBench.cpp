@@ -1,4 +1,5 @@
 #include "engine/core/SceneObject.h"
+#include "engine/http/CurlLibrary.h"
 #include "engine/http/HttpClient.h"
 #include "game/Web/RoundsMerge.h"
 #include "game/Web/WebController.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -93,11 +95,19 @@ struct Game
 // LoadRounds to the last pack committed; main_ms is the wall time spent inside frames over that
 // span (I/O waits included), max_frame_ms the longest frame of all runs, p99_frame_ms the 99th
 // percentile of the frames of all runs, frames the frames of one run and over_8ms the frames of all
-// runs that took longer than 8 ms.
+// runs that took longer than 8 ms (each is named on stderr: its run and its place in the run, 0
+// being LoadRounds itself).
 void BM_WorldVotesFetch(benchmark::State& state)
 {
     const int packs = static_cast<int>(state.range(0));
     const int rounds = static_cast<int>(state.range(1));
+    // The game opens libcurl on a thread of its own once its first frame is up, long before a
+    // fetch; opened by the first request instead, it would put its 8-10 ms into the first run's
+    // first frame, which no player meets.
+    if (!engine::CurlLibrary::Get()) {
+        state.SkipWithError("libcurl cannot be opened");
+        return;
+    }
     testing_support::LoopbackServer server;
     WebController::SetServiceBaseLinkOverride(server.BaseUrl());
     Game game(packs, rounds);
@@ -113,6 +123,13 @@ void BM_WorldVotesFetch(benchmark::State& state)
 
     double mainTotal = 0, wallTotal = 0;
     std::vector<double> frames;
+    struct LongFrame
+    {
+        size_t run;
+        long frame;
+        double ms;
+    };
+    std::vector<LongFrame> longFrames;
     size_t turn = 0;
     for (auto _ : state) {
         const size_t which = turn++ % 2;
@@ -120,7 +137,10 @@ void BM_WorldVotesFetch(benchmark::State& state)
         auto start = Clock::now();
         WebController::LoadRounds();
         double main = Millis(Clock::now() - start);
+        if (main > 8.0)
+            longFrames.push_back({turn, 0, main});
         frames.push_back(main);
+        long frameInRun = 0;
         auto nextFrame = Clock::now() + framePeriod;
         while (web->TasksInFlight() > 0 || http.Pending() > 0 || !game.run.Engine().Queue().Idle()) {
             std::this_thread::sleep_until(nextFrame);
@@ -129,6 +149,9 @@ void BM_WorldVotesFetch(benchmark::State& state)
             game.run.Step();
             double frame = Millis(Clock::now() - f0);
             main += frame;
+            ++frameInRun;
+            if (frame > 8.0)
+                longFrames.push_back({turn, frameInRun, frame});
             frames.push_back(frame);
         }
         double wall = Millis(Clock::now() - start);
@@ -151,6 +174,9 @@ void BM_WorldVotesFetch(benchmark::State& state)
     state.counters["p99_frame_ms"] = frames.empty() ? 0 : frames[frames.size() * 99 / 100];
     state.counters["over_8ms"] =
         static_cast<double>(frames.end() - std::upper_bound(frames.begin(), frames.end(), 8.0));
+    for (const LongFrame& f : longFrames)
+        std::fprintf(stderr, "%zu x %d rounds: frame over 8 ms: run %zu, frame %ld of it, %.2f ms\n",
+                     static_cast<size_t>(packs), rounds, f.run, f.frame, f.ms);
     WebController::SetServiceBaseLinkOverride(std::nullopt);
 }
 BENCHMARK(BM_WorldVotesFetch)

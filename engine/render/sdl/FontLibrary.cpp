@@ -137,6 +137,13 @@ std::string FontLibrary::ResolveFile(std::string_view name)
     return file;
 }
 
+std::size_t FontLibrary::NamesResolved()
+{
+    NameTable& names = Names();
+    std::lock_guard lock(names.mutex);
+    return names.files.size();
+}
+
 std::shared_ptr<TTF_Font> FontLibrary::Font(const std::string& file, int pixelSize)
 {
     if (!m_TtfReady || file.empty())

@@ -4,6 +4,7 @@
 
 #include <SDL_ttf.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ public:
     static void SetAlias(std::string name, std::string pattern);
     // The font file behind a name, or empty when not even the default family is installed.
     static std::string ResolveFile(std::string_view name);
+    // How many different names have been resolved in this process so far.
+    static std::size_t NamesResolved();
 
     // The open font of a file at a pixel size (an em of `pixelSize` pixels), or null when the file
     // cannot be opened. A font the cache evicts stays open while a caller still holds it.
