@@ -15,16 +15,29 @@ namespace app {
 
 namespace {
 
-// FNV-1a over the bytes of each value, in the order the frame is drawn.
+// The values in the order the frame is drawn, mixed in a word at a time (byte by byte it cost a
+// tenth of the digest's walk): for a given state, distinct words give distinct states.
 class Digest
 {
 public:
+    void Word(uint64_t word)
+    {
+        m_Value = (m_Value ^ word) * 0xff51afd7ed558ccdull;
+        m_Value ^= m_Value >> 32;
+    }
     void Bytes(const void* data, size_t size)
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
-            m_Value ^= bytes[i];
-            m_Value *= 1099511628211ull;
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + i, 8);
+            Word(word);
+        }
+        if (i < size) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + i, size - i);
+            Word(word);
         }
     }
     template <class T> void Add(const T& value) { Bytes(&value, sizeof value); }

@@ -273,10 +273,10 @@ void GameSession::Scroll(float x, float y, float lines)
 
 void GameSession::Draw(engine::Renderer& renderer)
 {
-    static const engine::SceneDrawer::Style style = DrawStyle();
-    engine::SceneDrawer::Draw(Scene(), renderer, style, m_Ads ? m_Ads->Overlay() : engine::AdOverlay{});
-    m_DrawnFingerprint = FrameFingerprint::Of(Scene(), m_Ads, m_Width, m_Height);
-    m_Drawn = true;
+    DrawFrame(renderer, false);
+    // No digest is taken for a frame drawn this way (it would cost a walk of the scene every
+    // frame); a DrawIfChanged after it draws.
+    m_Drawn = false;
 }
 
 bool GameSession::DrawIfChanged(engine::Renderer& renderer)
@@ -284,8 +284,19 @@ bool GameSession::DrawIfChanged(engine::Renderer& renderer)
     const uint64_t fingerprint = FrameFingerprint::Of(Scene(), m_Ads, m_Width, m_Height);
     if (m_Drawn && fingerprint == m_DrawnFingerprint)
         return false;
-    Draw(renderer);
+    // The digest laid the canvases out, and drawing changes nothing it covers: the digest taken
+    // before stands for the frame drawn.
+    DrawFrame(renderer, true);
+    m_DrawnFingerprint = fingerprint;
+    m_Drawn = true;
     return true;
+}
+
+void GameSession::DrawFrame(engine::Renderer& renderer, bool laidOut)
+{
+    static const engine::SceneDrawer::Style style = DrawStyle();
+    engine::SceneDrawer::Draw(Scene(), renderer, style, m_Ads ? m_Ads->Overlay() : engine::AdOverlay{},
+                              laidOut);
 }
 
 void GameSession::Quit()

@@ -102,9 +102,10 @@ public:
     // Scrolls what lies under the point (output pixels from the top-left); `lines` > 0 is up.
     void Scroll(float x, float y, float lines);
 
+    // Draws the frame, whatever it holds.
     void Draw(engine::Renderer& renderer);
-    // Draws only when the frame would look different from the one drawn last (or after
-    // Invalidate); true when it drew. A still screen costs no drawing.
+    // Draws only when the frame would look different from the one it drew last (or after
+    // Invalidate or Draw); true when it drew. A still screen costs no drawing.
     bool DrawIfChanged(engine::Renderer& renderer);
     // The next DrawIfChanged draws whatever the frame holds (the window was uncovered, say).
     void Invalidate() { m_Drawn = false; }
@@ -112,6 +113,9 @@ public:
     void Quit();
 
 private:
+    // The scene drawn, without the digest DrawIfChanged compares; `laidOut` when the canvases were
+    // laid out since the scene last changed.
+    void DrawFrame(engine::Renderer& renderer, bool laidOut);
     // The same point in both conventions: the ad network counts from the top, the UI from the bottom.
     TapReport Tap(float x, float yFromTop, engine::Vector2 screenPoint, engine::UiInput::Layout layout);
     Quillmere::Interface::TextTarget* TextTaker() const;

@@ -24,6 +24,12 @@ Renderer::LayerPlan LayerPlanner::Plan(const std::vector<std::uint64_t>& prefixe
     return plan;
 }
 
+void LayerPlanner::Skip(const std::vector<std::uint64_t>& prefixes)
+{
+    m_Pending.reset();
+    m_Previous = prefixes;
+}
+
 void LayerPlanner::Kept()
 {
     if (m_Pending)

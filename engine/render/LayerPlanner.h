@@ -22,6 +22,8 @@ public:
     static constexpr std::size_t MinGain = 8;
 
     Renderer::LayerPlan Plan(const std::vector<std::uint64_t>& prefixes);
+    // A frame drawn without the picture (over the last frame): it is the previous one from now on.
+    void Skip(const std::vector<std::uint64_t>& prefixes);
     // The picture the last plan asked to keep is now on the output and kept.
     void Kept();
     // The kept picture is gone (the output was resized, the caches dropped).

@@ -1,6 +1,7 @@
 #include "engine/render/OverdrawCuller.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -10,28 +11,43 @@ namespace {
 
 constexpr float Unbounded = std::numeric_limits<float>::infinity();
 
-// FNV-1a over the values that decide a call's pixels.
+// A digest of the values that decide a call's pixels, taken a word at a time: a frame digests
+// hundreds of calls, and byte by byte it cost a tenth of a still frame. For a given state each
+// step maps distinct words to distinct states (a multiplication by an odd number and an xor-shift
+// are both one to one).
 class Digest
 {
 public:
     explicit Digest(std::uint64_t seed = 14695981039346656037ull) : m_Value(seed) {}
     std::uint64_t Value() const { return m_Value; }
 
+    void Word(std::uint64_t word)
+    {
+        m_Value = (m_Value ^ word) * 0xff51afd7ed558ccdull;
+        m_Value ^= m_Value >> 32;
+    }
     void Bytes(const void* data, std::size_t size)
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            m_Value ^= bytes[i];
-            m_Value *= 1099511628211ull;
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + i, 8);
+            Word(word);
+        }
+        if (i < size) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + i, size - i);
+            Word(word);
         }
     }
     void Add(float v)
     {
         std::uint32_t bits = 0;
         std::memcpy(&bits, &v, sizeof bits);
-        Bytes(&bits, sizeof bits);
+        Word(bits);
     }
-    void Add(int v) { Bytes(&v, sizeof v); }
+    void Add(int v) { Word(static_cast<std::uint32_t>(v)); }
     void Add(bool v) { Add(v ? 1 : 0); }
     void Add(std::string_view text)
     {
@@ -41,10 +57,30 @@ public:
     void Add(const Rgba& c) { Add(c.r), Add(c.g), Add(c.b), Add(c.a); }
     void Add(const CanvasRect& r) { Add(r.x), Add(r.y), Add(r.w), Add(r.h); }
     void Add(const PixelRect& r) { Add(r.x), Add(r.y), Add(r.w), Add(r.h); }
+    void Add(std::uint64_t v) { Word(v); }
 
 private:
     std::uint64_t m_Value;
 };
+
+constexpr std::uint64_t NoClips = 0x9e3779b97f4a7c15ull;
+
+PixelRect Union(const PixelRect& a, const PixelRect& b)
+{
+    if (a.Empty())
+        return b;
+    if (b.Empty())
+        return a;
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    return PixelRect{left, top, std::max(a.Right(), b.Right()) - left,
+                     std::max(a.Bottom(), b.Bottom()) - top};
+}
+
+PixelRect Grown(const PixelRect& r, int by)
+{
+    return r.Empty() ? r : PixelRect{r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by};
+}
 
 } // namespace
 
@@ -52,10 +88,13 @@ OverdrawCuller::Op& OverdrawCuller::Add(Kind kind, const CanvasRect& rect)
 {
     if (m_Clips.empty())
         m_Clips.push_back({-Unbounded, -Unbounded, Unbounded, Unbounded});
+    if (m_ClipDigests.empty())
+        m_ClipDigests.push_back(NoClips);
     Op& op = m_Ops.emplace_back();
     op.kind = kind;
     op.rect = rect;
     op.window = m_InWindow;
+    op.clips = m_ClipDigests.back();
     // The same sums the backend rounds, so that equal edges compare equal.
     const Edges& clip = m_Clips.back();
     op.visible = {std::max(rect.x, clip.left), std::max(rect.y, clip.top),
@@ -117,6 +156,8 @@ void OverdrawCuller::Flush()
             if (area(band) > 0.0f)
                 cover.push_back(band);
     }
+    for (std::size_t i = 0; i < m_Ops.size(); ++i)
+        m_Ops[i].covered = covered[i];
     m_Counts = {};
     for (std::size_t i = 0; i < m_Ops.size(); ++i) {
         if (m_Ops[i].kind != Kind::Fill && m_Ops[i].kind != Kind::Rounded)
@@ -127,25 +168,171 @@ void OverdrawCuller::Flush()
         else if (m_Ops[i].holed)
             ++m_Counts.trimmed;
     }
-    const Renderer::LayerPlan plan = m_Target.BeginFrameFromLayer(m_Background, Prefixes(covered));
-    const std::size_t first = std::min(plan.reused, m_Ops.size());
-    m_Counts.reused = static_cast<int>(first);
-    for (std::size_t i = first; i < m_Ops.size(); ++i) {
-        if (plan.keep != 0 && i == plan.keep)
+    FrameRecord* record = m_Target.LastFrame();
+    Digests digests;
+    if (record || m_Target.KeepsLayers())
+        digests = ComputeDigests();
+    else
+        digests.prefixes.assign(m_Ops.size(), 0);
+    m_Bounds.assign(m_Ops.size(), PixelRect{});
+    m_Bounded.assign(m_Ops.size(), false);
+    const std::optional<PixelRect> changed = record ? Changed(*record, digests) : std::nullopt;
+    const Renderer::LayerPlan plan = m_Target.BeginFrameFromLayer(m_Background, digests.prefixes, changed);
+    if (plan.repainted) {
+        // Over the last frame: what the calls draw is drawn again only where it may have changed.
+        m_Counts.repainted = true;
+        m_Counts.repaintedPixels = static_cast<long>(plan.area.w) * plan.area.h;
+        for (std::size_t i = 0; i < m_Ops.size() && !plan.area.Empty(); ++i) {
+            const Op& op = m_Ops[i];
+            const bool draws = op.kind == Kind::Fill || op.kind == Kind::Rounded || op.kind == Kind::Image ||
+                               op.kind == Kind::Text;
+            if (draws && (op.covered || NewBounds(i).Intersect(plan.area).Empty()))
+                continue;
+            if (draws)
+                ++m_Counts.repaintedCalls;
+            Draw(op);
+        }
+    } else {
+        const std::size_t first = std::min(plan.reused, m_Ops.size());
+        m_Counts.reused = static_cast<int>(first);
+        for (std::size_t i = first; i < m_Ops.size(); ++i) {
+            if (plan.keep != 0 && i == plan.keep)
+                m_Target.KeepLayer();
+            Draw(m_Ops[i]);
+        }
+        if (plan.keep != 0 && plan.keep >= m_Ops.size())
             m_Target.KeepLayer();
-        Draw(m_Ops[i], covered[i]);
     }
-    if (plan.keep != 0 && plan.keep >= m_Ops.size())
-        m_Target.KeepLayer();
+    if (record)
+        Remember(*record, std::move(digests));
     m_Ops.clear();
 }
 
-void OverdrawCuller::Draw(const Op& op, bool covered)
+PixelRect OverdrawCuller::Bounds(const Op& op)
+{
+    const CanvasTransform& transform = m_Target.Transform();
+    const PixelRect output{0, 0, transform.OutputWidth(), transform.OutputHeight()};
+    // Edges are rounded to pixels as the backend rounds them; a pixel more on every side stays
+    // clear of how a backend rounds an edge that falls on a half.
+    auto pixels = [&](const CanvasRect& rect) {
+        if (!op.window)
+            return Grown(transform.ToPixels(rect), 1);
+        const int left = static_cast<int>(std::floor(rect.x));
+        const int top = static_cast<int>(std::floor(rect.y));
+        return Grown(PixelRect{left, top, static_cast<int>(std::ceil(rect.x + rect.w)) - left,
+                               static_cast<int>(std::ceil(rect.y + rect.h)) - top},
+                     1);
+    };
+    switch (op.kind) {
+    case Kind::Fill:
+    case Kind::Rounded:
+        if (op.covered)
+            return {};
+        return pixels(op.rect);
+    case Kind::Image:
+        // Fitted inside its rectangle, if at all.
+        return pixels(op.rect);
+    case Kind::Text: {
+        // A text may reach outside its rectangle; the backend knows by how much. The window layer
+        // has its own mapping, which only the backend applies.
+        if (op.window)
+            return output;
+        const std::optional<PixelRect> drawn = m_Target.TextBounds(op.runs, op.rect, op.text);
+        return drawn ? *drawn : output;
+    }
+    case Kind::PushClip:
+    case Kind::PopClip:
+    case Kind::WindowLayer:
+    case Kind::CanvasLayer:
+        // They draw nothing: a changed clip changes the digest of every call inside it.
+        return {};
+    }
+    return output;
+}
+
+const PixelRect& OverdrawCuller::NewBounds(std::size_t i)
+{
+    if (!m_Bounded[i]) {
+        m_Bounds[i] = Bounds(m_Ops[i]);
+        m_Bounded[i] = true;
+    }
+    return m_Bounds[i];
+}
+
+const PixelRect& OverdrawCuller::Bounds(FrameRecord& record, std::size_t i)
+{
+    if (!record.bounded[i]) {
+        record.bounds[i] = Bounds(record.calls[i]);
+        record.bounded[i] = true;
+    }
+    return record.bounds[i];
+}
+
+std::optional<PixelRect> OverdrawCuller::Changed(FrameRecord& record, const Digests& digests)
+{
+    if (!record.valid || record.start != digests.start || record.digests.size() != m_Ops.size() ||
+        record.bounds.size() != m_Ops.size() || record.bounded.size() != m_Ops.size())
+        return std::nullopt;
+    // A call whose digest is the same draws the same pixels over the same pixels wherever no
+    // changed call drew, then or now; so the frame differs from the last only inside the bounds
+    // of the changed calls, old and new.
+    const CanvasTransform& transform = m_Target.Transform();
+    const PixelRect output{0, 0, transform.OutputWidth(), transform.OutputHeight()};
+    const long outputArea = static_cast<long>(output.w) * output.h;
+    PixelRect area;
+    for (std::size_t i = 0; i < m_Ops.size(); ++i) {
+        if (digests.calls[i] == record.digests[i]) {
+            if (record.bounded[i]) {
+                m_Bounds[i] = record.bounds[i];
+                m_Bounded[i] = true;
+            }
+            continue;
+        }
+        area = Union(area, Bounds(record, i));
+        area = Union(area, NewBounds(i));
+        // A fade changes every call of a screen: too much to draw over, and not worth bounding.
+        const PixelRect seen = area.Intersect(output);
+        if (!FrameRecord::Worth(static_cast<long>(seen.w) * seen.h, outputArea))
+            return std::nullopt;
+    }
+    area = area.Intersect(output);
+    // An image may be drawn from a picture of another size, scaled as it is copied, and a scaled
+    // copy cut by a clip samples its picture differently at the cut: the area takes in every image
+    // it reaches, whole, so that no image is cut by the area (its own clips cut it alike in both).
+    for (bool grown = !area.Empty(); grown;) {
+        grown = false;
+        for (std::size_t i = 0; i < m_Ops.size(); ++i) {
+            if (m_Ops[i].kind != Kind::Image)
+                continue;
+            const PixelRect image = NewBounds(i).Intersect(output);
+            if (image.Empty() || image.Intersect(area).Empty() || Union(area, image) == area)
+                continue;
+            area = Union(area, image);
+            grown = true;
+        }
+    }
+    return area;
+}
+
+void OverdrawCuller::Remember(FrameRecord& record, Digests&& digests)
+{
+    record.valid = true;
+    record.start = digests.start;
+    record.calls = std::move(m_Ops);
+    record.digests = std::move(digests.calls);
+    record.bounds = std::move(m_Bounds);
+    record.bounded = std::move(m_Bounded);
+    m_Ops.clear();
+    m_Bounds.clear();
+    m_Bounded.clear();
+}
+
+void OverdrawCuller::Draw(const Op& op)
 {
     switch (op.kind) {
     case Kind::Fill:
     case Kind::Rounded:
-        if (covered)
+        if (op.covered)
             break;
         if (!op.holed) {
             DrawFill(op);
@@ -191,10 +378,8 @@ void OverdrawCuller::Draw(const Op& op, bool covered)
     }
 }
 
-std::vector<std::uint64_t> OverdrawCuller::Prefixes(const std::vector<bool>& covered)
+OverdrawCuller::Digests OverdrawCuller::ComputeDigests()
 {
-    if (!m_Target.KeepsLayers())
-        return std::vector<std::uint64_t>(m_Ops.size(), 0);
     // A backend snaps rectangles to pixels, so an element that moves by less than a pixel draws
     // the same pixels: its digest is of the pixels it lands on (the window layer's calls are in
     // pixels already).
@@ -205,23 +390,31 @@ std::vector<std::uint64_t> OverdrawCuller::Prefixes(const std::vector<bool>& cov
         else
             d.Add(transform.ToPixels(rect));
     };
-    Digest digest;
-    digest.Add(m_Background);
-    digest.Add(m_BarColor);
-    digest.Add(m_ReferenceWidth);
-    digest.Add(m_ReferenceHeight);
-    std::vector<std::uint64_t> prefixes;
-    prefixes.reserve(m_Ops.size());
+    Digest start;
+    start.Add(m_Background);
+    start.Add(m_BarColor);
+    start.Add(m_ReferenceWidth);
+    start.Add(m_ReferenceHeight);
+    start.Add(transform.OutputWidth());
+    start.Add(transform.OutputHeight());
+    start.Add(transform.CanvasArea());
+    Digests result;
+    result.start = start.Value();
+    result.calls.reserve(m_Ops.size());
+    result.prefixes.reserve(m_Ops.size());
+    Digest prefix(result.start);
     int depth = 0;
     bool window = false;
     for (std::size_t i = 0; i < m_Ops.size(); ++i) {
         const Op& op = m_Ops[i];
+        Digest digest;
         digest.Add(static_cast<int>(op.kind));
+        digest.Add(op.clips);
         switch (op.kind) {
         case Kind::Fill:
         case Kind::Rounded:
-            digest.Add(bool(covered[i]));
-            if (covered[i])
+            digest.Add(op.covered);
+            if (op.covered)
                 break;
             placed(digest, op, op.rect);
             digest.Add(op.color), digest.Add(op.alpha), digest.Add(op.radius);
@@ -283,11 +476,13 @@ std::vector<std::uint64_t> OverdrawCuller::Prefixes(const std::vector<bool>& cov
             window = false;
             break;
         }
+        result.calls.push_back(digest.Value());
+        prefix.Add(digest.Value());
         // A digest is never 0 by chance in a way that matters: 0 only says "not here".
-        const std::uint64_t value = digest.Value() == 0 ? 1 : digest.Value();
-        prefixes.push_back(depth == 0 && !window ? value : 0);
+        const std::uint64_t value = prefix.Value() == 0 ? 1 : prefix.Value();
+        result.prefixes.push_back(depth == 0 && !window ? value : 0);
     }
-    return prefixes;
+    return result;
 }
 
 void OverdrawCuller::DrawFill(const Op& op)
@@ -319,7 +514,11 @@ const CanvasTransform& OverdrawCuller::DoTransform() const
 void OverdrawCuller::DoBeginFrame(const Rgba& background)
 {
     m_Ops.clear();
+    // A frame has about as many calls as the last one.
+    if (const FrameRecord* record = m_Target.LastFrame())
+        m_Ops.reserve(record->calls.size());
     m_Clips.clear();
+    m_ClipDigests.clear();
     m_InWindow = false;
     m_Background = background;
 }
@@ -382,6 +581,9 @@ void OverdrawCuller::DoBeginWindowLayer()
     m_InWindow = true;
     // The window layer draws unclipped by the canvas's clips, as the backend does.
     m_Clips.push_back({-Unbounded, -Unbounded, Unbounded, Unbounded});
+    Digest layer(m_ClipDigests.back());
+    layer.Add(std::string_view("window"));
+    m_ClipDigests.push_back(layer.Value());
 }
 
 void OverdrawCuller::DoEndWindowLayer()
@@ -392,6 +594,8 @@ void OverdrawCuller::DoEndWindowLayer()
     m_InWindow = false;
     if (m_Clips.size() > 1)
         m_Clips.pop_back();
+    if (m_ClipDigests.size() > 1)
+        m_ClipDigests.pop_back();
 }
 
 void OverdrawCuller::DoPushClip(const CanvasRect& rect)
@@ -401,6 +605,14 @@ void OverdrawCuller::DoPushClip(const CanvasRect& rect)
     const Edges inner{std::max(rect.x, outer.left), std::max(rect.y, outer.top),
                       std::min(rect.x + rect.w, outer.right), std::min(rect.y + rect.h, outer.bottom)};
     m_Clips.push_back(inner);
+    // The backend clips to the pixels the rectangle lands on.
+    Digest clip(m_ClipDigests.back());
+    clip.Add(m_InWindow);
+    if (m_InWindow)
+        clip.Add(rect);
+    else
+        clip.Add(m_Target.Transform().ToPixels(rect));
+    m_ClipDigests.push_back(clip.Value());
 }
 
 void OverdrawCuller::DoPopClip()
@@ -411,13 +623,28 @@ void OverdrawCuller::DoPopClip()
     // The target logs an unbalanced pop; the unbounded bottom entry stays.
     if (m_Clips.size() > 1)
         m_Clips.pop_back();
+    if (m_ClipDigests.size() > 1)
+        m_ClipDigests.pop_back();
 }
 
 // A culler in front of another passes a whole frame on.
 Renderer::LayerPlan OverdrawCuller::DoBeginFrameFromLayer(const Rgba& background,
-                                                          const std::vector<std::uint64_t>& prefixes)
+                                                          const std::vector<std::uint64_t>& prefixes,
+                                                          const std::optional<PixelRect>& changed)
 {
-    return m_Target.BeginFrameFromLayer(background, prefixes);
+    return m_Target.BeginFrameFromLayer(background, prefixes, changed);
+}
+
+// The record belongs to the culler nearest the target, which draws what it records.
+FrameRecord* OverdrawCuller::DoLastFrame()
+{
+    return nullptr;
+}
+
+std::optional<PixelRect> OverdrawCuller::DoTextBounds(const std::vector<TextRun>& runs,
+                                                      const CanvasRect& rect, const TextStyle& style)
+{
+    return m_Target.TextBounds(runs, rect, style);
 }
 
 void OverdrawCuller::DoKeepLayer()

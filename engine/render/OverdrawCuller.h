@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/render/DrawCall.h"
 #include "engine/render/Renderer.h"
 
 #include <string>
@@ -21,7 +22,9 @@ namespace engine {
 //
 // The frame is begun on the target only at EndFrame, with a digest of every call so far, so that a
 // backend that kept a picture of an earlier frame's first calls starts from it when they repeat: a
-// screen's still background and panels under a moving part are then one copy.
+// screen's still background and panels under a moving part are then one copy. A backend whose
+// output still holds the last frame keeps that frame's calls (LastFrame); when only a few calls
+// changed, the frame is drawn over it, only where those calls drew then or draw now.
 class OverdrawCuller : public Renderer
 {
 public:
@@ -36,58 +39,38 @@ public:
         int trimmed = 0;
         // Calls (of any kind) not drawn because the backend started the frame from a kept layer.
         int reused = 0;
+        // Drawn over the last frame: the calls that reached the changed area, and its pixels.
+        bool repainted = false;
+        int repaintedCalls = 0;
+        long repaintedPixels = 0;
     };
     Counts LastFrame() const { return m_Counts; }
 
 private:
-    struct Edges
-    {
-        float left;
-        float top;
-        float right;
-        float bottom;
-        bool Inside(const Edges& o) const
-        {
-            return left >= o.left && top >= o.top && right <= o.right && bottom <= o.bottom;
-        }
-    };
-    enum class Kind
-    {
-        Fill,
-        Rounded,
-        Image,
-        Text,
-        PushClip,
-        PopClip,
-        WindowLayer,
-        CanvasLayer
-    };
-    struct Op
-    {
-        Kind kind;
-        CanvasRect rect;
-        Rgba color;
-        float alpha = 1.0f;
-        float radius = 0.0f;
-        Edges visible{};
-        // Drawn in the window layer: its rectangle is in output pixels.
-        bool window = false;
-        // A covered part left out, when `holed`.
-        Edges hole{};
-        bool holed = false;
-        std::string path;
-        ImageStyle image;
-        std::vector<TextRun> runs;
-        TextStyle text;
-    };
+    using Edges = DrawCall::Edges;
+    using Kind = DrawCall::Kind;
+    using Op = DrawCall;
 
     Op& Add(Kind kind, const CanvasRect& rect);
     void Flush();
-    void Draw(const Op& op, bool covered);
+    void Draw(const Op& op);
     void DrawFill(const Op& op);
-    // For each call, a digest of the frame's start and of every call up to it as it will be drawn;
-    // 0 where a layer may not end.
-    std::vector<std::uint64_t> Prefixes(const std::vector<bool>& covered);
+    // Each call's own digest (`calls`), and for each call a digest of the frame's start and of
+    // every call up to it as it will be drawn (`prefixes`; 0 where a layer may not end).
+    struct Digests
+    {
+        std::uint64_t start = 0;
+        std::vector<std::uint64_t> calls;
+        std::vector<std::uint64_t> prefixes;
+    };
+    Digests ComputeDigests();
+    const PixelRect& NewBounds(std::size_t i);
+    // The output pixels a call may touch: in a frame over the last, only calls that reach the
+    // changed area are drawn, and the area is what the changed calls touch then and now.
+    PixelRect Bounds(const Op& op);
+    const PixelRect& Bounds(FrameRecord& record, std::size_t i);
+    std::optional<PixelRect> Changed(FrameRecord& record, const Digests& digests);
+    void Remember(FrameRecord& record, Digests&& digests);
 
     void DoSetReferenceSize(float width, float height) override;
     void DoSetBarColor(const Rgba& color) override;
@@ -107,8 +90,11 @@ private:
     void DoEndWindowLayer() override;
     void DoPushClip(const CanvasRect& rect) override;
     void DoPopClip() override;
-    LayerPlan DoBeginFrameFromLayer(const Rgba& background,
-                                    const std::vector<std::uint64_t>& prefixes) override;
+    LayerPlan DoBeginFrameFromLayer(const Rgba& background, const std::vector<std::uint64_t>& prefixes,
+                                    const std::optional<PixelRect>& changed) override;
+    FrameRecord* DoLastFrame() override;
+    std::optional<PixelRect> DoTextBounds(const std::vector<TextRun>& runs, const CanvasRect& rect,
+                                          const TextStyle& style) override;
     void DoKeepLayer() override;
     bool DoKeepsLayers() const override;
     int DoPrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect,
@@ -126,6 +112,11 @@ private:
     std::vector<Op> m_Ops;
     // The intersection of the clips pushed so far; the bottom entry is unbounded.
     std::vector<Edges> m_Clips;
+    // A digest of the clips pushed so far and of the layer, in pixels, for each entry of m_Clips.
+    std::vector<std::uint64_t> m_ClipDigests;
+    // Bounds worked out for this frame's calls (`m_Bounded`), carried into the record.
+    std::vector<PixelRect> m_Bounds;
+    std::vector<bool> m_Bounded;
     Counts m_Counts;
 };
 

@@ -146,6 +146,8 @@ struct RenderStats
     // Frames begun from the kept picture of earlier frames' first calls, and pictures kept.
     long layersReused = 0;
     long layersKept = 0;
+    // Frames drawn over the last one, only where their changed calls drew then and draw now.
+    long framesRepainted = 0;
 
     long Rasterisations() const { return textRasterisations + imageRasterisations + shapeRasterisations; }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/render/CanvasTransform.h"
+#include "engine/render/FrameRecord.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/TextFit.h"
 
@@ -50,19 +51,31 @@ public:
     // (the caller skips them), and the backend asks to keep a picture of the output once the first
     // `keep` calls are drawn (0: none), so that a later frame beginning with the same calls starts
     // from it.
+    //
+    // Or, when `repainted`, the output holds the last frame and only the pixels in `area` are
+    // drawn anew: the caller draws the frame's calls (all of them, or those that may touch the
+    // area), and nothing outside the area changes.
     struct LayerPlan
     {
         std::size_t reused = 0;
         std::size_t keep = 0;
+        bool repainted = false;
+        PixelRect area;
     };
     // Begins a frame like BeginFrame, for a caller that holds the frame's calls before drawing any:
     // `prefixes[i]` identifies the frame's start (sizes, colours) and its first i + 1 calls, 0 where
-    // a picture may not be cut (inside a clip or the window layer). A backend that keeps no
-    // pictures begins the frame as BeginFrame does and plans nothing.
-    LayerPlan BeginFrameFromLayer(const Rgba& background, const std::vector<std::uint64_t>& prefixes)
+    // a picture may not be cut (inside a clip or the window layer). `changed`, when given, holds
+    // every output pixel where this frame may differ from the one in LastFrame(). A backend that
+    // keeps no pictures begins the frame as BeginFrame does and plans nothing.
+    LayerPlan BeginFrameFromLayer(const Rgba& background, const std::vector<std::uint64_t>& prefixes,
+                                  const std::optional<PixelRect>& changed = std::nullopt)
     {
-        return DoBeginFrameFromLayer(background, prefixes);
+        return DoBeginFrameFromLayer(background, prefixes, changed);
     }
+    // The calls of the frame the output still holds, for a caller that begins frames with
+    // BeginFrameFromLayer and writes each frame's calls here once they are drawn; null for a
+    // backend whose output is not kept from frame to frame (a window's back buffer).
+    FrameRecord* LastFrame() { return DoLastFrame(); }
     // Called when the first `keep` calls of the plan are drawn.
     void KeepLayer() { DoKeepLayer(); }
     // Whether BeginFrameFromLayer may start a frame from a kept picture (else the digests are
@@ -109,6 +122,13 @@ public:
     CanvasRect MeasureText(const std::vector<TextRun>& runs, float maxWidth, const TextStyle& style)
     {
         return DoMeasureText(runs, maxWidth, style);
+    }
+    // A rectangle of output pixels holding every pixel DrawText with these arguments would touch
+    // (shrink-to-fit already applied), or nullopt when the backend cannot tell.
+    std::optional<PixelRect> TextBounds(const std::vector<TextRun>& runs, const CanvasRect& rect,
+                                        const TextStyle& style)
+    {
+        return DoTextBounds(runs, rect, style);
     }
 
     // Gets a call ready without drawing it: what DrawText, DrawImage or FillRoundedRect with these
@@ -164,11 +184,19 @@ private:
     virtual void DoPushClip(const CanvasRect& rect) = 0;
     virtual void DoPopClip() = 0;
     virtual LayerPlan DoBeginFrameFromLayer(const Rgba& background,
-                                            const std::vector<std::uint64_t>& prefixes)
+                                            const std::vector<std::uint64_t>& prefixes,
+                                            const std::optional<PixelRect>& changed)
     {
-        (void)prefixes;
+        (void)prefixes, (void)changed;
         DoBeginFrame(background);
         return {};
+    }
+    virtual FrameRecord* DoLastFrame() { return nullptr; }
+    virtual std::optional<PixelRect> DoTextBounds(const std::vector<TextRun>& runs, const CanvasRect& rect,
+                                                  const TextStyle& style)
+    {
+        (void)runs, (void)rect, (void)style;
+        return std::nullopt;
     }
     virtual void DoKeepLayer() {}
     virtual bool DoKeepsLayers() const { return false; }

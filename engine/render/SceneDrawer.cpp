@@ -143,8 +143,14 @@ void SceneDrawer::DrawCanvas(Canvas& canvas, Renderer& renderer)
 
 void SceneDrawer::DrawCanvas(Canvas& canvas, Renderer& renderer, int& preparationBudget)
 {
+    DrawCanvas(canvas, renderer, preparationBudget, false);
+}
+
+void SceneDrawer::DrawCanvas(Canvas& canvas, Renderer& renderer, int& preparationBudget, bool laidOut)
+{
     const float textScale = canvas.TextScale();
-    UiTree::Layout(canvas);
+    if (!laidOut)
+        UiTree::Layout(canvas);
     Canvas::Mapping mapping = canvas.CurrentMapping();
     float height = mapping.size.y;
     // The invisible group being prepared (see CanvasGroup::RequestPreparation), while the walk is
@@ -206,7 +212,8 @@ void SceneDrawer::DrawCanvas(Canvas& canvas, Renderer& renderer, int& preparatio
     endPreparing();
 }
 
-void SceneDrawer::Draw(Scene& scene, Renderer& renderer, const Style& style, const AdOverlay& overlay)
+void SceneDrawer::Draw(Scene& scene, Renderer& renderer, const Style& style, const AdOverlay& overlay,
+                       bool laidOut)
 {
     Camera* camera = Camera::Main(scene);
     Rgba background = camera ? ToRgba(camera->BackgroundColor()) : style.background;
@@ -222,7 +229,7 @@ void SceneDrawer::Draw(Scene& scene, Renderer& renderer, const Style& style, con
     culler.BeginFrame(background);
     int preparationBudget = PreparationBudget;
     for (Canvas* canvas : canvases)
-        DrawCanvas(*canvas, culler, preparationBudget);
+        DrawCanvas(*canvas, culler, preparationBudget, laidOut);
     AdOverlayDrawer::Draw(overlay, culler, style.ads);
     culler.EndFrame();
 }

@@ -35,7 +35,10 @@ public:
     // One whole frame, BeginFrame to EndFrame, without the fills that later opaque rectangles
     // cover entirely (see OverdrawCuller), and with up to PreparationBudget rasterisations for
     // groups asked to be prepared.
-    static void Draw(Scene& scene, Renderer& renderer, const Style& style, const AdOverlay& overlay = {});
+    // `laidOut`: the caller laid every canvas out just before and changed nothing since (a frame
+    // digest walks the laid-out tree first), so the layout is not done again.
+    static void Draw(Scene& scene, Renderer& renderer, const Style& style, const AdOverlay& overlay = {},
+                     bool laidOut = false);
     // The elements of one canvas, inside a frame that is already begun.
     static void DrawCanvas(Canvas& canvas, Renderer& renderer);
     // The same, preparing invisible groups asked to be prepared until `preparationBudget`
@@ -44,6 +47,9 @@ public:
     // The runs and the style a label is drawn with on a canvas of the given text scale, so that
     // checks of the layout measure exactly what is drawn.
     static TextStyle LabelStyle(const Label& label, float textScale, std::vector<TextRun>& runs);
+
+private:
+    static void DrawCanvas(Canvas& canvas, Renderer& renderer, int& preparationBudget, bool laidOut);
 };
 
 } // namespace engine

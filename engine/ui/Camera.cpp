@@ -59,10 +59,31 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const
     return ViewportToScreenPoint(WorldToViewportPoint(world));
 }
 
+namespace {
+
+// The first active and enabled camera in the order Scene::FindComponents lists them, found without
+// walking the rest of the scene: a frame asks for it more than once, and the camera is one of the
+// first objects while a screen's UI holds hundreds.
+Camera* FirstActiveCamera(const SceneObject& object)
+{
+    if (object.IsAlive())
+        for (const auto& component : object.Components())
+            if (component->IsAlive())
+                if (auto* camera = dynamic_cast<Camera*>(component.get());
+                    camera && camera->IsActiveAndEnabled())
+                    return camera;
+    for (const auto& child : object.Children())
+        if (Camera* camera = FirstActiveCamera(*child))
+            return camera;
+    return nullptr;
+}
+
+} // namespace
+
 Camera* Camera::Main(const Scene& scene)
 {
-    for (Camera* camera : scene.FindComponents<Camera>())
-        if (camera->IsActiveAndEnabled())
+    for (const auto& root : scene.Roots())
+        if (Camera* camera = FirstActiveCamera(*root))
             return camera;
     return nullptr;
 }

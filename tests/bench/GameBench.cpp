@@ -404,10 +404,10 @@ double FullCanvasBlitMillis(engine::SdlRenderer& renderer, int copies)
 // alone. Reported per screen: p50, p99 and max of the draw's time, in milliseconds and in
 // full-canvas blits (one opaque copy of an output-sized texture, measured in the same run); the
 // longest of its first frames and what they rasterised; the share of frames started from a kept
-// layer; and over the pass the longest whole frame (input, step and draw) and the frames over
-// 8 ms, each with what its input, step and draw took. Libraries and fonts are opened as the window
-// opens them: libcurl on a thread once the first frame is drawn, the faces' files on a thread from
-// the start.
+// layer and of those drawn over the last frame; and over the pass the longest whole frame (input,
+// step and draw) and the frames over 8 ms, each with what its input, step and draw took. Libraries
+// and fonts are opened as the window opens them: libcurl on a thread once the first frame is drawn,
+// the faces' files on a thread from the start.
 void BM_GameScreensDrawnInPass(benchmark::State& state)
 {
     const long dwell = state.range(0);
@@ -418,6 +418,7 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
     std::map<std::string, double> firstMillis;
     std::map<std::string, long> firstRasterised;
     std::map<std::string, long> fromLayer;
+    std::map<std::string, long> overLast;
     std::vector<double> blits;
     double longestFrame = 0.0;
     // What the longest whole frame of all passes spent: its input, step and draw, where it was.
@@ -471,6 +472,7 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
             const std::string screen = ShownScreen(*session);
             const long rasterisedBefore = renderer->Stats().Rasterisations();
             const long reusedBefore = renderer->Stats().layersReused;
+            const long repaintedBefore = renderer->Stats().framesRepainted;
             auto draw = Clock::now();
             if (onlyChanged)
                 session->DrawIfChanged(*renderer);
@@ -495,6 +497,7 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
             }
             drawn[screen].push_back(drawMillis);
             fromLayer[screen] += renderer->Stats().layersReused - reusedBefore;
+            overLast[screen] += renderer->Stats().framesRepainted - repaintedBefore;
             if (screen != previous) {
                 firstMillis[screen] = std::max(firstMillis[screen], drawMillis);
                 firstRasterised[screen] =
@@ -522,7 +525,7 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
     state.counters["blit_ms"] = blit;
     state.counters["frame_max_ms"] = longestFrame;
     std::cerr << "screen           frames  p50 ms  p99 ms  max ms  first ms  first rasterised"
-                 "  p50 blits  p99 blits  max blits  from a layer\n";
+                 "  p50 blits  p99 blits  max blits  from a layer  over the last\n";
     for (auto& [screen, millis] : drawn) {
         std::sort(millis.begin(), millis.end());
         const double p50 = millis[millis.size() / 2];
@@ -530,10 +533,11 @@ void BM_GameScreensDrawnInPass(benchmark::State& state)
         const double max = millis.back();
         char line[256];
         std::snprintf(line, sizeof line,
-                      "%-16s %6zu %7.2f %7.2f %7.2f %9.2f %17ld %10.2f %10.2f %10.2f %12.0f%%\n",
+                      "%-16s %6zu %7.2f %7.2f %7.2f %9.2f %17ld %10.2f %10.2f %10.2f %12.0f%% %13.0f%%\n",
                       screen.c_str(), millis.size(), p50, p99, max, firstMillis[screen],
                       firstRasterised[screen], p50 / blit, p99 / blit, max / blit,
-                      100.0 * static_cast<double>(fromLayer[screen]) / static_cast<double>(millis.size()));
+                      100.0 * static_cast<double>(fromLayer[screen]) / static_cast<double>(millis.size()),
+                      100.0 * static_cast<double>(overLast[screen]) / static_cast<double>(millis.size()));
         std::cerr << line;
         if (screen == "gap")
             continue;

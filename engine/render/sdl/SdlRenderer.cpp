@@ -1,6 +1,7 @@
 #include "engine/render/sdl/SdlRenderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/FrameRecord.h"
 #include "engine/render/LayerPlanner.h"
 #include "engine/render/LruCache.h"
 #include "engine/render/TextLayout.h"
@@ -100,6 +101,11 @@ struct SdlRenderer::Impl
     LayerPlanner planner;
     CachedTexture layer;
     PixelRect layerCanvas;
+    // The calls of the frame the output holds (offscreen only: a window's back buffer is not kept
+    // after it is presented), and while a frame is drawn over it, the pixels drawn anew.
+    bool repaints = true;
+    FrameRecord lastFrame;
+    std::optional<PixelRect> repaintArea;
 
     ~Impl()
     {
@@ -142,7 +148,7 @@ struct SdlRenderer::Impl
                                    {0, canvas.Bottom(), output.w, output.h - canvas.Bottom()},
                                    {0, canvas.y, canvas.x, canvas.h},
                                    {canvas.Right(), canvas.y, output.w - canvas.Right(), canvas.h}};
-        clip = output;
+        clip = repaintArea ? output.Intersect(*repaintArea) : output;
         SDL_RenderSetClipRect(renderer, nullptr);
         Rgba bar = barColor;
         bar.a = 1.0f;
@@ -187,6 +193,8 @@ struct SdlRenderer::Impl
     void ApplyClip()
     {
         clip = clips.empty() ? transform.CanvasArea() : clips.back();
+        if (repaintArea)
+            clip = clip.Intersect(*repaintArea);
         SDL_Rect rect{clip.x, clip.y, std::max(clip.w, 0), std::max(clip.h, 0)};
         SDL_RenderSetClipRect(renderer, &rect);
     }
@@ -521,23 +529,42 @@ void SdlRenderer::DoBeginFrame(const Rgba& background)
         SDL_SetRenderTarget(d.renderer, nullptr);
         d.planner.Forget();
     }
+    // Whoever draws this frame does not record it.
+    d.lastFrame.Clear();
+    d.repaintArea.reset();
     d.UpdateTransform();
     d.StartFrame(background);
 }
 
 Renderer::LayerPlan SdlRenderer::DoBeginFrameFromLayer(const Rgba& background,
-                                                       const std::vector<std::uint64_t>& prefixes)
+                                                       const std::vector<std::uint64_t>& prefixes,
+                                                       const std::optional<PixelRect>& changed)
 {
     Impl& d = *m_Impl;
-    if (!d.layersSupported) {
-        DoBeginFrame(background);
-        return {};
-    }
+    d.repaintArea.reset();
     if (d.planner.Pending()) {
         SDL_SetRenderTarget(d.renderer, nullptr);
         d.planner.Forget();
     }
     d.UpdateTransform();
+    // Over the last frame when few of its pixels change.
+    const long outputArea = static_cast<long>(d.transform.OutputWidth()) * d.transform.OutputHeight();
+    if (changed && d.surface && d.repaints && d.lastFrame.valid &&
+        FrameRecord::Worth(static_cast<long>(changed->w) * changed->h, outputArea)) {
+        d.planner.Skip(prefixes);
+        d.repaintArea = changed->Empty() ? PixelRect{} : *changed;
+        d.clips.clear();
+        ++d.stats.framesRepainted;
+        if (changed->Empty())
+            d.ApplyClip();
+        else
+            d.StartFrame(background);
+        return LayerPlan{.repainted = true, .area = *d.repaintArea};
+    }
+    if (!d.layersSupported) {
+        DoBeginFrame(background);
+        return {};
+    }
     const int w = d.transform.OutputWidth();
     const int h = d.transform.OutputHeight();
     if (d.layer.texture &&
@@ -582,9 +609,24 @@ bool SdlRenderer::DoKeepsLayers() const
     return m_Impl->layersSupported;
 }
 
+FrameRecord* SdlRenderer::DoLastFrame()
+{
+    return m_Impl->surface && m_Impl->repaints ? &m_Impl->lastFrame : nullptr;
+}
+
+void SdlRenderer::SetRepaints(bool repaints)
+{
+    m_Impl->repaints = repaints;
+    m_Impl->lastFrame.Clear();
+}
+
 void SdlRenderer::DoEndFrame()
 {
     m_Impl->FinishLayer();
+    if (m_Impl->repaintArea) {
+        m_Impl->repaintArea.reset();
+        m_Impl->ApplyClip();
+    }
     if (m_Impl->surface)
         SDL_RenderFlush(m_Impl->renderer);
     else
@@ -697,6 +739,49 @@ int SdlRenderer::DoPrepareRoundedRect(const CanvasRect& rect, float radius, cons
             d.Corner(r, PackRgb(color));
     }
     return static_cast<int>(d.stats.Rasterisations() - before);
+}
+
+std::optional<PixelRect> SdlRenderer::DoTextBounds(const std::vector<TextRun>& runs, const CanvasRect& rect,
+                                                   const TextStyle& style)
+{
+    Impl& d = *m_Impl;
+    if (runs.empty())
+        return PixelRect{};
+    // Placed as Text() places it; each segment's texture is a line high at most and may hold
+    // trailing spaces and a glyph's overhang, so a line's height more on every side.
+    const PixelRect px = d.transform.ToPixels(rect);
+    const TextLayout& layout = d.Layout(runs, style, std::max(px.w, 1));
+    int top = px.y;
+    if (style.vertical == VerticalAlignment::Middle)
+        top += (px.h - layout.Height()) / 2;
+    else if (style.vertical == VerticalAlignment::Bottom)
+        top += px.h - layout.Height();
+    PixelRect bounds;
+    for (const TextLayout::Line& line : layout.Lines()) {
+        int x = px.x;
+        if (style.horizontal == HorizontalAlignment::Center)
+            x += (px.w - line.width) / 2;
+        else if (style.horizontal == HorizontalAlignment::Right)
+            x += px.w - line.width;
+        int left = x;
+        int right = x + line.width;
+        for (const TextLayout::Segment& segment : line.segments) {
+            left = std::min(left, x + segment.x);
+            right = std::max(right, x + segment.x + segment.width);
+        }
+        const int margin = std::max(line.height, 1);
+        const PixelRect box{left - margin, top + line.y - margin, right - left + 2 * margin,
+                            line.height + 2 * margin};
+        if (bounds.Empty()) {
+            bounds = box;
+            continue;
+        }
+        const int l = std::min(bounds.x, box.x);
+        const int t = std::min(bounds.y, box.y);
+        bounds = PixelRect{l, t, std::max(bounds.Right(), box.Right()) - l,
+                           std::max(bounds.Bottom(), box.Bottom()) - t};
+    }
+    return bounds;
 }
 
 CanvasRect SdlRenderer::DoMeasureText(const std::vector<TextRun>& runs, float maxWidth,
@@ -897,6 +982,7 @@ void SdlRenderer::ClearCaches()
     Impl& d = *m_Impl;
     SDL_RenderFlush(d.renderer);
     d.DropLayer();
+    d.lastFrame.Clear();
     d.glyphRuns.Clear();
     d.layouts.Clear();
     d.corners.Clear();

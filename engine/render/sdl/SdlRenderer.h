@@ -18,7 +18,8 @@ namespace engine {
 // Text textures, line breaks and images are cached, so a frame that repeats the previous one
 // rasterises nothing; Stats() counts the work for tests and benchmarks. A frame that begins with
 // the same calls as an earlier one starts from a picture kept of them (see LayerPlanner), in one
-// copy the size of the output.
+// copy the size of the output. Offscreen, a frame that changes the last one in a few calls is
+// drawn only where they draw.
 class SdlRenderer final : public Renderer
 {
 public:
@@ -53,6 +54,9 @@ public:
     void ResetStats();
     // Drops every cached texture, layout and font.
     void ClearCaches();
+    // Whether an offscreen frame whose calls are the last frame's but for a few is drawn only where
+    // those few drew then and draw now (on by default; the pixels are the same either way).
+    void SetRepaints(bool repaints);
 
     SDL_Renderer* Native() const;
 
@@ -78,8 +82,11 @@ private:
     void DoEndWindowLayer() override;
     void DoPushClip(const CanvasRect& rect) override;
     void DoPopClip() override;
-    LayerPlan DoBeginFrameFromLayer(const Rgba& background,
-                                    const std::vector<std::uint64_t>& prefixes) override;
+    LayerPlan DoBeginFrameFromLayer(const Rgba& background, const std::vector<std::uint64_t>& prefixes,
+                                    const std::optional<PixelRect>& changed) override;
+    FrameRecord* DoLastFrame() override;
+    std::optional<PixelRect> DoTextBounds(const std::vector<TextRun>& runs, const CanvasRect& rect,
+                                          const TextStyle& style) override;
     void DoKeepLayer() override;
     bool DoKeepsLayers() const override;
     int DoPrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect,
