@@ -3,8 +3,9 @@
 # and its browser test, and the fuzz smoke run. The sanitizer build has the processors to itself;
 # the page's build (at a lower priority) and the fuzz targets' build (at the lowest) then run
 # beside the suite, in the moments its tests leave a processor idle while they wait on sockets and
-# child processes, and the browser test, which mostly waits on the page, starts once the page is
-# built, at the suite's own priority (a lower one would leave it waiting for a processor). None of
+# child processes, and the browser test starts once the test page is built, at the suite's own
+# priority (a lower one would leave it waiting for a processor), with the players' page linked
+# beside it at the lower one. None of
 # these is bound by the clock, so sharing the processors costs them time, not coverage. (Building
 # the page beside the sanitizer build instead was slower on two processors: the two builds and
 # Chromium, all bound by the processors, only took turns.) The fuzz smoke run is bound by the
@@ -33,14 +34,24 @@ show() {
   fi
 }
 
-rm -f "$logs/web.log" "$logs/fuzzers-build.log"
+rm -f "$logs/web.log" "$logs/web-page.log" "$logs/fuzzers-build.log"
 cmake --preset asan-ubsan >/dev/null || exit 1
 cmake --build --preset asan-ubsan -j "$JOBS" || exit 1
 
-# The page's build, then its browser test against the sanitizer build's service.
-(cmake --preset web >/dev/null && nice -n 10 cmake --build --preset web -j "$JOBS" &&
+# The test page's build, then its browser test against the sanitizer build's service, with the
+# players' page linked beside the test (its optimiser takes what the browser leaves idle).
+(cmake --preset web >/dev/null && nice -n 10 cmake --build --preset web -j "$JOBS" --target dualmind-test && {
+  nice -n 10 cmake --build --preset web -j "$JOBS" >"$logs/web-page.log" 2>&1 &
+  page=$!
+  browser=0
   /usr/bin/python3 tests/web/browser_test.py --site build/web-test --stats build/asan-ubsan/server/dualmind-stats \
-    --screenshot build/web-test/revealed-round.png) >"$logs/web.log" 2>&1 &
+    --screenshot build/web-test/revealed-round.png || browser=$?
+  built=0
+  wait "$page" || built=$?
+  echo "---- the players' page (build/logs/web-page.log)"
+  cat "$logs/web-page.log"
+  [ "$browser" -eq 0 ] && [ "$built" -eq 0 ]
+}) >"$logs/web.log" 2>&1 &
 web=$!
 nice -n 19 cmake --build --preset asan-ubsan --target fuzzers -j "$JOBS" >"$logs/fuzzers-build.log" 2>&1 &
 fuzzers_build=$!

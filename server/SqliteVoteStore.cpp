@@ -10,10 +10,10 @@ namespace stats {
 
 namespace {
 
-constexpr int SchemaVersion = 1;
+constexpr int SqliteSchemaVersion = 1;
 
 // Every statement is prepared once; values only ever travel as bound parameters.
-constexpr const char* SchemaSql = R"sql(
+constexpr const char* SqliteSchemaSql = R"sql(
 CREATE TABLE IF NOT EXISTS rounds (
     id          INTEGER PRIMARY KEY,
     l_id        TEXT    NOT NULL,
@@ -143,7 +143,7 @@ std::unique_ptr<SqliteVoteStore> SqliteVoteStore::Open(const std::string& path, 
     sqlite3_finalize(version);
     if (found < 0)
         return fail("not a readable database");
-    if (found > SchemaVersion) {
+    if (found > SqliteSchemaVersion) {
         error = "database " + path + " was written by a newer version of the service (schema " +
                 std::to_string(found) + ")";
         return nullptr;
@@ -153,9 +153,10 @@ std::unique_ptr<SqliteVoteStore> SqliteVoteStore::Open(const std::string& path, 
     // makes every commit durable before the vote is acknowledged.
     if (!exec("PRAGMA journal_mode = WAL") || !exec("PRAGMA synchronous = FULL"))
         return fail("cannot set the journal mode");
-    if (!exec(SchemaSql))
+    if (!exec(SqliteSchemaSql))
         return fail("cannot create the tables");
-    if (found < SchemaVersion && !exec(("PRAGMA user_version = " + std::to_string(SchemaVersion)).c_str()))
+    if (found < SqliteSchemaVersion &&
+        !exec(("PRAGMA user_version = " + std::to_string(SqliteSchemaVersion)).c_str()))
         return fail("cannot record the schema version");
 
     if (!db.Prepare("BEGIN IMMEDIATE", db.begin) || !db.Prepare("COMMIT", db.commit) ||

@@ -99,12 +99,18 @@ void WebPage::Frame(double milliseconds)
 void WebPage::Draw()
 {
     m_Renderer.SetOutputSize(m_Session->DisplayWidth(), m_Session->DisplayHeight());
-    m_Session->Draw(m_Renderer);
+    // A still screen is not drawn again: the canvas keeps the last frame, and a phone's processor
+    // rests. Whatever left the canvas short of that frame draws it again.
+    if (m_Renderer.TakeStale())
+        m_Session->Invalidate();
+    m_Session->DrawIfChanged(m_Renderer);
 }
 
 void WebPage::SetVisible(bool visible)
 {
     m_Visible = visible;
+    if (visible)
+        m_Session->Invalidate();
     // The next frame starts a new interval: the hidden time is not played.
     m_LastFrame = -1.0;
 }

@@ -25,6 +25,7 @@ Module.dmPage = (function() {
         if (canvas.width !== pw || canvas.height !== ph) {
             canvas.width = pw;
             canvas.height = ph;
+            Module.dmCanvas.markStale();
         }
         Module._dm_resize(pw, ph);
     }
@@ -40,11 +41,19 @@ Module.dmPage = (function() {
 
     // What the page's own figures read (docs/PERFORMANCE.md): when the first frame was drawn, and
     // what the last frames cost in script and canvas calls, in milliseconds.
-    var figures = {firstFrame : 0, frameCosts : []};
+    // A frame that looks like the last one is not drawn; drawnCosts holds the frames that drew.
+    var figures = {firstFrame : 0, frameCosts : [], drawnCosts : []};
+
+    function keep(list, cost) {
+        list.push(cost);
+        if (list.length > 1200)
+            list.splice(0, 600);
+    }
 
     function frame(now) {
         if (!running)
             return;
+        var drawn = Module.dmCanvas.framesDrawn;
         var start = performance.now();
         Module._dm_frame(now);
         var end = performance.now();
@@ -52,9 +61,9 @@ Module.dmPage = (function() {
             figures.firstFrame = end;
             prepareAhead();
         }
-        figures.frameCosts.push(end - start);
-        if (figures.frameCosts.length > 1200)
-            figures.frameCosts.splice(0, 600);
+        keep(figures.frameCosts, end - start);
+        if (Module.dmCanvas.framesDrawn !== drawn)
+            keep(figures.drawnCosts, end - start);
         window.requestAnimationFrame(frame);
     }
 

@@ -9,6 +9,12 @@
 #include <exception>
 #include <system_error>
 
+#if defined(__linux__)
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -16,6 +22,25 @@ namespace {
 // Enough for the work the game hands off (a parse, a few packs serialised side by side) without
 // crowding a machine that builds or plays something else.
 constexpr unsigned kMostWorkers = 8;
+
+// How much nicer than the thread that starts them the workers are. Their work (a parse, the frees
+// of large values, a commit) is looked at once a frame and seldom waited for, but on a machine with
+// fewer free cores than runnable threads a worker at the frame thread's own priority took the core
+// from it for 3-4 ms in the middle of a frame; a nicer one gives way once the frame thread can run,
+// and still has the cores to itself while the frame thread sleeps between frames.
+constexpr int kWorkerNiceness = 10;
+
+// On Linux a thread's nice value is its own, so this leaves the rest of the process as it is.
+void MakeThisThreadNicer()
+{
+#if defined(__linux__)
+    const pid_t self = ::gettid();
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(self));
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(self), std::min(nice + kWorkerNiceness, 19));
+#endif
+}
 
 // Runs a job's work; a failure is logged and the job then has no result to hand back.
 bool RunWork(const std::function<void()>& work)
@@ -154,6 +179,7 @@ bool Jobs::Submit(Task task)
 
 void Jobs::WorkerLoop()
 {
+    MakeThisThreadNicer();
     std::unique_lock lock(m_Mutex);
     for (;;) {
         m_Wake.wait(lock, [this] { return m_Stop || !m_Tasks.empty(); });

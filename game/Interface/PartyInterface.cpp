@@ -18,7 +18,7 @@ namespace {
 
 using Phase = Gameplay::Party::Phase;
 
-std::string Text(const char* key)
+std::string PartyText(const char* key)
 {
     LocalizationService* service = LocalizationService::Instance();
     return service ? service->GetTextByKey(key) : std::string(key);
@@ -26,7 +26,7 @@ std::string Text(const char* key)
 
 std::string Format(const char* key, const std::vector<std::string>& args)
 {
-    return LocalizationService::Format(Text(key), args);
+    return LocalizationService::Format(PartyText(key), args);
 }
 
 std::string Number(int64_t value)
@@ -163,8 +163,8 @@ void PartyInterface::FillReveal()
             Format(ShareKey, {std::to_string(round->VotesPrecentage_A()), Number(round->Votes_A())}));
     SetText(m_ShareB,
             Format(ShareKey, {std::to_string(round->VotesPrecentage_B()), Number(round->Votes_B())}));
-    SetText(m_NamesA, forA.empty() ? Text(NobodyKey) : Join(forA));
-    SetText(m_NamesB, forB.empty() ? Text(NobodyKey) : Join(forB));
+    SetText(m_NamesA, forA.empty() ? PartyText(NobodyKey) : Join(forA));
+    SetText(m_NamesB, forB.empty() ? PartyText(NobodyKey) : Join(forB));
     SetText(m_GroupSplit,
             Format(GroupSplitKey,
                    {Number(static_cast<int64_t>(forA.size())), Number(static_cast<int64_t>(forB.size())),
@@ -174,7 +174,7 @@ void PartyInterface::FillReveal()
             {static_cast<float>(round->VotesPrecentage_A()) / 100.0f, m_MeterA->AnchorMax().y});
     // Only a fetch that failed makes the numbers stale; one still on its way may yet arrive.
     SetVisible(m_OfflineNote, Web::WebController::RoundsState() == Web::WebController::RoundsFetch::Failed);
-    SetText(m_NextCaption, Text(m_Party.LastRound() ? ResultsKey : NextKey));
+    SetText(m_NextCaption, PartyText(m_Party.LastRound() ? ResultsKey : NextKey));
 }
 
 void PartyInterface::FillSummary()
@@ -208,7 +208,7 @@ void PartyInterface::FillSummary()
         named = contrarians.empty() ? last : Format(PairNamesKey, {Join(contrarians), last});
     }
     SetText(m_SummaryContrarian,
-            named.empty() ? Text(NoContrarianKey)
+            named.empty() ? PartyText(NoContrarianKey)
                           : Format(ContrarianKey,
                                    {named, Number(summary.WithWorld(summary.Contrarians()[0])), counted}));
     SetText(m_SummaryGroup, Format(GroupKey, {Number(summary.GroupWithWorld()), counted}));

@@ -16,7 +16,7 @@ namespace {
 using test::RawClient;
 using test::RunningServer;
 
-const std::string Vote = "L_ID=a&R_ID=b&was_Answered_A=1";
+const std::string VoteForm = "L_ID=a&R_ID=b&was_Answered_A=1";
 const std::string VoteHead = "POST /service/dualmind/update_round.php HTTP/1.1\r\nHost: x\r\n"
                              "Content-Type: application/x-www-form-urlencoded\r\n";
 
@@ -33,21 +33,21 @@ struct FramingCase
 TEST(HttpFront, AmbiguousFramingIsRefusedAndTheConnectionClosed)
 {
     const FramingCase cases[] = {
-        {"length and chunked", VoteHead + "Content-Length: 30\r\nTransfer-Encoding: chunked\r\n\r\n" + Vote,
-         400},
-        {"chunked and length", VoteHead + "Transfer-Encoding: chunked\r\nContent-Length: 30\r\n\r\n" + Vote,
-         400},
-        {"two different lengths", VoteHead + "Content-Length: 30\r\nContent-Length: 31\r\n\r\n" + Vote + "x",
-         400},
-        {"two equal lengths", VoteHead + "Content-Length: 30\r\nContent-Length: 30\r\n\r\n" + Vote, 400},
-        {"a list of lengths", VoteHead + "Content-Length: 30, 30\r\n\r\n" + Vote, 400},
-        {"junk after the length", VoteHead + "Content-Length: 30abc\r\n\r\n" + Vote, 400},
-        {"negative length", VoteHead + "Content-Length: -1\r\n\r\n" + Vote, 400},
-        {"signed length", VoteHead + "Content-Length: +30\r\n\r\n" + Vote, 400},
-        {"hexadecimal length", VoteHead + "Content-Length: 0x1e\r\n\r\n" + Vote, 400},
-        {"space before the colon", VoteHead + "Content-Length : 30\r\n\r\n" + Vote, 400},
-        {"unknown transfer coding", VoteHead + "Transfer-Encoding: gzip\r\nContent-Length: 30\r\n\r\n" + Vote,
-         400},
+        {"length and chunked",
+         VoteHead + "Content-Length: 30\r\nTransfer-Encoding: chunked\r\n\r\n" + VoteForm, 400},
+        {"chunked and length",
+         VoteHead + "Transfer-Encoding: chunked\r\nContent-Length: 30\r\n\r\n" + VoteForm, 400},
+        {"two different lengths",
+         VoteHead + "Content-Length: 30\r\nContent-Length: 31\r\n\r\n" + VoteForm + "x", 400},
+        {"two equal lengths", VoteHead + "Content-Length: 30\r\nContent-Length: 30\r\n\r\n" + VoteForm, 400},
+        {"a list of lengths", VoteHead + "Content-Length: 30, 30\r\n\r\n" + VoteForm, 400},
+        {"junk after the length", VoteHead + "Content-Length: 30abc\r\n\r\n" + VoteForm, 400},
+        {"negative length", VoteHead + "Content-Length: -1\r\n\r\n" + VoteForm, 400},
+        {"signed length", VoteHead + "Content-Length: +30\r\n\r\n" + VoteForm, 400},
+        {"hexadecimal length", VoteHead + "Content-Length: 0x1e\r\n\r\n" + VoteForm, 400},
+        {"space before the colon", VoteHead + "Content-Length : 30\r\n\r\n" + VoteForm, 400},
+        {"unknown transfer coding",
+         VoteHead + "Transfer-Encoding: gzip\r\nContent-Length: 30\r\n\r\n" + VoteForm, 400},
         {"chunked twice",
          VoteHead + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
         {"chunked, then another coding", VoteHead + "Transfer-Encoding: chunked, gzip\r\n\r\n0\r\n\r\n", 400},
@@ -56,7 +56,7 @@ TEST(HttpFront, AmbiguousFramingIsRefusedAndTheConnectionClosed)
          400},
         {"no Host", "GET /healthz HTTP/1.1\r\n\r\n", 400},
         {"two Hosts", "GET /healthz HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},
-        {"bad chunk size", VoteHead + "Transfer-Encoding: chunked\r\n\r\nzz\r\n" + Vote + "\r\n0\r\n\r\n",
+        {"bad chunk size", VoteHead + "Transfer-Encoding: chunked\r\n\r\nzz\r\n" + VoteForm + "\r\n0\r\n\r\n",
          400},
         {"not HTTP", "HELLO\r\n\r\n", 400},
         {"bare line feeds only", "GET /healthz HTTP/1.1\nHost: x\n\n", 400},
@@ -92,7 +92,7 @@ TEST(HttpFront, WellFramedRequestsOfEveryKindAreServed)
         VoteHead +
         "Transfer-Encoding: chunked\r\n\r\n5\r\nL_ID=\r\n19\r\na&R_ID=b&was_Answered_A=1\r\n0\r\n\r\n";
     // Pipelined: all three sent before any answer is read.
-    client.Send(test::FormRequest(UpdateRoundPath, Vote) + chunked +
+    client.Send(test::FormRequest(UpdateRoundPath, VoteForm) + chunked +
                 "GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(client.Read().status, 204);
     EXPECT_EQ(client.Read().status, 204);
@@ -108,7 +108,7 @@ TEST(HttpFront, WellFramedRequestsOfEveryKindAreServed)
     RawClient patient(server.Port());
     patient.Send(VoteHead + "Expect: 100-continue\r\nContent-Length: 30\r\n\r\n");
     EXPECT_EQ(patient.Read().status, 100);
-    patient.Send(Vote);
+    patient.Send(VoteForm);
     EXPECT_EQ(patient.Read().status, 204);
     auto http = server.Client();
     EXPECT_EQ(http->Get(GetRoundsPath)->body,

@@ -93,7 +93,12 @@ public:
         std::string why = m_Exit == 127   ? "nginx is not installed (scripts/install-deps.sh installs it)\n"
                           : m_Exit == 126 ? "could not switch to the user nobody\n"
                           : m_Exit >= 0   ? "nginx exited with status " + std::to_string(m_Exit) + "\n"
-                                          : "";
+                          : m_Signal > 0  ? "nginx was ended by signal " + std::to_string(m_Signal) + "\n"
+                          : m_Pid > 0
+                              ? "nginx runs but port " + std::to_string(m_Port) +
+                                    (m_AcceptedOnce ? " accepted a connection, then refused the next\n"
+                                                    : " never accepted a connection\n")
+                              : "";
         return why + ReadFile(m_Prefix + "/stderr.log") + ReadFile(m_Prefix + "/error.log");
     }
 
@@ -132,15 +137,18 @@ private:
         }
         // Started once it accepts; the deadline only bounds a broken start.
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!Accepts(m_Port) && std::chrono::steady_clock::now() < deadline) {
+        bool accepted = false;
+        while (!(accepted = Accepts(m_Port)) && std::chrono::steady_clock::now() < deadline) {
             int status = 0;
             if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid) {
                 m_Pid = -1;
                 m_Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                m_Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
                 return;
             }
         }
-        m_Running = Accepts(m_Port);
+        m_AcceptedOnce = accepted;
+        m_Running = accepted && Accepts(m_Port);
     }
 
     std::string m_Prefix;
@@ -148,6 +156,9 @@ private:
     pid_t m_Pid = -1;
     bool m_Running = false;
     int m_Exit = -1;
+    // What a start that failed without an exit status saw (for the failure's message).
+    int m_Signal = 0;
+    bool m_AcceptedOnce = false;
 };
 
 std::string Show(const Totals& totals)

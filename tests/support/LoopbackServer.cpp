@@ -293,6 +293,8 @@ struct LoopbackServer::Impl
         std::uint64_t id = 0;
         LoopbackRequest request;
         bool complete = false;
+        // ReleaseHeld() calls made before the request arrived; any later one releases its reply.
+        std::uint64_t releasesBefore = 0;
     };
 
     Entry* ServingEntry()
@@ -317,6 +319,7 @@ struct LoopbackServer::Impl
                 entry.request.headers.emplace_back(name, value);
         std::lock_guard lock(mutex);
         entry.id = ++lastEntry;
+        entry.releasesBefore = releases;
         tl_Server = this;
         tl_Entry = entry.id;
         entries.push_back(std::move(entry));
@@ -377,11 +380,14 @@ struct LoopbackServer::Impl
         return stopping;
     }
 
-    // Waits until the next ReleaseHeld() or until the server stops.
+    // Waits until a ReleaseHeld() made after the request arrived, or until the server stops. A
+    // release made once the request was recorded but before its handler got here counts: a test
+    // that saw the request and released it must not find its reply held until the server stops.
     void WaitForRelease()
     {
         std::unique_lock lock(mutex);
-        std::uint64_t arrival = releases;
+        const Entry* entry = ServingEntry();
+        std::uint64_t arrival = entry ? entry->releasesBefore : releases;
         changed.wait(lock, [&] { return releases != arrival || stopping; });
     }
 

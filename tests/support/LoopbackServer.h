@@ -152,7 +152,8 @@ public:
     bool WaitForAnswers(std::size_t count,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
-    // Lets every reply held so far answer; Hold replies of later requests wait for the next call.
+    // Lets the Hold reply of every request that has arrived so far answer, also one whose handler
+    // has not got to its hold yet; Hold replies of later requests wait for the next call.
     void ReleaseHeld();
     // Replies whose client had gone before the whole body was written (a write to it failed).
     std::size_t Disconnects() const;

@@ -280,6 +280,29 @@ class PhonePage(unittest.TestCase):
         self.run_script("wait 1.2\nsettle\n")
         self.assertEqual(self.world_votes(), before)
 
+    def test_a_still_screen_is_drawn_once_and_drawn_again_when_the_canvas_is_cleared(self):
+        self.open("?lang=en")
+        self.run_script("wait 1.2\n")
+        # The script holds the game's clock: the title stands still from here on.
+        frames = lambda: self.browser.execute_async_script(
+            "var done = arguments[arguments.length - 1], left = arguments[0];"
+            "(function next() { if (--left < 0) done(Module.dmCanvas.framesDrawn);"
+            "                   else window.requestAnimationFrame(next); })();", 12)
+        centre = lambda: self.browser.execute_script(
+            "var c = document.getElementById('game');"
+            "return Array.from(c.getContext('2d').getImageData(c.width >> 1, c.height >> 1, 1, 1).data);")
+        drawn = frames()
+        self.assertEqual(frames(), drawn, "a still screen is drawn again at every animation frame")
+        shown = centre()
+        # The backing store resized away and back within one task: cleared, yet the same size, so
+        # the scene alone would say nothing changed.
+        self.browser.execute_script(
+            "var s = document.getElementById('stage'), w = s.style.width;"
+            "s.style.width = '200px'; window.dispatchEvent(new Event('resize'));"
+            "s.style.width = w; window.dispatchEvent(new Event('resize'));")
+        self.assertGreater(frames(), drawn, "the cleared canvas was not drawn again")
+        self.assertEqual(centre(), shown, "the canvas does not show the title again after it was cleared")
+
     def test_storage_the_browser_refuses_is_reported_once_and_the_game_plays_on(self):
         # Private browsing or a full quota: every write to the page's storage throws. What the game
         # logs (its standard error goes to the console) is kept for the check below.

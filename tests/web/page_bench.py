@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Figures of the web page in headless Chromium as a phone (390 x 844, DPR 3, touch), on loopback:
 bytes transferred (as gzip, which the page's .gz siblings are for), page load to first frame (first
-visit and a cached reload through the service worker), the cost of a frame of the revealed round
-(script and canvas calls, at DPR 3), and the long tasks (over 50 ms) while rounds are played by
+visit and a cached reload through the service worker), the cost of a frame drawn while a round's
+statistics reveal and of a still frame once they have (script and canvas calls, at DPR 3; a still
+frame is not drawn), and the long tasks (over 50 ms) while rounds are played by
 touch on the wall clock. A timed tool, not a test: it waits on the wall clock.
 
 Run: tests/web/page_bench.py --site build/web --stats build/release/server/dualmind-stats
@@ -135,16 +136,28 @@ def main():
         tap_at_canvas(540, "bottom", 286)  # PreviewInterface/Actions/Start (218..354 from the foot)
         time.sleep(3.0)
         for i in range(args.rounds):
+            if i == 0:
+                browser.execute_script("Module.dmPage.figures.drawnCosts.length = 0;")
             tap_at_canvas(540, "top", 474)  # GameplayInterface/TopButton (from 224 below the top): answer A
             time.sleep(2.4)
             if i == 0:
-                browser.execute_script("Module.dmPage.figures.frameCosts.length = 0;")
+                # The reveal's frames move and are drawn; once it has ended the frames are still.
+                drawn = browser.execute_script("return Module.dmPage.figures.drawnCosts.slice();")
+                figures["the reveal: frames drawn"] = len(drawn)
+                figures["the reveal: a frame drawn, step + draw (ms), median"] = round(statistics.median(drawn), 3)
+                figures["the reveal: a frame drawn, step + draw (ms), 95th percentile"] = round(
+                    sorted(drawn)[int(len(drawn) * 0.95)], 3)
+                browser.execute_script("Module.dmPage.figures.frameCosts.length = 0;"
+                                       "Module.dmPage.figures.drawnCosts.length = 0;")
                 time.sleep(2.0)
                 costs = browser.execute_script("return Module.dmPage.figures.frameCosts.slice();")
                 figures["revealed round: one frame, step + draw (ms), median"] = round(statistics.median(costs), 3)
                 figures["revealed round: one frame, step + draw (ms), 95th percentile"] = round(
                     sorted(costs)[int(len(costs) * 0.95)], 3)
                 figures["revealed round: frames measured"] = len(costs)
+                # A still frame is not drawn again.
+                figures["revealed round: frames that drew"] = len(
+                    browser.execute_script("return Module.dmPage.figures.drawnCosts.slice();"))
             tap_at_canvas(540, "top", 474)  # the same button: next round
             time.sleep(3.0)
         tasks = browser.execute_script("return window.dmLongTasks;")

@@ -25,6 +25,10 @@ EM_JS(void, dm_canvas_end, (), { Module.dmCanvas.end(); });
 // clang-format on
 
 // clang-format off
+EM_JS(int, dm_canvas_take_stale, (), { return Module.dmCanvas.takeStale() ? 1 : 0; });
+// clang-format on
+
+// clang-format off
 EM_JS(void, dm_canvas_fill, (float x, float y, float w, float h, float r, float g, float b, float a),
       { Module.dmCanvas.fillRect(x, y, w, h, Module.dmCanvas.colour(r, g, b, a)); });
 // clang-format on
@@ -114,6 +118,12 @@ CanvasRect CanvasRenderer::ToPixels(const CanvasRect& rect) const
     PixelRect p = m_Transform.ToPixels(rect);
     return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.w),
             static_cast<float>(p.h)};
+}
+
+bool CanvasRenderer::TakeStale()
+{
+    const bool pageStale = dm_canvas_take_stale() != 0;
+    return pageStale || m_ImagesPending > 0;
 }
 
 void CanvasRenderer::DoBeginFrame(const Rgba& background)

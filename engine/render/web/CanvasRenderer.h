@@ -23,6 +23,11 @@ public:
     void SetOutputSize(int width, int height);
     // Pictures still being decoded when the last frame was drawn (the next frame shows them).
     int ImagesPending() const { return m_ImagesPending; }
+    // True when the canvas may not show everything the last frame drew: pictures were still being
+    // decoded or left to later frames, or the page cleared the canvas, lost and got back its
+    // context, or the web fonts arrived. A page that skips drawing frames equal to the last one
+    // draws the next frame anyway. Reading it forgets what the page reported.
+    bool TakeStale();
 
 private:
     void DoSetReferenceSize(float width, float height) override;

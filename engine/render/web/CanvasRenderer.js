@@ -9,6 +9,10 @@ Module.dmCanvas = (function() {
     var clipDepth = 0;
     var picture = null; // the page's canvas and context, set aside while a picture is drawn
     var pageBackground = "";
+    // Set when what the page's canvas shows no longer matches the last frame drawn on it: its
+    // backing store was resized (which clears it), its context was lost and restored, or the web
+    // fonts arrived. The game then draws the next frame whether or not its scene changed.
+    var stale = false;
     // Drawing a picture at a new size or tint rasterises it (an SVG is rendered on the spot), the
     // costliest thing a frame can do: a screen that shows thirty new pictures at once would stall
     // its first frame. Each frame rasterises for at most this long; the pictures left over are
@@ -39,11 +43,16 @@ Module.dmCanvas = (function() {
         if (!canvas) {
             canvas = document.getElementById("game");
             ctx = canvas.getContext("2d", {alpha : false});
+            watch(canvas);
         }
         if (canvas.width !== width || canvas.height !== height) {
             canvas.width = width;
             canvas.height = height;
         }
+    }
+
+    function watch(element) {
+        element.addEventListener("contextrestored", function() { stale = true; });
     }
 
     // Every picture of the game's files, read and handed to the browser's decoder while the page
@@ -170,6 +179,7 @@ Module.dmCanvas = (function() {
 
     return {
         begin : function(width, height, background) {
+            ++this.framesDrawn;
             rasterLeftMs = rasterBudgetMs;
             ensure(width, height);
             // The page around the canvas (the notch's and the home bar's safe areas) takes the
@@ -300,12 +310,24 @@ Module.dmCanvas = (function() {
             }
         },
         // Drops cached layouts once the web fonts have arrived: they were measured with a fallback.
-        fontsChanged : function() { layouts.clear(); },
+        fontsChanged : function() {
+            layouts.clear();
+            stale = true;
+        },
+        // The page's canvas was cleared outside the renderer (its backing store resized).
+        markStale : function() { stale = true; },
+        // True once after the canvas stopped showing the last frame drawn on it.
+        takeStale : function() {
+            var was = stale;
+            stale = false;
+            return was;
+        },
         // Until offerPicture, drawing goes to a canvas of its own, off the page.
         beginPicture : function(width, height) {
             if (!canvas) {
                 canvas = document.getElementById("game");
                 ctx = canvas.getContext("2d", {alpha : false});
+                watch(canvas);
             }
             picture = {pageCanvas : canvas, pageCtx : ctx};
             canvas = document.createElement("canvas");
@@ -362,8 +384,9 @@ Module.dmCanvas = (function() {
             link.remove();
             setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
         },
-        // What the last offerPicture handed over (for the page's tests).
+        // What the last offerPicture handed over, and the frames drawn so far (for the page's tests).
         lastPicture : null,
+        framesDrawn : 0,
         preloadImages : preloadImages
     };
 })();

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -234,6 +240,32 @@ TEST_P(JobsTest, ADiscardedValueIsLetGoOnceOffTheMainThreadWhenThereAreThreads)
     std::lock_guard lock(late->mutex);
     EXPECT_EQ(late->threads.size(), 20u) << "every one let go, whether it ran or was dropped";
 }
+
+#if defined(__linux__)
+// Background work gives way to the frame: a worker runs nicer than the thread that started it, and
+// the starting thread keeps its own priority.
+TEST(Jobs, WorkersRunNicerThanTheThreadThatStartedThemWhichKeepsItsOwn)
+{
+    auto niceness = [] {
+        errno = 0;
+        const int value = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+        EXPECT_EQ(errno, 0);
+        return value;
+    };
+    const int before = niceness();
+    engine::Engine run;
+    Jobs& jobs = Jobs::Of(run);
+    jobs.SetMode(Jobs::Mode::Threads);
+    int worker = before;
+    jobs.Run<int>([&] { return niceness(); }, [&](int& value) { worker = value; }).Detach();
+    ASSERT_TRUE(Settle(run));
+    EXPECT_EQ(niceness(), before);
+    if (before < 19)
+        EXPECT_GT(worker, before);
+    else
+        EXPECT_EQ(worker, 19) << "already as nice as a thread can be";
+}
+#endif
 
 TEST(Jobs, ABuildWithoutThreadsRunsInlineByDefault)
 {

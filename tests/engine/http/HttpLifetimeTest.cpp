@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -77,6 +78,27 @@ protected:
 class Asker : public engine::Component
 {
 };
+
+// The test server's own promise: a release made once the server has seen a request lets its held
+// reply go, even when the request's handler only reaches the hold after the release (a loaded
+// machine); otherwise a test that saw the request and released it waits for the server to stop.
+TEST_F(HttpLifetimeTest, AReleaseAfterTheRequestArrivedLetsItsHeldReplyGoThoughItsHandlerRanLater)
+{
+    std::promise<void> released;
+    std::shared_future<void> releasedSeen = released.get_future().share();
+    m_Server.Handle("/late-handler", [releasedSeen](const testing_support::LoopbackRequest&) {
+        releasedSeen.wait_for(std::chrono::seconds(10));
+        return LoopbackReply::Hold(200, "late");
+    });
+    Outcome outcome;
+    HttpTransfer transfer = Client().Send(HttpRequest::Get(m_Server.Url("/late-handler")), Record(outcome));
+    StepUntilServerHas(1);
+    m_Server.ReleaseHeld();
+    released.set_value();
+    ASSERT_TRUE(StepUntil([&] { return outcome.calls == 1; })) << "the released reply stayed held";
+    EXPECT_EQ(outcome.response->Status(), 200);
+    EXPECT_EQ(outcome.response->Body(), "late");
+}
 
 TEST_F(HttpLifetimeTest, AnAbortedRequestNeverCallsBack)
 {
