@@ -17,6 +17,7 @@ import argparse
 import ctypes
 import ctypes.util
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -110,6 +111,9 @@ def main():
     finally:
         game.terminate()
         game.wait(timeout=10)
+        # The save folder made for the run goes with it; one asked for with --shots is kept.
+        if not args.shots:
+            shutil.rmtree(data, ignore_errors=True)
 
 
 if __name__ == "__main__":
