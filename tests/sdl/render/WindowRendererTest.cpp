@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 
 using namespace engine;
@@ -26,6 +28,28 @@ void DrawScene(Renderer& r)
     r.EndFrame();
 }
 
+// The renderer of a hidden window, drawn in software so that its surface can be read back.
+std::unique_ptr<SdlRenderer> SoftwareWindowRenderer(SDL_Window* window)
+{
+    SdlRenderer::WindowOptions options;
+    options.vsync = false;
+    options.software = true;
+    return SdlRenderer::CreateForWindow(window, options);
+}
+
+// Pixels, every third in both directions, where the window's renderer reads back other than `whole`.
+int SampledDifference(const std::function<Pixel(int, int)>& whole, SdlRenderer& windowed)
+{
+    int differing = 0;
+    for (int y = 0; y < 960; y += 3)
+        for (int x = 0; x < 540; x += 3) {
+            Pixel a = whole(x, y);
+            Pixel b = windowed.ReadPixel(x, y);
+            differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
+        }
+    return differing;
+}
+
 TEST_F(RenderTest, AWindowDrawnInSoftwareShowsExactlyTheOffscreenFrame)
 {
     std::ofstream(Resource("Dot.svg"))
@@ -33,24 +57,14 @@ TEST_F(RenderTest, AWindowDrawnInSoftwareShowsExactlyTheOffscreenFrame)
     SDL_Window* window = SDL_CreateWindow("test", 0, 0, 540, 960, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
-        SdlRenderer::WindowOptions options;
-        options.vsync = false;
-        options.software = true;
-        auto windowed = SdlRenderer::CreateForWindow(window, options);
+        auto windowed = SoftwareWindowRenderer(window);
         ASSERT_NE(windowed, nullptr);
         EXPECT_EQ(windowed->OutputWidth(), 540);
         EXPECT_EQ(windowed->OutputHeight(), 960);
         DrawScene(R());
         // Drawn in software, the window's surface still holds the frame after it is presented.
         DrawScene(*windowed);
-        int differing = 0;
-        for (int y = 0; y < 960; y += 3)
-            for (int x = 0; x < 540; x += 3) {
-                Pixel a = At(x, y);
-                Pixel b = windowed->ReadPixel(x, y);
-                differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
-            }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(SampledDifference([this](int x, int y) { return At(x, y); }, *windowed), 0);
     }
     SDL_DestroyWindow(window);
 }
@@ -76,10 +90,7 @@ TEST_F(RenderTest, AWindowStartingFramesFromAKeptPictureShowsExactlyTheOffscreen
     SDL_Window* window = SDL_CreateWindow("test", 0, 0, 540, 960, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
-        SdlRenderer::WindowOptions options;
-        options.vsync = false;
-        options.software = true;
-        auto windowed = SdlRenderer::CreateForWindow(window, options);
+        auto windowed = SoftwareWindowRenderer(window);
         ASSERT_NE(windowed, nullptr);
         auto whole = SdlRenderer::CreateOffscreen(540, 960);
         ASSERT_NE(whole, nullptr);
@@ -90,14 +101,7 @@ TEST_F(RenderTest, AWindowStartingFramesFromAKeptPictureShowsExactlyTheOffscreen
         for (int i = 0; i < 3; ++i)
             DrawLayeredScene(*windowed);
         EXPECT_EQ(windowed->Stats().layersReused, 1) << "the last frame came from the picture";
-        int differing = 0;
-        for (int y = 0; y < 960; y += 3)
-            for (int x = 0; x < 540; x += 3) {
-                Pixel a = whole->ReadPixel(x, y);
-                Pixel b = windowed->ReadPixel(x, y);
-                differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
-            }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(SampledDifference([&whole](int x, int y) { return whole->ReadPixel(x, y); }, *windowed), 0);
     }
     SDL_DestroyWindow(window);
 }
@@ -172,10 +176,7 @@ protected:
             << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><circle cx="4" cy="4" r="4" fill="#0f0"/></svg>)";
         m_Window = SDL_CreateWindow("test", 0, 0, 540, 960, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         ASSERT_NE(m_Window, nullptr) << SDL_GetError();
-        SdlRenderer::WindowOptions options;
-        options.vsync = false;
-        options.software = true;
-        m_Windowed = SdlRenderer::CreateForWindow(m_Window, options);
+        m_Windowed = SoftwareWindowRenderer(m_Window);
         ASSERT_NE(m_Windowed, nullptr);
     }
     void TearDown() override
