@@ -10,7 +10,6 @@ void BindCodecs(const SharedLibrary& lib, ImageCodecApi& api)
 {
     api.Load = lib.Find<decltype(api.Load)>("IMG_Load");
     api.LoadSVG_RW = lib.Find<decltype(api.LoadSVG_RW)>("IMG_LoadSVG_RW");
-    api.SavePNG_RW = lib.Find<decltype(api.SavePNG_RW)>("IMG_SavePNG_RW");
 }
 
 const LibraryApi<ImageCodecApi>& CodecsInstance()

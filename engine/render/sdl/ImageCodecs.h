@@ -6,8 +6,8 @@
 
 namespace engine {
 
-// The functions of SDL_image the renderer calls (reading PNG and SVG pictures, writing PNG
-// screenshots), taken from the library once it is opened. The game links no SDL_image: it and the
+// The functions of SDL_image the renderer calls (reading PNG and SVG pictures; screenshots are
+// written by PngEncoder), taken from the library once it is opened. The game links no SDL_image: it and the
 // codecs behind it (PNG, JPEG, TIFF, WebP and theirs) are opened with the first picture, or ahead
 // of it on a worker thread once a window's first frame is up, so that the loader at exec pays
 // for none of them.
@@ -15,7 +15,6 @@ struct ImageCodecApi
 {
     decltype(&::IMG_Load) Load = nullptr;
     decltype(&::IMG_LoadSVG_RW) LoadSVG_RW = nullptr;
-    decltype(&::IMG_SavePNG_RW) SavePNG_RW = nullptr;
 };
 
 class ImageCodecs

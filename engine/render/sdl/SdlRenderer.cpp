@@ -8,6 +8,7 @@
 #include "engine/render/sdl/FontLibrary.h"
 #include "engine/render/sdl/ImageCodecs.h"
 #include "engine/render/sdl/ImageLibrary.h"
+#include "engine/render/sdl/PngEncoder.h"
 #include "engine/render/sdl/SdlHandles.h"
 
 #include <SDL.h>
@@ -938,49 +939,23 @@ void SdlRenderer::DoPopClip()
 namespace {
 
 // The image is encoded into memory first, so that what reaches the file can be checked as a whole:
-// the image library's own file writing takes a full disk for success.
-Sint64 PngBufferSize(SDL_RWops* rw)
-{
-    return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
-}
-Sint64 PngBufferSeek(SDL_RWops* rw, Sint64 offset, int whence)
-{
-    // Only "where am I" is needed by an encoder that writes straight through.
-    if (offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END))
-        return PngBufferSize(rw);
-    return SDL_SetError("a screenshot buffer cannot seek");
-}
-size_t PngBufferRead(SDL_RWops*, void*, size_t, size_t)
-{
-    return 0;
-}
-size_t PngBufferWrite(SDL_RWops* rw, const void* data, size_t size, size_t count)
-{
-    static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
-    return count;
-}
-int PngBufferClose(SDL_RWops* rw)
-{
-    SDL_FreeRW(rw);
-    return 0;
-}
-
+// a file writer that reports a full disk as success would leave a damaged screenshot behind.
 bool EncodePng(SDL_Surface* source, std::string& png)
 {
-    const ImageCodecApi* codecs = ImageCodecs::Get();
-    if (!codecs)
+    SurfaceHandle converted;
+    if (source->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        converted.reset(SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_ARGB8888, 0));
+        if (!converted)
+            return false;
+        source = converted.get();
+    }
+    if (SDL_LockSurface(source) != 0)
         return false;
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw)
-        return false;
-    rw->size = PngBufferSize;
-    rw->seek = PngBufferSeek;
-    rw->read = PngBufferRead;
-    rw->write = PngBufferWrite;
-    rw->close = PngBufferClose;
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &png;
-    return codecs->SavePNG_RW(source, rw, 1) == 0 && !png.empty();
+    const bool encoded = PngEncoder::Encode(source->pixels, source->w, source->h, source->pitch, png);
+    SDL_UnlockSurface(source);
+    if (!encoded)
+        SDL_SetError("the PNG encoder failed");
+    return encoded;
 }
 
 // Writes every byte and closes the file, or says why not; a file left half written is removed.
@@ -1019,8 +994,7 @@ bool SdlRenderer::EncodeFrame(std::string& png)
         source = captured.get();
     }
     if (!EncodePng(source, png)) {
-        Log::Warning(std::string("Screenshot cannot be encoded: ") +
-                     (ImageCodecs::Get() ? std::string(SDL_GetError()) : ImageCodecs::Error()));
+        Log::Warning(std::string("Screenshot cannot be encoded: ") + SDL_GetError());
         return false;
     }
     return true;
