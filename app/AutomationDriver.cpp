@@ -115,7 +115,7 @@ std::string ValueText(const Json& v)
 } // namespace
 
 AutomationDriver::AutomationDriver(GameSession& session, std::ostream& out, std::ostream& err)
-    : m_Session(session), m_Out(out), m_Err(err)
+    : m_Session(session), m_Out(out), m_Err(err), m_Title(session.Scene())
 {
 }
 
@@ -270,7 +270,7 @@ bool AutomationDriver::Dump(const std::string& path, std::string& error)
 
 bool AutomationDriver::Screenshot(const std::string& file, std::string& error)
 {
-    if (!SaveScreenshot(m_Session, file, error))
+    if (!SaveScreenshot(m_Session, file, error, [this] { m_Title.FrameDrawn(); }))
         return false;
     m_Err << "screenshot " << file << "\n";
     return true;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/ScriptParser.h"
+#include "app/TitleSighting.h"
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -39,10 +41,13 @@ private:
     std::ostream& m_Out;
     std::ostream& m_Err;
     bool m_Quit = false;
+    TitleSighting m_Title;
 };
 
 // A screenshot of the session's current frame, drawn by the software renderer at the size of
 // the session's display; false (with the reason in `error`) when it could not be written.
-bool SaveScreenshot(GameSession& session, const std::string& file, std::string& error);
+// `drawn` runs once the frame is drawn, before it is encoded.
+bool SaveScreenshot(GameSession& session, const std::string& file, std::string& error,
+                    const std::function<void()>& drawn = {});
 
 } // namespace app

@@ -2,11 +2,11 @@
 
 #include "app/AutomationDriver.h"
 #include "app/EarlyFonts.h"
-#include "app/FindByPath.h"
 #include "app/FramePacer.h"
 #include "app/GameSession.h"
 #include "app/ScriptParser.h"
 #include "app/StartTimeline.h"
+#include "app/TitleSighting.h"
 #include "app/WindowSizeMemory.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -16,7 +16,6 @@
 #include "engine/render/sdl/SdlRenderer.h"
 #include "engine/save/DataFolder.h"
 #include "engine/save/DataFolderLock.h"
-#include "engine/ui/CanvasGroup.h"
 #include "game/Library/ContentLoader.h"
 
 #include <SDL.h>
@@ -38,10 +37,6 @@ namespace app {
 namespace {
 
 std::atomic<bool> g_Signalled{false};
-
-// The title counts as visible from the first frame drawn with it at this alpha or more: its fade
-// starts at 0, and a frame at 1 % shows nothing a player could see.
-constexpr float TitleVisibleAlpha = 0.05f;
 
 void OnSignal(int)
 {
@@ -159,7 +154,26 @@ int RunHeadless(const Options& options, const std::string& dataDir)
         std::cerr << "dualmind: script " << script.error << "\n";
         return 1;
     }
+    // As in a window, the faces' files and the catalogue are found on threads of their own while
+    // the save store opens and the scene is built, not one after the other; and so are libcurl
+    // and SDL_image opened: SDL_image first, since the first frame drawn needs the title's
+    // pictures, while the rounds request of the first step can wait in the client. With no GL
+    // driver setting up beside them, there is no reason to wait for a first frame. The libraries'
+    // thread starts last: opening a library holds the loader's lock, which starting a thread takes
+    // too, and the first frame waits for fontconfig's configuration the fonts' thread loads.
+    std::jthread fonts([] { EarlyFonts::Resolve(); });
+    std::future<Quillmere::Library::ContentLoadResult> catalogue = std::async(std::launch::async, [] {
+        using Quillmere::Library::ContentLoader;
+        return ContentLoader::LoadCatalogue(ContentLoader::DefaultCatalogue());
+    });
+    engine::CurlLibrary::ExpectBackgroundLoad();
+    std::jthread lateLibraries([] {
+        engine::ImageCodecs::Get();
+        engine::CurlLibrary::LoadNowInBackground();
+    });
+    setup.catalogue = [&catalogue] { return catalogue.get(); };
     GameSession session(options, setup);
+    StartTimeline::Mark("session");
     AutomationDriver driver(session, std::cout, std::cerr);
     return driver.Run(script);
 }
@@ -225,9 +239,7 @@ int RunWindow(const Options& options, const std::string& dataDir)
         setup.height = renderer->OutputHeight();
         GameSession session(options, setup);
         StartTimeline::Mark("session");
-        std::string noTitle;
-        const engine::SceneObject* title = FindByPath(session.Scene(), "WelcomeInterface/Title", noTitle);
-        bool titleSeen = false;
+        TitleSighting title(session.Scene());
 
         // Window points to output pixels (they differ on a HiDPI display).
         auto toPixels = [&](int x, int y) {
@@ -368,15 +380,8 @@ int RunWindow(const Options& options, const std::string& dataDir)
                 engine::Log::Info("First frame drawn " + std::to_string(static_cast<int>(ms)) +
                                   " ms after start");
             }
-            if (drew && !titleSeen && title &&
-                engine::CanvasGroup::AlphaInHierarchy(*title) >= TitleVisibleAlpha) {
-                titleSeen = true;
-                StartTimeline::Mark("title visible");
-                double ms = StartTimeline::MillisecondsSinceOrigin();
-                engine::Log::Info("Title visible " + std::to_string(static_cast<int>(ms)) +
-                                  " ms after start, clock " + StartTimeline::WallClock() +
-                                  "; start steps (ms): " + StartTimeline::Summary());
-            }
+            if (drew)
+                title.FrameDrawn();
         }
         session.Quit();
         if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {

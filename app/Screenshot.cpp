@@ -4,7 +4,8 @@
 
 namespace app {
 
-bool SaveScreenshot(GameSession& session, const std::string& file, std::string& error)
+bool SaveScreenshot(GameSession& session, const std::string& file, std::string& error,
+                    const std::function<void()>& drawn)
 {
     auto renderer = engine::SdlRenderer::CreateOffscreen(session.DisplayWidth(), session.DisplayHeight());
     if (!renderer) {
@@ -12,6 +13,8 @@ bool SaveScreenshot(GameSession& session, const std::string& file, std::string& 
         return false;
     }
     session.Draw(*renderer);
+    if (drawn)
+        drawn();
     if (!renderer->SavePng(file)) {
         error = "cannot write '" + file + "'";
         return false;

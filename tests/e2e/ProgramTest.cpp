@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -107,6 +108,39 @@ expect WelcomeInterface alpha 99
     EXPECT_EQ(dump["interactable"], true);
     EXPECT_TRUE(std::filesystem::exists(data.File("save.db")));
     EXPECT_TRUE(std::filesystem::exists(data.File("dualmind.log")));
+}
+
+// A headless start says when its first frame with the title showing was drawn, once, as a window
+// does: the figure the start is measured by (scripts/headless-start-bench.sh).
+TEST(Program, AHeadlessStartLogsOnceTheFirstDrawnFrameWithTheTitleShowing)
+{
+    struct Case
+    {
+        const char* script;
+        int lines;
+    };
+    const Case cases[] = {
+        // Still transparent at 0.3 s, drawn or not.
+        {"wait 0.3\nscreenshot @a.png\nquit\n", 0},
+        // Showing by 0.68 s, but only a drawn frame counts, and only the first.
+        {"wait 0.7\nscreenshot @a.png\nwait 0.2\nscreenshot "
+         "@b.png\nquit\n",
+         1},
+    };
+    for (const Case& c : cases) {
+        testing_support::TempFolder data;
+        std::string script = c.script;
+        for (size_t at; (at = script.find('@')) != std::string::npos;)
+            script.replace(at, 1, data.Path() + "/");
+        auto result = RunGame(script, data.Path(), Offline());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::ifstream log(data.File("dualmind.log"));
+        int lines = 0;
+        for (std::string line; std::getline(log, line);)
+            lines += line.find("Title visible ") != std::string::npos &&
+                     line.find(" ms after start, clock ") != std::string::npos;
+        EXPECT_EQ(lines, c.lines) << c.script;
+    }
 }
 
 TEST(Program, RussianIsChosenByTheCommandLineOrTheLocale)
