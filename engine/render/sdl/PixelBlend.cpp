@@ -118,7 +118,20 @@ void PixelBlend::Fill(const Target& target, const PixelRect& rect, std::uint32_t
         std::uint32_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + rect.x;
         int x = 0;
         if (alpha == 255) {
-            std::fill_n(row, rect.w, Opaque | rgb);
+#if defined(__SSE2__)
+            // Stores through the cache, unlike SDL's rectangle fill: the next call blends over them.
+            const __m128i colour = _mm_set1_epi32(static_cast<int>(Opaque | rgb));
+            for (; x + 16 <= rect.w; x += 16) {
+                auto* at = reinterpret_cast<__m128i*>(row + x);
+                _mm_storeu_si128(at, colour);
+                _mm_storeu_si128(at + 1, colour);
+                _mm_storeu_si128(at + 2, colour);
+                _mm_storeu_si128(at + 3, colour);
+            }
+            for (; x + 4 <= rect.w; x += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), colour);
+#endif
+            std::fill(row + x, row + rect.w, Opaque | rgb);
             continue;
         }
 #if defined(__SSE2__)
