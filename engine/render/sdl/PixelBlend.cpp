@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DUALMIND_BLEND_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -107,6 +111,123 @@ inline __m128i AlphaLanes(__m128i d, __m128i s)
 
 #endif
 
+#if defined(DUALMIND_BLEND_AVX2)
+
+// The same lanes eight pixels at a time, on processors that have the instructions (checked once).
+bool UseAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+__attribute__((target("avx2"))) inline __m256i Div255x8(__m256i x)
+{
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+__attribute__((target("avx2"))) inline __m256i SpreadAlphax8(__m256i lanes)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lanes, _MM_SHUFFLE(3, 3, 3, 3)),
+                                  _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+__attribute__((target("avx2"))) inline __m256i ColourLanesx8()
+{
+    return _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+}
+
+__attribute__((target("avx2"))) inline __m256i FillLanesx8(__m256i d, __m256i colour, __m256i weight)
+{
+    return _mm256_add_epi8(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(colour, d), weight), 8), d);
+}
+
+__attribute__((target("avx2"))) inline __m256i ModulatedLanesx8(__m256i d, __m256i s, __m256i m)
+{
+    const __m256i colour = ColourLanesx8();
+    const __m256i a = Div255x8(_mm256_mullo_epi16(SpreadAlphax8(s), m));
+    const __m256i premultiplied = _mm256_or_si256(
+        _mm256_and_si256(Div255x8(_mm256_mullo_epi16(s, a)), colour), _mm256_andnot_si256(colour, a));
+    return _mm256_add_epi16(premultiplied,
+                            Div255x8(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_set1_epi16(255), a), d)));
+}
+
+__attribute__((target("avx2"))) inline __m256i AlphaLanesx8(__m256i d, __m256i s)
+{
+    const __m256i colour = ColourLanesx8();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i a = SpreadAlphax8(s);
+    const __m256i weight = _mm256_or_si256(_mm256_and_si256(a, colour), _mm256_andnot_si256(colour, full));
+    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, weight), 8),
+                            _mm256_srli_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(full, a)), 8));
+}
+
+// Each returns how many pixels of the row it did, a multiple of eight; the rest is left to the
+// narrower loops.
+__attribute__((target("avx2"))) int FillRowAvx2(std::uint32_t* row, int width, std::uint32_t rgb,
+                                                std::uint8_t alpha)
+{
+    const auto r = static_cast<short>((rgb >> 16) & 0xFFu);
+    const auto g = static_cast<short>((rgb >> 8) & 0xFFu);
+    const auto b = static_cast<short>(rgb & 0xFFu);
+    const auto a = static_cast<short>(alpha);
+    const __m256i colour = _mm256_set_epi16(0, r, g, b, 0, r, g, b, 0, r, g, b, 0, r, g, b);
+    const __m256i weight = _mm256_set_epi16(0, a, a, a, 0, a, a, a, 0, a, a, a, 0, a, a, a);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(Opaque));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        auto* at = reinterpret_cast<__m256i*>(row + x);
+        const __m256i d = _mm256_loadu_si256(at);
+        const __m256i low = FillLanesx8(_mm256_unpacklo_epi8(d, zero), colour, weight);
+        const __m256i high = FillLanesx8(_mm256_unpackhi_epi8(d, zero), colour, weight);
+        _mm256_storeu_si256(at, _mm256_or_si256(_mm256_packus_epi16(low, high), opaque));
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int ModulatedRowAvx2(std::uint32_t* to, const std::uint32_t* from, int width,
+                                                     std::uint8_t alpha)
+{
+    const __m256i m = _mm256_set1_epi16(static_cast<short>(alpha));
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        auto* at = reinterpret_cast<__m256i*>(to + x);
+        const __m256i d = _mm256_loadu_si256(at);
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+        const __m256i low = ModulatedLanesx8(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), m);
+        const __m256i high =
+            ModulatedLanesx8(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), m);
+        _mm256_storeu_si256(at, _mm256_packus_epi16(low, high));
+    }
+    return x;
+}
+
+__attribute__((target("avx2"))) int AlphaRowAvx2(std::uint32_t* to, const std::uint32_t* from, int width)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(Opaque));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        auto* at = reinterpret_cast<__m256i*>(to + x);
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+        const __m256i sourceAlpha = _mm256_and_si256(s, alphaMask);
+        const __m256i clear = _mm256_cmpeq_epi32(sourceAlpha, zero);
+        if (_mm256_movemask_epi8(clear) == -1)
+            continue;
+        const __m256i opaque = _mm256_cmpeq_epi32(sourceAlpha, alphaMask);
+        const __m256i d = _mm256_loadu_si256(at);
+        const __m256i blended =
+            _mm256_packus_epi16(AlphaLanesx8(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero)),
+                                AlphaLanesx8(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero)));
+        const __m256i kept = _mm256_or_si256(_mm256_and_si256(clear, d), _mm256_andnot_si256(clear, blended));
+        _mm256_storeu_si256(at,
+                            _mm256_or_si256(_mm256_and_si256(opaque, s), _mm256_andnot_si256(opaque, kept)));
+    }
+    return x;
+}
+#endif
+
 } // namespace
 
 void PixelBlend::Fill(const Target& target, const PixelRect& rect, std::uint32_t rgb, std::uint8_t alpha)
@@ -134,6 +255,10 @@ void PixelBlend::Fill(const Target& target, const PixelRect& rect, std::uint32_t
             std::fill(row + x, row + rect.w, Opaque | rgb);
             continue;
         }
+#if defined(DUALMIND_BLEND_AVX2)
+        if (UseAvx2())
+            x = FillRowAvx2(row, rect.w, rgb, alpha);
+#endif
 #if defined(__SSE2__)
         const short r = static_cast<short>((rgb >> 16) & 0xFFu);
         const short g = static_cast<short>((rgb >> 8) & 0xFFu);
@@ -173,6 +298,10 @@ void PixelBlend::Copy(const Target& target, const PixelRect& clip, const Source&
         const std::uint32_t* from =
             source.pixels + static_cast<std::ptrdiff_t>(fromY + row) * source.pitch + fromX;
         int i = 0;
+#if defined(DUALMIND_BLEND_AVX2)
+        if (UseAvx2())
+            i = alpha < 255 ? ModulatedRowAvx2(to, from, placed.w, alpha) : AlphaRowAvx2(to, from, placed.w);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         if (alpha < 255) {
