@@ -101,6 +101,15 @@ struct SdlRenderer::Impl
     // same pixels as SDL's blitters, faster), and the kept picture is a surface copied in and out;
     // SDL draws only the images, and is flushed after each so that the order holds.
     bool direct = false;
+    // Offscreen, an opaque fill is held back until something else is drawn, and a fill of exactly
+    // its pixels after it is folded into its colour: a veil blended over the background alone is
+    // one opaque colour, and is then stored once rather than stored and blended.
+    struct HeldFill
+    {
+        PixelRect rect;
+        std::uint32_t colour = 0;
+    };
+    std::optional<HeldFill> held;
     // The kept picture of a frame's first calls, the size of the output (see LayerPlanner).
     bool layersSupported = false;
     LayerPlanner planner;
@@ -217,6 +226,7 @@ struct SdlRenderer::Impl
     // The bars in the bar colour and the canvas in the background, clipping reset to the canvas.
     void StartFrame(const Rgba& background)
     {
+        Settle();
         clips.clear();
         // The bars and the canvas are painted side by side rather than one over the other: a clear
         // of the whole output costs as much as the canvas fill again.
@@ -238,6 +248,15 @@ struct SdlRenderer::Impl
         Fill(canvas, opaque, 1.0f);
     }
 
+    // Paints the held fill: before anything else is drawn over the output or read from it.
+    void Settle()
+    {
+        if (!held)
+            return;
+        PixelBlend::Fill(OutputPixels(), held->rect, held->colour, 255);
+        held.reset();
+    }
+
     PixelBlend::Target OutputPixels() const
     {
         return {static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
@@ -257,6 +276,7 @@ struct SdlRenderer::Impl
     void CopyLayer()
     {
         if (direct) {
+            held.reset();
             CopyPixels(*layer.surface, *surface);
             ++stats.drawCalls;
             return;
@@ -276,6 +296,7 @@ struct SdlRenderer::Impl
             return;
         if (direct) {
             // The output holds what the picture is cut from.
+            Settle();
             CopyPixels(*surface, *layer.surface);
             ++stats.drawCalls;
         } else {
@@ -310,8 +331,26 @@ struct SdlRenderer::Impl
         if (a == 0 || visible.Empty())
             return;
         if (direct) {
-            PixelBlend::Fill(OutputPixels(), visible.Intersect(PixelRect{0, 0, surface->w, surface->h}),
-                             PackRgb(color), a);
+            visible = visible.Intersect(PixelRect{0, 0, surface->w, surface->h});
+            if (visible.Empty())
+                return;
+            if (held && held->rect == visible) {
+                // Every pixel under it is the held colour, so every pixel comes out the same.
+                const std::uint32_t colour = PackRgb(color);
+                if (a != 255)
+                    PixelBlend::Fill(PixelBlend::Target{&held->colour, 1, 1, 1}, PixelRect{0, 0, 1, 1},
+                                     colour, a);
+                else
+                    held->colour = 0xFF000000u | colour;
+                return;
+            }
+            Settle();
+            if (a == 255) {
+                held = HeldFill{visible, 0xFF000000u | PackRgb(color)};
+                ++stats.drawCalls;
+                return;
+            }
+            PixelBlend::Fill(OutputPixels(), visible, PackRgb(color), a);
             ++stats.drawCalls;
             return;
         }
@@ -380,6 +419,8 @@ struct SdlRenderer::Impl
             return;
         SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
         SDL_SetTextureAlphaMod(texture, a);
+        if (direct)
+            Settle();
         SDL_RenderCopy(renderer, texture, source, &dest);
         ++stats.drawCalls;
         if (direct)
@@ -397,6 +438,7 @@ struct SdlRenderer::Impl
         const Uint8 a = ToByte(alpha);
         if (a == 0 || clip.Empty())
             return;
+        Settle();
         const SDL_Surface& from = *picture.surface;
         PixelBlend::Copy(OutputPixels(), clip,
                          {static_cast<const std::uint32_t*>(from.pixels), from.pitch / 4, from.w, from.h},
@@ -786,6 +828,7 @@ void SdlRenderer::DoEndFrame()
 {
     Impl& d = *m_Impl;
     d.FinishLayer();
+    d.Settle();
     if (d.repaintArea) {
         d.repaintArea.reset();
         d.ApplyClip();
@@ -1096,6 +1139,7 @@ bool SdlRenderer::EncodeFrame(std::string& png)
 {
     Impl& d = *m_Impl;
     SDL_RenderFlush(d.renderer);
+    d.Settle();
     SurfaceHandle captured;
     SDL_Surface* source = d.surface.get();
     if (!source) {
@@ -1135,6 +1179,7 @@ Pixel SdlRenderer::ReadPixel(int x, int y)
     if (x < 0 || y < 0 || x >= d.transform.OutputWidth() || y >= d.transform.OutputHeight())
         return Pixel{};
     SDL_RenderFlush(d.renderer);
+    d.Settle();
     Uint32 value = 0;
     if (d.surface) {
         SDL_LockSurface(d.surface.get());
@@ -1164,6 +1209,7 @@ void SdlRenderer::ClearCaches()
 {
     Impl& d = *m_Impl;
     SDL_RenderFlush(d.renderer);
+    d.Settle();
     d.DropLayer();
     d.lastFrame.Clear();
     if (!d.drawingKept)

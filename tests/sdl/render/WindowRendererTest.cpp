@@ -69,14 +69,18 @@ TEST_F(RenderTest, AWindowDrawnInSoftwareShowsExactlyTheOffscreenFrame)
     SDL_DestroyWindow(window);
 }
 
-// A screen fading: a veil, a card, its corners, texts and an icon, every one at the group's alpha.
-void DrawFadingScreen(Renderer& r, float alpha)
+// A screen fading: a veil, a card, its corners, texts and an icon, every one at the group's alpha;
+// over a list of `rows` texts, or straight over the background (the veil, and a second one, then
+// blend over one colour).
+void DrawFadingScreen(Renderer& r, float alpha, int rows)
 {
     r.BeginFrame(Grey);
     TextStyle style;
     style.fontSize = 48;
     style.color = Rgba{0.9f, 0.85f, 0.6f, 1.0f};
-    for (int i = 0; i < 6; ++i)
+    if (rows == 0)
+        r.FillRect(CanvasRect{-100, -100, 1280, 2120}, Rgba{0.4f, 0.1f, 0.0f, 0.3f}, alpha);
+    for (int i = 0; i < rows; ++i)
         r.DrawText({{"Row " + std::to_string(i) + " of the list beneath", std::nullopt, 100, ""}},
                    CanvasRect{60, 100 + i * 280.0f, 960, 120}, style, alpha);
     r.FillRect(CanvasRect{0, 0, 1080, 1920}, Rgba{0.05f, 0.0f, 0.1f, 0.7f}, alpha);
@@ -98,18 +102,19 @@ TEST_F(RenderTest, AFadingScreenInASoftwareWindowIsTheOffscreenFramePixelForPixe
     {
         auto windowed = SoftwareWindowRenderer(window);
         ASSERT_NE(windowed, nullptr);
-        for (float alpha : {0.004f, 0.05f, 0.5f, 0.502f, 0.93f, 1.0f}) {
-            DrawFadingScreen(R(), alpha);
-            DrawFadingScreen(*windowed, alpha);
-            int differing = 0;
-            for (int y = 0; y < 960; ++y)
-                for (int x = 0; x < 540; ++x) {
-                    const Pixel a = At(x, y);
-                    const Pixel b = windowed->ReadPixel(x, y);
-                    differing += (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ? 1 : 0;
-                }
-            EXPECT_EQ(differing, 0) << "at alpha " << alpha;
-        }
+        for (int rows : {6, 0})
+            for (float alpha : {0.004f, 0.05f, 0.5f, 0.502f, 0.93f, 1.0f}) {
+                DrawFadingScreen(R(), alpha, rows);
+                DrawFadingScreen(*windowed, alpha, rows);
+                int differing = 0;
+                for (int y = 0; y < 960; ++y)
+                    for (int x = 0; x < 540; ++x) {
+                        const Pixel a = At(x, y);
+                        const Pixel b = windowed->ReadPixel(x, y);
+                        differing += (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ? 1 : 0;
+                    }
+                EXPECT_EQ(differing, 0) << "at alpha " << alpha << " over " << rows << " rows";
+            }
     }
     SDL_DestroyWindow(window);
 }
