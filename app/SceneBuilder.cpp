@@ -34,6 +34,7 @@
 #include "game/Interface/PartyInterface.h"
 #include "game/Interface/PartySetupInterface.h"
 #include "game/Interface/ProfileInterface.h"
+#include "game/Interface/RateAppInterface.h"
 #include "game/Localization/LocalizationService.h"
 #include "game/RateApp/RateApp.h"
 #include "game/Settings/Comfort.h"
@@ -186,6 +187,7 @@ SceneRefs SceneBuilder::Build(engine::Scene& scene, Quillmere::Library::Database
     set.menu->SetProfile(set.profile);
     set.menu->SetPartySetup(set.partySetup);
     set.menu->SetParty(set.party);
+    set.menu->SetOverList(set.rate);
     set.ads->Rewarded().SetPreview(set.preview);
     AddClickSounds(*set.canvasRoot);
 

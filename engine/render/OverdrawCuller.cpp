@@ -659,9 +659,9 @@ bool OverdrawCuller::DoKeepsLayers() const
 
 // Preparation draws nothing, so it goes to the target at once rather than with the frame.
 int OverdrawCuller::DoPrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect,
-                                  const TextStyle& style)
+                                  const TextStyle& style, int limit)
 {
-    return m_Target.PrepareText(runs, rect, style);
+    return m_Target.PrepareText(runs, rect, style, limit);
 }
 
 int OverdrawCuller::DoPrepareImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -134,15 +135,17 @@ public:
     // Gets a call ready without drawing it: what DrawText, DrawImage or FillRoundedRect with these
     // arguments would lay out or rasterise is done and kept, at full opacity, and nothing is drawn.
     // Each returns how many rasterisations it did (0 when all was ready, or for a backend that
-    // keeps nothing).
-    int PrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style)
+    // keeps nothing). A text is rasterised in pieces (a label with a colour per letter is a piece
+    // per letter): at most `limit` of them are made by one call, the rest by the next.
+    int PrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style,
+                    int limit = std::numeric_limits<int>::max())
     {
         if (!style.shrinkToFit)
-            return DoPrepareText(runs, rect, style);
+            return DoPrepareText(runs, rect, style, limit);
         TextStyle fitted = style;
         fitted.fontSize = TextFit::FontSize(*this, runs, rect, style);
         fitted.shrinkToFit = false;
-        return DoPrepareText(runs, rect, fitted);
+        return DoPrepareText(runs, rect, fitted, limit);
     }
     int PrepareImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style = {})
     {
@@ -201,9 +204,9 @@ private:
     virtual void DoKeepLayer() {}
     virtual bool DoKeepsLayers() const { return false; }
     virtual int DoPrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect,
-                              const TextStyle& style)
+                              const TextStyle& style, int limit)
     {
-        (void)runs, (void)rect, (void)style;
+        (void)runs, (void)rect, (void)style, (void)limit;
         return 0;
     }
     virtual int DoPrepareImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style)

@@ -83,8 +83,10 @@ void DrawLabel(const Label& label, const CanvasRect& rect, float alpha, float te
     renderer.DrawText(runs, rect, style, alpha);
 }
 
-// What an invisible element would rasterise when it shows; the number of rasterisations it took.
-int PrepareNode(const UiTree::Node& node, const CanvasRect& rect, float textScale, Renderer& renderer)
+// What an invisible element would rasterise when it shows, with at most about `budget`
+// rasterisations (a picture or shape is done whole); the number it took.
+int PrepareNode(const UiTree::Node& node, const CanvasRect& rect, float textScale, Renderer& renderer,
+                int budget)
 {
     int done = 0;
     const UiParts& parts = node.parts;
@@ -101,10 +103,10 @@ int PrepareNode(const UiTree::Node& node, const CanvasRect& rect, float textScal
             done += renderer.PrepareImage(image.Picture(), rect, style);
         }
     }
-    if (parts.label && parts.label->Enabled() && !parts.label->Text().empty()) {
+    if (parts.label && parts.label->Enabled() && !parts.label->Text().empty() && done < budget) {
         std::vector<TextRun> runs;
         TextStyle style = SceneDrawer::LabelStyle(*parts.label, textScale, runs);
-        done += renderer.PrepareText(runs, rect, style);
+        done += renderer.PrepareText(runs, rect, style, budget - done);
     }
     return done;
 }
@@ -189,7 +191,11 @@ void SceneDrawer::DrawCanvas(Canvas& canvas, Renderer& renderer, int& preparatio
                 unfinished = true;
                 return;
             }
-            preparationBudget -= PrepareNode(node, Flip(node.canvasRect, height), textScale, renderer);
+            preparationBudget -=
+                PrepareNode(node, Flip(node.canvasRect, height), textScale, renderer, preparationBudget);
+            // A text cut short by the budget is taken up again next frame.
+            if (preparationBudget <= 0)
+                unfinished = true;
             return;
         }
         const UiParts& parts = node.parts;

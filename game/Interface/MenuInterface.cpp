@@ -1,12 +1,15 @@
 #include "game/Interface/MenuInterface.h"
 
 #include "engine/tween/Sequence.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/Interface/CameraInterface.h"
 #include "game/Interface/GameplayInterface.h"
 #include "game/Interface/PreviewInterface.h"
 #include "game/Interface/SelectorInterface.h"
 #include "game/Interface/SettingsInterface.h"
 #include "game/RateApp/RateApp.h"
+
+#include <algorithm>
 
 namespace Quillmere::Interface {
 
@@ -52,7 +55,7 @@ void MenuInterface::ShowOwnScreen(InterfaceBase* target)
         [this, target] {
             HideOwnScreens(target);
             HideScreen(m_Gameplay);
-            HideScreen(m_Selector);
+            LeaveSelector();
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
             PrepareScreen(target);
@@ -71,7 +74,7 @@ void MenuInterface::ShowWelcome()
         [this] {
             HideOwnScreens();
             HideScreen(m_Gameplay);
-            HideScreen(m_Selector);
+            LeaveSelector();
             HideScreen(m_Settings);
             PrepareScreen(m_Welcome);
         },
@@ -95,25 +98,48 @@ void MenuInterface::ShowSelector()
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
             PrepareScreen(m_Selector);
+            // The rows are built anew, and packs may have changed since the last showing.
+            m_PreviewRows = true;
+            m_PreviewReady.clear();
         },
         [this] {
             if (m_Selector)
                 m_Selector->Show();
+            // The pack being got ready when the list starts to fade in waits for it to end.
+            if (m_Preview && m_Preview->StopPreparing() && !m_PreviewReady.empty())
+                m_PreviewReady.pop_back();
             if (m_Camera)
                 m_Camera->ColorGameplay();
         });
-    PreparePreviewAfterSelector();
 }
 
-void MenuInterface::PreparePreviewAfterSelector()
+void MenuInterface::LeaveSelector()
 {
-    // A row opens the preview at once, with no interval to get it ready in: what it holds besides
-    // the pack is got ready once the list has faded in, so as not to slow the list's own frames.
-    const double shown = Interval + (m_Selector ? static_cast<double>(m_Selector->Duration()) : 0.0);
-    engine::Sequence::Create()
-        .AppendInterval(shown)
-        .AppendCallback([this] { PrepareScreen(m_Preview); })
-        .Link(*this);
+    HideScreen(m_Selector);
+    m_PreviewRows = false;
+}
+
+void MenuInterface::OnUpdate(double /*deltaTime*/)
+{
+    // A row opens the preview at once, with no interval to get it ready in, and what it shows is
+    // the tapped pack's: so the preview is got ready for the rows a player can tap, in the frames
+    // of the navigation's gap and once the list shows. Not before the list's own rows are ready,
+    // not while the list fades in (its first frames only draw), and not while a prompt over the
+    // list fades or shows, whose frames are the dearest.
+    if (!m_PreviewRows || !m_Preview || !m_Selector || !m_Preview->CanPrepare())
+        return;
+    if (engine::CanvasGroup* list = m_Selector->Group();
+        list && (list->PreparationRequested() || (list->BlocksInput() && !list->Interactable())))
+        return;
+    if (m_OverList && m_OverList->Group() && m_OverList->Group()->Alpha() > 0.0f)
+        return;
+    for (Library::Library* pack : m_Selector->PacksInView()) {
+        if (std::find(m_PreviewReady.begin(), m_PreviewReady.end(), pack) != m_PreviewReady.end())
+            continue;
+        m_PreviewReady.push_back(pack);
+        m_Preview->PrepareFor(*pack);
+        return;
+    }
 }
 
 void MenuInterface::ShowSettings()
@@ -122,7 +148,7 @@ void MenuInterface::ShowSettings()
         [this] {
             HideOwnScreens();
             HideScreen(m_Gameplay);
-            HideScreen(m_Selector);
+            LeaveSelector();
             HideScreen(m_Welcome);
             PrepareScreen(m_Settings);
         },
@@ -139,7 +165,7 @@ void MenuInterface::ShowGameplay(Library::Library* library, bool continuePackage
     Navigate(
         [this] {
             HideOwnScreens();
-            HideScreen(m_Selector);
+            LeaveSelector();
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
             PrepareScreen(m_Gameplay);
@@ -157,7 +183,7 @@ void MenuInterface::ShowDaily(Library::Library* library, Library::Rounds::Round*
     Navigate(
         [this] {
             HideOwnScreens();
-            HideScreen(m_Selector);
+            LeaveSelector();
             HideScreen(m_Settings);
             HideScreen(m_Welcome);
             PrepareScreen(m_Gameplay);
@@ -187,8 +213,12 @@ void MenuInterface::ShowParty()
 
 void MenuInterface::ShowPreview(Library::Library* library)
 {
-    if (m_Preview)
-        m_Preview->Show(library);
+    if (!m_Preview)
+        return;
+    // A pack whose getting ready is cut short by the tap gets its turn again later.
+    if (m_Preview->StopPreparing() && !m_PreviewReady.empty())
+        m_PreviewReady.pop_back();
+    m_Preview->Show(library);
 }
 
 } // namespace Quillmere::Interface

@@ -2,6 +2,8 @@
 
 #include "game/Common/Singleton.h"
 
+#include <vector>
+
 namespace Quillmere::Library {
 class Library;
 namespace Rounds {
@@ -49,14 +51,21 @@ public:
     void SetProfile(InterfaceBase* profile) { m_Profile = profile; }
     void SetPartySetup(InterfaceBase* setup) { m_PartySetup = setup; }
     void SetParty(InterfaceBase* party) { m_Party = party; }
+    // A prompt that may show over the pack list (the rate prompt); the preview is not got ready
+    // while it is on screen.
+    void SetOverList(InterfaceBase* screen) { m_OverList = screen; }
 
 protected:
     void OnStarted() override;
+    // While the pack list is the screen shown or going to be, gets the preview ready for the
+    // rows in view, one pack after the other, top first.
+    void OnUpdate(double deltaTime) override;
 
 private:
     template <class Leave, class Arrive> void Navigate(Leave leave, Arrive arrive);
+    // Every move away from the pack list goes through here.
+    void LeaveSelector();
     // The screens of ours beside the top-level ones: every move leaves them, but for its target.
-    void PreparePreviewAfterSelector();
     void HideOwnScreens(InterfaceBase* target = nullptr);
     // A move to one of those: every other screen fades out, then the target fades in.
     void ShowOwnScreen(InterfaceBase* target);
@@ -70,6 +79,11 @@ private:
     InterfaceBase* m_Profile = nullptr;
     InterfaceBase* m_PartySetup = nullptr;
     InterfaceBase* m_Party = nullptr;
+    InterfaceBase* m_OverList = nullptr;
+    // The pack list is shown or being got ready: its rows' previews are got ready.
+    bool m_PreviewRows = false;
+    // The packs whose preview was got ready since the list was built for this showing.
+    std::vector<const Library::Library*> m_PreviewReady;
 };
 
 } // namespace Quillmere::Interface

@@ -35,15 +35,46 @@ std::string Text(const char* key)
 void PreviewInterface::Show(Library::Library* library)
 {
     m_Library = library;
+    m_Shown = true;
     UpdateVisualInfo();
     InterfaceBase::Show();
 }
 
+void PreviewInterface::Hide()
+{
+    m_Shown = false;
+    InterfaceBase::Hide();
+}
+
+bool PreviewInterface::CanPrepare() const
+{
+    return !m_Shown && m_Group && m_Group->Alpha() <= 0.0f && !m_Group->PreparationRequested();
+}
+
+void PreviewInterface::PrepareFor(const Library::Library& pack)
+{
+    if (!CanPrepare())
+        return;
+    Fill(pack, false);
+    PrepareToShow();
+}
+
+bool PreviewInterface::StopPreparing()
+{
+    if (m_Shown || !m_Group || !m_Group->PreparationRequested())
+        return false;
+    m_Group->EndPreparation();
+    return true;
+}
+
 void PreviewInterface::UpdateVisualInfo()
 {
-    if (!m_Library)
-        return;
-    const Library::Library& pack = *m_Library;
+    if (m_Library)
+        Fill(*m_Library, true);
+}
+
+void PreviewInterface::Fill(const Library::Library& pack, bool showing)
+{
     const bool locked = !pack.Unlocked();
     const int32_t price = pack.Requirements().Coins();
 
@@ -68,8 +99,10 @@ void PreviewInterface::UpdateVisualInfo()
 
     if (m_LockedCaption) {
         // A fade left over from a purchase must not carry on over the refreshed caption.
-        m_CaptionFade.Kill();
-        m_LockedCaption->SetAlpha(1.0f);
+        if (showing) {
+            m_CaptionFade.Kill();
+            m_LockedCaption->SetAlpha(1.0f);
+        }
         m_LockedCaption->Object().SetActive(locked);
     }
     SetVisible(m_Ads, locked);

@@ -38,6 +38,16 @@ public:
     using InterfaceBase::Show;
     // Holds the pack, refreshes every element from it, then fades in.
     void Show(Library::Library* library);
+    void Hide() override;
+    // Whether the screen is hidden and not fading, and no preparation asked of it is pending.
+    bool CanPrepare() const;
+    // Gets the hidden screen ready to show `pack` (see InterfaceBase::PrepareToShow): its elements
+    // are filled for the pack as Show would fill them, and the drawer rasterises them while the
+    // screen stays invisible, so that showing the pack later only draws. The pack is not held;
+    // Show fills every element again. Nothing happens unless CanPrepare().
+    void PrepareFor(const Library::Library& pack);
+    // Ends a preparation still under way (what is ready stays ready); whether there was one.
+    bool StopPreparing();
     // Asks the ad manager for a rewarded advertisement.
     void TryAds();
     // The reward of a watched advertisement: unlocks the pack held and starts it; nothing
@@ -115,6 +125,9 @@ public:
 
 private:
     void UpdateVisualInfo();
+    // Sets every element for the pack; `showing` when the screen is about to show it (the lock
+    // caption's fade is then cut short).
+    void Fill(const Library::Library& pack, bool showing);
     // Starts the pack on the gameplay screen, hides this screen and lets the pack go.
     void Play(bool continuePackage);
 
@@ -143,6 +156,8 @@ private:
     std::string m_FontSub = "PerfectDOSVGA437";
     float m_FontSubSize = 66.15f;
     engine::Tween m_CaptionFade;
+    // Between Show and Hide.
+    bool m_Shown = false;
 };
 
 } // namespace Quillmere::Interface

@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/LayoutRect.h"
 #include "engine/ui/ScrollBar.h"
 #include "game/Interface/CoinsInterface.h"
 #include "game/Interface/SelectorItem.h"
@@ -86,6 +87,28 @@ void SelectorInterface::BuildRows()
                     item->Initialize(pack);
             }
     }
+}
+
+std::vector<Library::Library*> SelectorInterface::PacksInView() const
+{
+    std::vector<Library::Library*> packs;
+    engine::SceneObject* window = m_Parent ? m_Parent->Parent() : nullptr;
+    auto* windowRect = window ? window->GetComponent<engine::LayoutRect>() : nullptr;
+    if (!windowRect)
+        return packs;
+    const engine::Rect seen = windowRect->CanvasRect();
+    for (const auto& child : m_Parent->Children()) {
+        if (!child->IsAlive() || !child->Active())
+            continue;
+        auto* item = child->GetComponent<SelectorItem>();
+        auto* rect = child->GetComponent<engine::LayoutRect>();
+        if (!item || !rect || !item->GetLibrary())
+            continue;
+        const engine::Rect shown = rect->CanvasRect().Intersect(seen);
+        if (shown.width > 0.0f && shown.height > 0.0f)
+            packs.push_back(item->GetLibrary());
+    }
+    return packs;
 }
 
 } // namespace Quillmere::Interface

@@ -2,6 +2,8 @@
 
 #include "game/Interface/InterfaceBase.h"
 
+#include <vector>
+
 namespace engine {
 class SceneObject;
 class ScrollBar;
@@ -9,7 +11,8 @@ class ScrollBar;
 
 namespace Quillmere::Library {
 class Database;
-}
+class Library;
+} // namespace Quillmere::Library
 
 namespace Quillmere::Interface {
 
@@ -32,6 +35,9 @@ public:
     void Initialize();
     // Rebuilds the list alone.
     void BuildRows();
+    // The packs of the rows that lie at least partly inside the list's window, top first, as
+    // the last layout placed them.
+    std::vector<Library::Library*> PacksInView() const;
 
     CoinsInterface* Coins() const { return m_Coins; }
     void SetCoins(CoinsInterface* coins) { m_Coins = coins; }

@@ -567,6 +567,72 @@ BENCHMARK(BM_GameScreensDrawnInPass)
     ->UseManualTime()
     ->Iterations(3);
 
+// The preview's first frame, which opens at once when a pack row is tapped: the title and the
+// pack list played through as fast as their controls allow, each frame drawn by a renderer new in
+// every iteration (so the caches hold what a player's pass holds then), the row tapped the frame
+// it takes taps, and that frame's draw timed with what it rasterised and laid out; beside it the
+// draw of the frame after, the fade's next step, which rasterises nothing in either case.
+void BM_GamePreviewFirstFrame(benchmark::State& state)
+{
+    InitialiseVideo();
+    Quiet quiet;
+    std::jthread lateLibraries;
+    engine::CurlLibrary::ExpectBackgroundLoad();
+    std::jthread fonts([] { app::EarlyFonts::Resolve(); });
+    std::vector<double> firstMillis;
+    std::vector<double> nextMillis;
+    long rasterised = 0;
+    long layouts = 0;
+    const std::string row = std::string("Pack_") + kFirstPack;
+    for (auto _ : state) {
+        auto renderer = engine::SdlRenderer::CreateOffscreen(540, 960);
+        if (!renderer) {
+            state.SkipWithError("no renderer");
+            break;
+        }
+        app::GameSession::Setup setup;
+        auto session = std::make_unique<app::GameSession>(GameOptions(Offline()), setup);
+        Player player(*session);
+        bool tapped = false;
+        for (long frame = 0; frame < 60L * 60 && !tapped; ++frame) {
+            tapped = player.Clickable(row);
+            player.Act();
+            session->Step(kFrame);
+            if (!tapped) {
+                session->Draw(*renderer);
+                if (!lateLibraries.joinable() && !engine::CurlLibrary::Available())
+                    lateLibraries = std::jthread([] { engine::CurlLibrary::LoadNowInBackground(); });
+            }
+        }
+        if (!tapped) {
+            state.SkipWithError("the pack row never took taps");
+            break;
+        }
+        const engine::RenderStats before = renderer->Stats();
+        auto start = Clock::now();
+        session->Draw(*renderer);
+        const double ms = MillisSince(start);
+        state.SetIterationTime(ms / 1000.0);
+        firstMillis.push_back(ms);
+        rasterised = std::max(rasterised, renderer->Stats().Rasterisations() - before.Rasterisations());
+        layouts = std::max(layouts, renderer->Stats().layouts - before.layouts);
+        if (const char* dir = std::getenv("DUALMIND_BENCH_SCREENSHOT_DIR"); dir && firstMillis.size() == 1)
+            renderer->SavePng(std::string(dir) + "/preview-first-frame.png");
+        session->Step(kFrame);
+        auto next = Clock::now();
+        session->Draw(*renderer);
+        nextMillis.push_back(MillisSince(next));
+    }
+    Percentiles(state, std::move(firstMillis));
+    if (!nextMillis.empty()) {
+        std::sort(nextMillis.begin(), nextMillis.end());
+        state.counters["next_p50_ms"] = nextMillis[nextMillis.size() / 2];
+    }
+    state.counters["rasterised"] = static_cast<double>(rasterised);
+    state.counters["layouts"] = static_cast<double>(layouts);
+}
+BENCHMARK(BM_GamePreviewFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
+
 // The service's answer to the votes fetch: `count` records, every other one for a round of the
 // shipped catalogue (so each of its rounds appears many times), the rest for packs the game
 // does not have.

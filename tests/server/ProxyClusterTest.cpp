@@ -56,10 +56,25 @@ int FreePort()
     return port;
 }
 
+// True when something listens on the port. The probe's own port comes from the same range as the
+// one handed out for nginx, so while nothing listens yet a probe may be given that very port and
+// connect to itself (a simultaneous open): that is no listener.
 bool Accepts(int port)
 {
-    test::RawClient probe(port);
-    return probe.Connected();
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    bool listening = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+                     ntohs(local.sin_port) != port;
+    ::close(fd);
+    return listening;
 }
 
 // nginx in the foreground with its own prefix, as "nobody" when the tests run as root, on a port

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -441,10 +442,11 @@ struct SdlRenderer::Impl
     }
 
     // Lays the text out and makes its glyph runs; draws them when `draw` (the lines the clip
-    // leaves out are then skipped).
+    // leaves out are then skipped). Not drawing, it stops once `limit` runs have been rasterised.
     void Text(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style, float alpha,
-              bool draw)
+              bool draw, int limit = std::numeric_limits<int>::max())
     {
+        const long rasterisedBefore = stats.textRasterisations;
         PixelRect px = transform.ToPixels(rect);
         const TextLayout& layout = Layout(runs, style, std::max(px.w, 1));
         int top = px.y;
@@ -462,6 +464,8 @@ struct SdlRenderer::Impl
             else if (style.horizontal == HorizontalAlignment::Right)
                 x += px.w - line.width;
             for (const TextLayout::Segment& segment : line.segments) {
+                if (!draw && stats.textRasterisations - rasterisedBefore >= limit)
+                    return;
                 const TextRun& run = runs[static_cast<std::size_t>(segment.run)];
                 Rgba color = style.color;
                 if (run.color) {
@@ -797,13 +801,13 @@ void SdlRenderer::DoDrawText(const std::vector<TextRun>& runs, const CanvasRect&
 }
 
 int SdlRenderer::DoPrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect,
-                               const TextStyle& style)
+                               const TextStyle& style, int limit)
 {
     Impl& d = *m_Impl;
-    if (runs.empty())
+    if (runs.empty() || limit <= 0)
         return 0;
     const long before = d.stats.Rasterisations();
-    d.Text(runs, rect, style, 1.0f, false);
+    d.Text(runs, rect, style, 1.0f, false, limit);
     return static_cast<int>(d.stats.Rasterisations() - before);
 }
 

@@ -95,8 +95,8 @@ private:
                                           const TextStyle& style) override;
     void DoKeepLayer() override;
     bool DoKeepsLayers() const override;
-    int DoPrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect,
-                      const TextStyle& style) override;
+    int DoPrepareText(const std::vector<TextRun>& runs, const CanvasRect& rect, const TextStyle& style,
+                      int limit) override;
     int DoPrepareImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style) override;
     int DoPrepareRoundedRect(const CanvasRect& rect, float radius, const Rgba& color) override;
 

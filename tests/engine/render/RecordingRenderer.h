@@ -106,13 +106,17 @@ private:
             width += 10.0f * static_cast<float>(run.text.size());
         return {0.0f, 0.0f, width, style.fontSize};
     }
+    // A text of one run is one piece; one of several runs, a piece per run (as a backend that
+    // bakes each run's colour makes them), at most `limit` at a call.
     int DoPrepareText(const std::vector<engine::TextRun>& runs, const engine::CanvasRect& rect,
-                      const engine::TextStyle&) override
+                      const engine::TextStyle&, int limit) override
     {
-        std::string text;
-        for (const engine::TextRun& run : runs)
-            text += run.text;
-        return Prepared("text " + Rect(rect) + " " + text);
+        if (runs.size() == 1)
+            return limit > 0 ? Prepared("text " + Rect(rect) + " " + runs.front().text) : 0;
+        int done = 0;
+        for (std::size_t i = 0; i < runs.size() && done < limit; ++i)
+            done += Prepared("text " + Rect(rect) + " #" + std::to_string(i) + " " + runs[i].text);
+        return done;
     }
     int DoPrepareImage(std::string_view path, const engine::CanvasRect& rect,
                        const engine::ImageStyle&) override

@@ -5,7 +5,9 @@
 #include "tests/engine/render/RecordingRenderer.h"
 #include "tests/engine/ui/UiFixture.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 namespace render_tests {
 namespace {
@@ -344,6 +346,29 @@ TEST_F(ScreenPreparationTest, aRequestedHiddenScreenIsPreparedAFewCallsAFrameAnd
     const std::size_t count = renderer.prepared.size();
     Frame();
     EXPECT_EQ(renderer.prepared.size(), count) << "and nothing more is prepared";
+}
+
+TEST_F(ScreenPreparationTest, aTextOfManyPiecesIsPreparedOverFramesNoMoreThanTheBudgetAFrame)
+{
+    // A colour per letter, as the preview's header has it: a piece per letter to rasterise.
+    first->SetText("<#ff0000>a</color><#00ff00>b</color><#0000ff>c</color><#ffff00>d</color>"
+                   "<#00ffff>e</color>");
+    hidden->RequestPreparation();
+    std::size_t before = renderer.prepared.size();
+    for (int frame = 0; frame < 12 && hidden->PreparationRequested(); ++frame) {
+        Frame();
+        EXPECT_LE(renderer.prepared.size() - before, static_cast<std::size_t>(SceneDrawer::PreparationBudget))
+            << "frame " << frame;
+        before = renderer.prepared.size();
+    }
+    EXPECT_FALSE(hidden->PreparationRequested());
+    int i = 0;
+    for (const char* letter : {"a", "b", "c", "d", "e"}) {
+        const std::string piece = "text 100,1320 300x400 #" + std::to_string(i++) + " " + letter;
+        EXPECT_NE(std::find(renderer.prepared.begin(), renderer.prepared.end(), piece),
+                  renderer.prepared.end())
+            << piece << " was got ready: " << testing::PrintToString(renderer.prepared);
+    }
 }
 
 TEST_F(ScreenPreparationTest, aScreenThatShowsIsDrawnAsItIsThenWhateverWasPrepared)
