@@ -136,6 +136,9 @@ struct Transfer
     std::string statusLine;
     std::uint64_t maxBody = 0;
     bool overLimit = false;
+    // The answer came content-encoded (gzip): its announced length counts the packed bytes, not
+    // the decoded ones the body holds.
+    bool encoded = false;
     // Body bytes taken in the current poll, and whether libcurl holds the rest for the next one.
     std::uint64_t bodyThisPoll = 0;
     bool paused = false;
@@ -175,12 +178,15 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
         return 0; // Anything short of `bytes` makes libcurl abort the transfer.
     }
     // Growing a large body by doubling would hold the old and the new copy at once, twice the
-    // body at its peak. A body past a megabyte gets room for all it can be at once: its announced
-    // length, or else the limit (address space only, until the bytes arrive).
+    // body at its peak, and copy all of it within one poll. A body past a megabyte gets room for
+    // all it can be at once: its announced length, or else the limit (address space only, until
+    // the bytes arrive). A packed body's announced length is that of the packed bytes, which the
+    // decoded body outgrows (a 15 MB answer for 63 MB of votes was copied whole in one 12 ms poll).
     if (transfer->body.capacity() < transfer->body.size() + bytes &&
         transfer->body.size() + bytes > (1u << 20)) {
         curl_off_t announced = -1;
-        Curl().easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (!transfer->encoded)
+            Curl().easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         std::uint64_t room = transfer->maxBody;
         if (announced > 0 && static_cast<std::uint64_t>(announced) >= transfer->body.size() + bytes &&
             (room == 0 || static_cast<std::uint64_t>(announced) <= room))
@@ -200,8 +206,18 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     std::string_view line(data, bytes);
     // Every response starts with its status line; an interim answer (100 Continue) comes first
     // and is replaced by the final one.
-    if (line.starts_with("HTTP/"))
+    if (line.starts_with("HTTP/")) {
         transfer->statusLine = std::string(TrimLineEnd(line));
+        transfer->encoded = false;
+        return bytes;
+    }
+    constexpr std::string_view kEncoding = "content-encoding:";
+    if (line.size() > kEncoding.size() && Lowercase(line.substr(0, kEncoding.size())) == kEncoding) {
+        std::string_view value = TrimLineEnd(line.substr(kEncoding.size()));
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        transfer->encoded = !value.empty() && Lowercase(value) != "identity";
+    }
     return bytes;
 }
 

@@ -9,10 +9,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <zlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -29,6 +35,78 @@ double Millis(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
 }
+
+// The CPUs of a list such as "10" or "9-10,14"; nullopt when the list is empty or malformed.
+std::optional<cpu_set_t> ParseCpuList(const std::string& text)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    size_t at = 0;
+    bool any = false;
+    while (at < text.size()) {
+        size_t end = text.find(',', at);
+        std::string part = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        size_t dash = part.find('-');
+        char* rest = nullptr;
+        long first = std::strtol(part.c_str(), &rest, 10);
+        long last = first;
+        if (rest == part.c_str() || (dash == std::string::npos ? *rest != '\0' : *rest != '-'))
+            return std::nullopt;
+        if (dash != std::string::npos) {
+            const char* from = part.c_str() + dash + 1;
+            last = std::strtol(from, &rest, 10);
+            if (rest == from || *rest != '\0')
+                return std::nullopt;
+        }
+        if (first < 0 || last < first || last >= CPU_SETSIZE)
+            return std::nullopt;
+        for (long cpu = first; cpu <= last; ++cpu)
+            CPU_SET(static_cast<int>(cpu), &set);
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+    return set;
+}
+
+// The loopback service stands in for a machine of its own. On the frame thread's cores it is not:
+// its threads copy and send the answer (63 MB at 900,000 records) on the cores the frame thread
+// and the engine's workers need. With DUALMIND_BENCH_SERVER_CPUS set to a CPU list outside theirs,
+// the server's threads are made on those CPUs: every thread the server starts inherits the mask of
+// the thread that constructs it, which gets its own back afterwards. What loopback does in the
+// client's own system calls stays there: its reads free the buffers the server's sends filled, and
+// its acknowledgements send on what the server had queued.
+struct ServerApart
+{
+    ServerApart()
+    {
+        const char* list = std::getenv("DUALMIND_BENCH_SERVER_CPUS");
+        if (!list || !*list)
+            return;
+        std::optional<cpu_set_t> cpus = ParseCpuList(list);
+        if (!cpus) {
+            error = std::string("DUALMIND_BENCH_SERVER_CPUS is not a CPU list: ") + list;
+            return;
+        }
+        if (pthread_getaffinity_np(pthread_self(), sizeof(own), &own) != 0 ||
+            pthread_setaffinity_np(pthread_self(), sizeof(*cpus), &*cpus) != 0) {
+            error = std::string("the server's threads cannot be put on CPUs ") + list;
+            return;
+        }
+        apart = true;
+    }
+    // Once the server has started its threads.
+    void GiveBack()
+    {
+        if (apart)
+            pthread_setaffinity_np(pthread_self(), sizeof(own), &own);
+    }
+
+    cpu_set_t own{};
+    bool apart = false;
+    std::string error;
+};
 
 // One record for every round of `packs` packs of `rounds` rounds, in a shuffled order, with counts
 // that differ with `seed` so that consecutive merges really change what is stored.
@@ -57,6 +135,24 @@ std::string Body(const std::vector<WebStatObj>& records)
                 std::to_string(r.votes_total) + R"(,"votes_A":)" + std::to_string(r.votes_A) + "}";
     }
     return body + "]}";
+}
+
+// The body as the statistics service sends it to a client that asks for gzip: packed at zlib's
+// level 1, in a gzip wrapper. Empty if zlib fails.
+std::string Gzip(const std::string& text)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::string packed(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return done ? packed : std::string();
 }
 
 // A headless run on a save file whose every pack record has been written once, as after the
@@ -96,11 +192,15 @@ struct Game
 // span (I/O waits included), max_frame_ms the longest frame of all runs, p99_frame_ms the 99th
 // percentile of the frames of all runs, frames the frames of one run and over_8ms the frames of all
 // runs that took longer than 8 ms (each is named on stderr: its run and its place in the run, 0
-// being LoadRounds itself).
+// being LoadRounds itself). server_apart is 1 when the loopback server's threads ran on CPUs of
+// their own (ServerApart). With gzip:1 the server answers as the statistics service does, packed
+// for a client that asks for it (the game's does), and wire_MB is what crossed the socket; gzip:0
+// sends the body as it is, the case of a peer that does not pack.
 void BM_WorldVotesFetch(benchmark::State& state)
 {
     const int packs = static_cast<int>(state.range(0));
     const int rounds = static_cast<int>(state.range(1));
+    const bool gzip = state.range(2) != 0;
     // The game opens libcurl on a thread of its own once its first frame is up, long before a
     // fetch; opened by the first request instead, it would put its 8-10 ms into the first run's
     // first frame, which no player meets.
@@ -108,7 +208,13 @@ void BM_WorldVotesFetch(benchmark::State& state)
         state.SkipWithError("libcurl cannot be opened");
         return;
     }
+    ServerApart placement;
+    if (!placement.error.empty()) {
+        state.SkipWithError(placement.error.c_str());
+        return;
+    }
     testing_support::LoopbackServer server;
+    placement.GiveBack();
     WebController::SetServiceBaseLinkOverride(server.BaseUrl());
     Game game(packs, rounds);
     auto* web = game.run.Scene().CreateObject("WebController").AddComponent<WebController>();
@@ -119,6 +225,14 @@ void BM_WorldVotesFetch(benchmark::State& state)
     const std::vector<std::vector<WebStatObj>> sets{MakeRecords(packs, rounds, 1),
                                                     MakeRecords(packs, rounds, 2)};
     const std::vector<std::string> bodies{Body(sets[0]), Body(sets[1])};
+    std::vector<std::shared_ptr<const std::string>> wire;
+    for (const std::string& body : bodies) {
+        wire.push_back(std::make_shared<const std::string>(gzip ? Gzip(body) : body));
+        if (wire.back()->empty()) {
+            state.SkipWithError("the body could not be packed");
+            return;
+        }
+    }
     const auto framePeriod = std::chrono::microseconds(16667);
 
     double mainTotal = 0, wallTotal = 0;
@@ -133,7 +247,17 @@ void BM_WorldVotesFetch(benchmark::State& state)
     size_t turn = 0;
     for (auto _ : state) {
         const size_t which = turn++ % 2;
-        server.Handle(WebController::GetRoundsPath, testing_support::LoopbackReply::Json(200, bodies[which]));
+        std::shared_ptr<const std::string> sent = wire[which];
+        const std::string* plain = &bodies[which];
+        server.Handle(WebController::GetRoundsPath, [sent, plain,
+                                                     gzip](const testing_support::LoopbackRequest& request) {
+            if (!gzip)
+                return testing_support::LoopbackReply::Json(200, *sent);
+            // A client that does not ask for gzip gets the body as it is, as from the service.
+            if (request.Header("Accept-Encoding").find("gzip") == std::string::npos)
+                return testing_support::LoopbackReply::Json(200, *plain);
+            return testing_support::LoopbackReply::Json(200, *sent).AddHeader("Content-Encoding", "gzip");
+        });
         auto start = Clock::now();
         WebController::LoadRounds();
         double main = Millis(Clock::now() - start);
@@ -165,7 +289,9 @@ void BM_WorldVotesFetch(benchmark::State& state)
     }
     const double n = static_cast<double>(std::max<size_t>(turn, 1));
     state.counters["records"] = static_cast<double>(sets[0].size());
+    state.counters["server_apart"] = placement.apart ? 1 : 0;
     state.counters["body_MB"] = static_cast<double>(bodies[0].size()) / 1e6;
+    state.counters["wire_MB"] = static_cast<double>(wire[0]->size()) / 1e6;
     state.counters["wall_ms"] = wallTotal / n;
     state.counters["main_ms"] = mainTotal / n;
     std::sort(frames.begin(), frames.end());
@@ -180,16 +306,19 @@ void BM_WorldVotesFetch(benchmark::State& state)
     WebController::SetServiceBaseLinkOverride(std::nullopt);
 }
 BENCHMARK(BM_WorldVotesFetch)
-    ->Args({200, 500})
-    ->Args({20, 500})
-    ->ArgNames({"packs", "rounds"})
+    ->Args({200, 500, 1})
+    ->Args({200, 500, 0})
+    ->Args({20, 500, 1})
+    ->ArgNames({"packs", "rounds", "gzip"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-// 900,000 records: a body of 63 MB.
+// 900,000 records: a body of 63 MB, 15 MB packed (random counts pack about four to one; the
+// service's real votes about eighteen to one).
 BENCHMARK(BM_WorldVotesFetch)
-    ->Args({1800, 500})
-    ->ArgNames({"packs", "rounds"})
+    ->Args({1800, 500, 1})
+    ->Args({1800, 500, 0})
+    ->ArgNames({"packs", "rounds", "gzip"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);

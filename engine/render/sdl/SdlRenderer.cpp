@@ -8,6 +8,7 @@
 #include "engine/render/sdl/FontLibrary.h"
 #include "engine/render/sdl/ImageCodecs.h"
 #include "engine/render/sdl/ImageLibrary.h"
+#include "engine/render/sdl/PixelBlend.h"
 #include "engine/render/sdl/PngEncoder.h"
 #include "engine/render/sdl/SdlHandles.h"
 
@@ -98,6 +99,19 @@ struct SdlRenderer::Impl
     std::vector<PixelRect> canvasClips;
     // SDL draws in software (always offscreen; in a window when no accelerated driver exists).
     bool software = false;
+    // Offscreen, fills, texts and corners are blended straight into the surface (PixelBlend, the
+    // same pixels as SDL's blitters, faster), and the kept picture is a surface copied in and out;
+    // SDL draws only the images, and is flushed after each so that the order holds.
+    bool direct = false;
+    // Offscreen, an opaque fill is held back until something else is drawn, and a fill of exactly
+    // its pixels after it is folded into its colour: a veil blended over the background alone is
+    // one opaque colour, and is then stored once rather than stored and blended.
+    struct HeldFill
+    {
+        PixelRect rect;
+        std::uint32_t colour = 0;
+    };
+    std::optional<HeldFill> held;
     // The kept picture of a frame's first calls, the size of the output (see LayerPlanner).
     bool layersSupported = false;
     LayerPlanner planner;
@@ -214,6 +228,7 @@ struct SdlRenderer::Impl
     // The bars in the bar colour and the canvas in the background, clipping reset to the canvas.
     void StartFrame(const Rgba& background)
     {
+        Settle();
         clips.clear();
         // The bars and the canvas are painted side by side rather than one over the other: a clear
         // of the whole output costs as much as the canvas fill again.
@@ -235,9 +250,39 @@ struct SdlRenderer::Impl
         Fill(canvas, opaque, 1.0f);
     }
 
+    // Paints the held fill: before anything else is drawn over the output or read from it.
+    void Settle()
+    {
+        if (!held)
+            return;
+        PixelBlend::Fill(OutputPixels(), held->rect, held->colour, 255);
+        held.reset();
+    }
+
+    PixelBlend::Target OutputPixels() const
+    {
+        return {static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
+    }
+
+    // Row by row between two surfaces of the output's size.
+    static void CopyPixels(const SDL_Surface& from, SDL_Surface& to)
+    {
+        const int bytes = std::min(from.w, to.w) * 4;
+        for (int y = 0; y < std::min(from.h, to.h); ++y)
+            std::memcpy(static_cast<Uint8*>(to.pixels) + static_cast<std::ptrdiff_t>(y) * to.pitch,
+                        static_cast<const Uint8*>(from.pixels) + static_cast<std::ptrdiff_t>(y) * from.pitch,
+                        static_cast<std::size_t>(bytes));
+    }
+
     // Copies the kept picture over the whole output, as it is.
     void CopyLayer()
     {
+        if (direct) {
+            held.reset();
+            CopyPixels(*layer.surface, *surface);
+            ++stats.drawCalls;
+            return;
+        }
         SDL_RenderSetClipRect(renderer, nullptr);
         SDL_SetTextureColorMod(layer.texture.get(), 255, 255, 255);
         SDL_SetTextureAlphaMod(layer.texture.get(), 255);
@@ -251,15 +296,22 @@ struct SdlRenderer::Impl
     {
         if (!planner.Pending())
             return;
-        SDL_SetRenderTarget(renderer, Output());
-        CopyLayer();
+        if (direct) {
+            // The output holds what the picture is cut from.
+            Settle();
+            CopyPixels(*surface, *layer.surface);
+            ++stats.drawCalls;
+        } else {
+            SDL_SetRenderTarget(renderer, Output());
+            CopyLayer();
+        }
         planner.Kept();
         ++stats.layersKept;
     }
 
     void DropLayer()
     {
-        if (planner.Pending())
+        if (planner.Pending() && !direct)
             SDL_SetRenderTarget(renderer, Output());
         planner.Forget();
         layer = CachedTexture{};
@@ -280,6 +332,30 @@ struct SdlRenderer::Impl
         PixelRect visible = rect.Intersect(clip);
         if (a == 0 || visible.Empty())
             return;
+        if (direct) {
+            visible = visible.Intersect(PixelRect{0, 0, surface->w, surface->h});
+            if (visible.Empty())
+                return;
+            if (held && held->rect == visible) {
+                // Every pixel under it is the held colour, so every pixel comes out the same.
+                const std::uint32_t colour = PackRgb(color);
+                if (a != 255)
+                    PixelBlend::Fill(PixelBlend::Target{&held->colour, 1, 1, 1}, PixelRect{0, 0, 1, 1},
+                                     colour, a);
+                else
+                    held->colour = 0xFF000000u | colour;
+                return;
+            }
+            Settle();
+            if (a == 255) {
+                held = HeldFill{visible, 0xFF000000u | PackRgb(color)};
+                ++stats.drawCalls;
+                return;
+            }
+            PixelBlend::Fill(OutputPixels(), visible, PackRgb(color), a);
+            ++stats.drawCalls;
+            return;
+        }
         if (a == 255 && !software) {
             SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer, ToByte(color.r), ToByte(color.g), ToByte(color.b), 255);
@@ -345,8 +421,48 @@ struct SdlRenderer::Impl
             return;
         SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
         SDL_SetTextureAlphaMod(texture, a);
+        if (direct)
+            Settle();
         SDL_RenderCopy(renderer, texture, source, &dest);
         ++stats.drawCalls;
+        if (direct)
+            SDL_RenderFlush(renderer);
+    }
+
+    // Copies `area` of a text's or corner's picture to (x, y); only the alpha of the groups applies.
+    void Copy(const CachedTexture& picture, const PixelRect& area, int x, int y, float alpha)
+    {
+        if (!picture.surface) {
+            const SDL_Rect source{area.x, area.y, area.w, area.h};
+            Copy(picture.texture.get(), &source, SDL_Rect{x, y, area.w, area.h}, alpha);
+            return;
+        }
+        const Uint8 a = ToByte(alpha);
+        if (a == 0 || clip.Empty())
+            return;
+        Settle();
+        const SDL_Surface& from = *picture.surface;
+        PixelBlend::Copy(OutputPixels(), clip,
+                         {static_cast<const std::uint32_t*>(from.pixels), from.pitch / 4, from.w, from.h},
+                         area, x, y, a);
+        ++stats.drawCalls;
+    }
+
+    // A text's or corner's pixels as they are drawn: offscreen kept in memory (in ARGB8888), else
+    // a texture blended as it is copied.
+    void Keep(CachedTexture& made, SurfaceHandle pixels)
+    {
+        made.width = pixels->w;
+        made.height = pixels->h;
+        if (direct) {
+            if (pixels->format->format != SDL_PIXELFORMAT_ARGB8888)
+                pixels.reset(SDL_ConvertSurfaceFormat(pixels.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+            made.surface = std::move(pixels);
+            return;
+        }
+        made.texture.reset(SDL_CreateTextureFromSurface(renderer, pixels.get()));
+        if (made.texture)
+            SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
     }
 
     const CachedTexture* GlyphRun(const FontFace& face, Uint32 rgb, const std::string& text)
@@ -357,7 +473,7 @@ struct SdlRenderer::Impl
         key.append(std::to_string(rgb)).append(1, '\x1f').append(text);
         if (CachedTexture* found = glyphRuns.Find(key)) {
             ++stats.textCacheHits;
-            return found->texture ? found : nullptr;
+            return found->Drawable() ? found : nullptr;
         }
         ++stats.textRasterisations;
         CachedTexture made;
@@ -366,17 +482,12 @@ struct SdlRenderer::Impl
             SDL_Color color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
                             static_cast<Uint8>(rgb), 255};
             SurfaceHandle rendered(TTF_RenderUTF8_Blended(font.get(), text.c_str(), color));
-            if (rendered) {
-                made.texture.reset(SDL_CreateTextureFromSurface(renderer, rendered.get()));
-                made.width = rendered->w;
-                made.height = rendered->h;
-                if (made.texture)
-                    SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
-            }
+            if (rendered)
+                Keep(made, std::move(rendered));
         }
         std::size_t cost = static_cast<std::size_t>(made.width) * static_cast<std::size_t>(made.height) * 4u;
         CachedTexture& stored = glyphRuns.Insert(key, std::move(made), cost);
-        return stored.texture ? &stored : nullptr;
+        return stored.Drawable() ? &stored : nullptr;
     }
 
     // A disc of the corner radius in the panel's colour; its four quarters are the four corners.
@@ -384,7 +495,7 @@ struct SdlRenderer::Impl
     {
         std::string key = std::to_string(radius) + '/' + std::to_string(rgb);
         if (CachedTexture* found = corners.Find(key))
-            return found->texture ? found : nullptr;
+            return found->Drawable() ? found : nullptr;
         ++stats.shapeRasterisations;
         CachedTexture made;
         int size = radius * 2;
@@ -408,15 +519,11 @@ struct SdlRenderer::Impl
                 }
             }
             SDL_UnlockSurface(disc.get());
-            made.texture.reset(SDL_CreateTextureFromSurface(renderer, disc.get()));
-            made.width = size;
-            made.height = size;
-            if (made.texture)
-                SDL_SetTextureBlendMode(made.texture.get(), SDL_BLENDMODE_BLEND);
+            Keep(made, std::move(disc));
         }
         CachedTexture& stored =
             corners.Insert(key, std::move(made), static_cast<std::size_t>(size * size * 4));
-        return stored.texture ? &stored : nullptr;
+        return stored.Drawable() ? &stored : nullptr;
     }
 
     // Where an image is drawn, in pixels; nullopt when it is not drawn at all.
@@ -479,8 +586,7 @@ struct SdlRenderer::Impl
                                                         PackRgb(color), segment.text);
                 if (!texture || !draw)
                     continue;
-                Copy(texture->texture.get(), nullptr,
-                     SDL_Rect{x + segment.x, y + segment.y, texture->width, texture->height},
+                Copy(*texture, PixelRect{0, 0, texture->width, texture->height}, x + segment.x, y + segment.y,
                      color.a * alpha);
             }
         }
@@ -518,6 +624,7 @@ SdlRenderer::SdlRenderer(std::unique_ptr<Impl> impl) : m_Impl(std::move(impl))
     SDL_RendererInfo info{};
     m_Impl->software = m_Impl->surface || (SDL_GetRendererInfo(m_Impl->renderer, &info) == 0 &&
                                            (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+    m_Impl->direct = m_Impl->surface != nullptr;
     m_Impl->images = std::make_unique<ImageLibrary>(m_Impl->renderer, m_Impl->stats);
     m_Impl->layersSupported = SDL_RenderTargetSupported(m_Impl->renderer) == SDL_TRUE;
     m_Impl->UpdateTransform();
@@ -645,10 +752,33 @@ Renderer::LayerPlan SdlRenderer::DoBeginFrameFromLayer(const Rgba& background,
     }
     const int w = d.transform.OutputWidth();
     const int h = d.transform.OutputHeight();
-    if (d.layer.texture &&
+    if (d.layer.Drawable() &&
         (d.layer.width != w || d.layer.height != h || d.layerCanvas != d.transform.CanvasArea()))
         d.DropLayer();
     LayerPlan plan = d.planner.Plan(prefixes);
+    if (d.direct) {
+        // Drawn on the output, which is copied into the picture when it is kept.
+        if (plan.keep != 0 && !d.layer.surface) {
+            d.layer.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+            d.layer.width = w;
+            d.layer.height = h;
+            d.layerCanvas = d.transform.CanvasArea();
+        }
+        if (plan.keep != 0 && !d.layer.surface) {
+            d.DropLayer();
+            DoBeginFrame(background);
+            return {};
+        }
+        d.clips.clear();
+        if (plan.reused != 0) {
+            ++d.stats.layersReused;
+            d.CopyLayer();
+            d.ApplyClip();
+        } else {
+            d.StartFrame(background);
+        }
+        return plan;
+    }
     if (plan.keep != 0 && !d.layer.texture) {
         d.layer.texture.reset(
             SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
@@ -703,6 +833,7 @@ void SdlRenderer::DoEndFrame()
 {
     Impl& d = *m_Impl;
     d.FinishLayer();
+    d.Settle();
     if (d.repaintArea) {
         d.repaintArea.reset();
         d.ApplyClip();
@@ -762,11 +893,11 @@ void SdlRenderer::DoFillRoundedRect(const CanvasRect& rect, float radius, const 
     const int top = px.y;
     const int right = px.Right() - r;
     const int bottom = px.Bottom() - r;
-    const SDL_Rect sources[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
-    const SDL_Rect dests[4] = {
-        {left, top, r, r}, {right, top, r, r}, {left, bottom, r, r}, {right, bottom, r, r}};
+    const PixelRect sources[4] = {{0, 0, r, r}, {r, 0, r, r}, {0, r, r, r}, {r, r, r, r}};
+    const int xs[4] = {left, right, left, right};
+    const int ys[4] = {top, top, bottom, bottom};
     for (int i = 0; i < 4; ++i)
-        d.Copy(disc->texture.get(), &sources[i], dests[i], color.a * alpha);
+        d.Copy(*disc, sources[i], xs[i], ys[i], color.a * alpha);
 }
 
 void SdlRenderer::DoDrawImage(std::string_view path, const CanvasRect& rect, const ImageStyle& style,
@@ -831,8 +962,10 @@ int SdlRenderer::DoPrepareRoundedRect(const CanvasRect& rect, float radius, cons
     r = std::clamp(r, 0, std::min(px.w, px.h) / 2);
     if (color.a > 0.0f && !px.Empty()) {
         // A screen's first frames are those of its fade-in, drawn translucent; after it, opaque.
-        d.FillTile(PackRgb(color), false);
-        if (ToByte(color.a) == 255 && d.software)
+        // Offscreen, fills need no tiles.
+        if (!d.direct)
+            d.FillTile(PackRgb(color), false);
+        if (ToByte(color.a) == 255 && d.software && !d.direct)
             d.FillTile(PackRgb(color), true);
         if (r > 0)
             d.Corner(r, PackRgb(color));
@@ -985,6 +1118,7 @@ bool SdlRenderer::EncodeFrame(std::string& png)
 {
     Impl& d = *m_Impl;
     SDL_RenderFlush(d.renderer);
+    d.Settle();
     SurfaceHandle captured;
     SDL_Surface* source = d.surface.get();
     if (!source) {
@@ -1023,6 +1157,7 @@ Pixel SdlRenderer::ReadPixel(int x, int y)
     if (x < 0 || y < 0 || x >= d.transform.OutputWidth() || y >= d.transform.OutputHeight())
         return Pixel{};
     SDL_RenderFlush(d.renderer);
+    d.Settle();
     Uint32 value = 0;
     if (d.surface) {
         SDL_LockSurface(d.surface.get());
@@ -1052,6 +1187,7 @@ void SdlRenderer::ClearCaches()
 {
     Impl& d = *m_Impl;
     SDL_RenderFlush(d.renderer);
+    d.Settle();
     d.DropLayer();
     d.lastFrame.Clear();
     if (!d.drawingKept)

@@ -46,8 +46,8 @@ TEST_F(RenderCacheTest, ASteadyFrameRasterisesAndLaysOutNothing)
     const RenderStats first = R().Stats();
     EXPECT_GT(first.textRasterisations, 0);
     EXPECT_EQ(first.imageRasterisations, 1) << "one icon at one size";
-    EXPECT_EQ(first.shapeRasterisations, 3)
-        << "the panel's corner disc, its translucent fill tile and the background's opaque tile";
+    EXPECT_EQ(first.shapeRasterisations, 1)
+        << "the panel's corner disc; offscreen, fills are blended into the output with no tile";
 
     DrawScene();
     const RenderStats second = R().Stats();

@@ -69,6 +69,56 @@ TEST_F(RenderTest, AWindowDrawnInSoftwareShowsExactlyTheOffscreenFrame)
     SDL_DestroyWindow(window);
 }
 
+// A screen fading: a veil, a card, its corners, texts and an icon, every one at the group's alpha;
+// over a list of `rows` texts, or straight over the background (the veil, and a second one, then
+// blend over one colour).
+void DrawFadingScreen(Renderer& r, float alpha, int rows)
+{
+    r.BeginFrame(Grey);
+    TextStyle style;
+    style.fontSize = 48;
+    style.color = Rgba{0.9f, 0.85f, 0.6f, 1.0f};
+    if (rows == 0)
+        r.FillRect(CanvasRect{-100, -100, 1280, 2120}, Rgba{0.4f, 0.1f, 0.0f, 0.3f}, alpha);
+    for (int i = 0; i < rows; ++i)
+        r.DrawText({{"Row " + std::to_string(i) + " of the list beneath", std::nullopt, 100, ""}},
+                   CanvasRect{60, 100 + i * 280.0f, 960, 120}, style, alpha);
+    r.FillRect(CanvasRect{0, 0, 1080, 1920}, Rgba{0.05f, 0.0f, 0.1f, 0.7f}, alpha);
+    r.FillRoundedRect(CanvasRect{90, 400, 900, 1120}, 56, Rgba{0.25f, 0.2f, 0.4f, 1.0f}, alpha);
+    r.FillRoundedRect(CanvasRect{180, 1300, 720, 136}, 68, Rgba{0.95f, 0.75f, 0.2f, 0.9f}, alpha);
+    r.DrawImage("Dot", CanvasRect{435, 500, 210, 210}, {}, alpha);
+    r.DrawText({{"Enjoying the game? ", std::nullopt, 100, ""}, {"Rate it", Red, 120, "DejaVu Sans:bold"}},
+               CanvasRect{150, 800, 780, 300}, style, alpha);
+    r.EndFrame();
+}
+
+TEST_F(RenderTest, AFadingScreenInASoftwareWindowIsTheOffscreenFramePixelForPixel)
+{
+    // Offscreen, fills and copies are blended in place; a software window still draws through SDL.
+    std::ofstream(Resource("Dot.svg"))
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><circle cx="4" cy="4" r="4" fill="#0f0"/></svg>)";
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 540, 960, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        auto windowed = SoftwareWindowRenderer(window);
+        ASSERT_NE(windowed, nullptr);
+        for (int rows : {6, 0})
+            for (float alpha : {0.004f, 0.05f, 0.5f, 0.502f, 0.93f, 1.0f}) {
+                DrawFadingScreen(R(), alpha, rows);
+                DrawFadingScreen(*windowed, alpha, rows);
+                int differing = 0;
+                for (int y = 0; y < 960; ++y)
+                    for (int x = 0; x < 540; ++x) {
+                        const Pixel a = At(x, y);
+                        const Pixel b = windowed->ReadPixel(x, y);
+                        differing += (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ? 1 : 0;
+                    }
+                EXPECT_EQ(differing, 0) << "at alpha " << alpha << " over " << rows << " rows";
+            }
+    }
+    SDL_DestroyWindow(window);
+}
+
 // The same scene with enough calls for a kept picture, passed whole through the culler.
 void DrawLayeredScene(Renderer& target)
 {
