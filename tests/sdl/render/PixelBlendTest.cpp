@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string>
 
 using namespace engine;
@@ -28,9 +28,7 @@ protected:
     static constexpr int OffsetX = 3;
     static constexpr int OffsetY = 2;
 
-    using Pattern = std::function<std::uint32_t(int x, int y)>;
-
-    static SurfaceHandle Surface(int w, int h, Uint32 format, const Pattern& pattern)
+    template <class Pattern> static SurfaceHandle Surface(int w, int h, Uint32 format, const Pattern& pattern)
     {
         SurfaceHandle s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format));
         for (int y = 0; y < h; ++y)
@@ -88,7 +86,9 @@ protected:
     // The first differing pixel, described; empty when every pixel is the same.
     static std::string FirstDifference(SDL_Surface& expected, SDL_Surface& actual, const std::string& what)
     {
-        for (int y = 0; y < expected.h; ++y)
+        for (int y = 0; y < expected.h; ++y) {
+            if (std::memcmp(Row(expected, y), Row(actual, y), static_cast<std::size_t>(expected.w) * 4) == 0)
+                continue;
             for (int x = 0; x < expected.w; ++x)
                 if (Row(expected, y)[x] != Row(actual, y)[x]) {
                     char line[160];
@@ -96,12 +96,13 @@ protected:
                                   what.c_str(), x, y, Row(expected, y)[x], Row(actual, y)[x]);
                     return line;
                 }
+        }
         return {};
     }
 
     // Channels that run through every value across the table, the destination's against the
     // source's, and differently in each pass.
-    static Pattern Under(int pass)
+    static auto Under(int pass)
     {
         return [pass](int x, int y) {
             const std::uint32_t a = static_cast<std::uint32_t>(x * 3 + y + pass * 89) & 0xFFu;

@@ -106,14 +106,12 @@ TEST_F(RenderTest, AFadingScreenInASoftwareWindowIsTheOffscreenFramePixelForPixe
             for (float alpha : {0.004f, 0.05f, 0.5f, 0.502f, 0.93f, 1.0f}) {
                 DrawFadingScreen(R(), alpha, rows);
                 DrawFadingScreen(*windowed, alpha, rows);
-                int differing = 0;
-                for (int y = 0; y < 960; ++y)
-                    for (int x = 0; x < 540; ++x) {
-                        const Pixel a = At(x, y);
-                        const Pixel b = windowed->ReadPixel(x, y);
-                        differing += (a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a) ? 1 : 0;
-                    }
-                EXPECT_EQ(differing, 0) << "at alpha " << alpha << " over " << rows << " rows";
+                // Both encoded from their ARGB pixels by the same encoder: equal bytes, equal pixels.
+                std::string offscreen;
+                std::string presented;
+                ASSERT_TRUE(R().EncodeFrame(offscreen));
+                ASSERT_TRUE(windowed->EncodeFrame(presented));
+                EXPECT_TRUE(offscreen == presented) << "at alpha " << alpha << " over " << rows << " rows";
             }
     }
     SDL_DestroyWindow(window);
