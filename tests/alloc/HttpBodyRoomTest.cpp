@@ -1,8 +1,7 @@
 // A program of its own: it replaces operator new to count the large blocks a thread asks for, which
 // the other test programs leave to the sanitiser's own allocator.
 #include "tests/engine/http/HttpFixture.h"
-
-#include <zlib.h>
+#include "tests/support/Gzip.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -85,21 +84,6 @@ using engine::HttpRequest;
 using engine::HttpResponse;
 using testing_support::LoopbackReply;
 
-std::string Gzip(const std::string& text)
-{
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string packed(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    return packed;
-}
-
 // Hex digits drawn at random: about two to one in gzip, so that the packed length announced is
 // far short of the decoded body and yet past the large-block size itself.
 std::string RandomHex(std::size_t bytes)
@@ -121,7 +105,7 @@ TEST_F(HttpBodyRoomTest, ALargeBodyGetsItsRoomOnceWhateverItsLengthIsSaidToBe)
 {
     constexpr std::uint64_t kLimit = 24u << 20;
     const std::string plain = RandomHex(6u << 20);
-    const std::string packed = Gzip(plain);
+    const std::string packed = testing_support::Gzip(plain, 1);
     ASSERT_GT(packed.size(), kLargeBlock);
     ASSERT_LT(packed.size() * 3 / 2, plain.size());
 

@@ -4,6 +4,7 @@
 #include "game/Web/RoundsMerge.h"
 #include "game/Web/WebController.h"
 #include "tests/game/Web/WebTestCatalogue.h"
+#include "tests/support/Gzip.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -11,7 +12,6 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -137,24 +137,6 @@ std::string Body(const std::vector<WebStatObj>& records)
     return body + "]}";
 }
 
-// The body as the statistics service sends it to a client that asks for gzip: packed at zlib's
-// level 1, in a gzip wrapper. Empty if zlib fails.
-std::string Gzip(const std::string& text)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    std::string packed(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    return done ? packed : std::string();
-}
-
 // A headless run on a save file whose every pack record has been written once, as after the
 // catalogue's first restore.
 struct Game
@@ -227,7 +209,7 @@ void BM_WorldVotesFetch(benchmark::State& state)
     const std::vector<std::string> bodies{Body(sets[0]), Body(sets[1])};
     std::vector<std::shared_ptr<const std::string>> wire;
     for (const std::string& body : bodies) {
-        wire.push_back(std::make_shared<const std::string>(gzip ? Gzip(body) : body));
+        wire.push_back(std::make_shared<const std::string>(gzip ? testing_support::Gzip(body, 1) : body));
         if (wire.back()->empty()) {
             state.SkipWithError("the body could not be packed");
             return;

@@ -1,4 +1,5 @@
 #include "tests/engine/http/HttpFixture.h"
+#include "tests/support/Gzip.h"
 
 #include <zlib.h>
 
@@ -12,22 +13,6 @@ using testing_support::LoopbackReply;
 using testing_support::LoopbackRequest;
 
 namespace {
-
-std::string Gzip(const std::string& text)
-{
-    z_stream stream{};
-    // 15 window bits + 16: a gzip wrapper rather than zlib's own.
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string packed(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    return packed;
-}
 
 std::string RoundsBody(int rounds)
 {
@@ -46,7 +31,7 @@ protected:
     // Answers gzip only to a client that asks for it, as a real service does.
     void ServeRounds(const std::string& plain)
     {
-        std::string packed = Gzip(plain);
+        std::string packed = testing_support::Gzip(plain, Z_BEST_COMPRESSION);
         m_Server.Handle("/service/dualmind/get_rounds.php", [plain, packed](const LoopbackRequest& request) {
             if (request.Header("Accept-Encoding").find("gzip") == std::string::npos)
                 return LoopbackReply::Json(200, plain);
