@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <system_error>
 
 #if defined(__linux__)
 #include <cerrno>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
@@ -30,15 +32,48 @@ constexpr unsigned kMostWorkers = 8;
 // and still has the cores to itself while the frame thread sleeps between frames.
 constexpr int kWorkerNiceness = 10;
 
-// On Linux a thread's nice value is its own, so this leaves the rest of the process as it is.
+// How long a worker may keep a core once it has it, when other threads want it too. A nicer thread
+// still ran for the scheduler's whole slice (about 3 ms on this many cores) once picked, and a
+// frame thread that woke meanwhile waited for the end of it: the longest waits left in a fetch's
+// merge were 3-4 ms behind a worker. The kernel takes a thread's own slice from 0.1 ms up.
+constexpr std::uint64_t kWorkerSliceNanoseconds = 500'000;
+
+#if defined(__linux__)
+// The kernel's scheduling attributes (sched_setattr(2)); glibc has no wrapper here.
+struct SchedulingAttributes
+{
+    std::uint32_t size = sizeof(SchedulingAttributes);
+    std::uint32_t policy = 0; // SCHED_OTHER
+    std::uint64_t flags = 0;
+    std::int32_t nice = 0;
+    std::uint32_t priority = 0;
+    std::uint64_t runtime = 0; // for SCHED_OTHER, the thread's own slice
+    std::uint64_t deadline = 0;
+    std::uint64_t period = 0;
+};
+#endif
+
+// On Linux a thread's nice value and slice are its own, so this leaves the rest of the process as
+// it is. A kernel without slices of a thread's own keeps the nice value alone.
 void MakeThisThreadNicer()
 {
 #if defined(__linux__)
     const pid_t self = ::gettid();
     errno = 0;
     const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(self));
-    if (errno == 0)
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(self), std::min(nice + kWorkerNiceness, 19));
+    if (errno != 0)
+        return;
+    const int nicer = std::min(nice + kWorkerNiceness, 19);
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(self), nicer);
+    // Only a thread of the ordinary policy has a slice to shorten.
+    SchedulingAttributes attributes;
+    if (::syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0) != 0 || attributes.policy != 0)
+        return;
+    attributes.size = sizeof attributes;
+    attributes.flags = 0;
+    attributes.nice = nicer;
+    attributes.runtime = kWorkerSliceNanoseconds;
+    ::syscall(SYS_sched_setattr, 0, &attributes, 0);
 #endif
 }
 

@@ -7,16 +7,19 @@
 #if defined(__linux__)
 #include <cerrno>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using engine::JobHandle;
@@ -242,8 +245,25 @@ TEST_P(JobsTest, ADiscardedValueIsLetGoOnceOffTheMainThreadWhenThereAreThreads)
 }
 
 #if defined(__linux__)
+// The scheduler's slice of the calling thread in nanoseconds (for the ordinary policy, its own
+// when it asked for one), or 0 where the kernel keeps none per thread.
+std::uint64_t OwnSlice()
+{
+    struct
+    {
+        std::uint32_t size, policy;
+        std::uint64_t flags;
+        std::int32_t nice;
+        std::uint32_t priority;
+        std::uint64_t runtime, deadline, period;
+    } attributes{};
+    if (::syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0) != 0)
+        return 0;
+    return attributes.runtime;
+}
+
 // Background work gives way to the frame: a worker runs nicer than the thread that started it, and
-// the starting thread keeps its own priority.
+// for a shorter time once it has a core, and the starting thread keeps its own of both.
 TEST(Jobs, WorkersRunNicerThanTheThreadThatStartedThemWhichKeepsItsOwn)
 {
     auto niceness = [] {
@@ -253,17 +273,28 @@ TEST(Jobs, WorkersRunNicerThanTheThreadThatStartedThemWhichKeepsItsOwn)
         return value;
     };
     const int before = niceness();
+    const std::uint64_t sliceBefore = OwnSlice();
     engine::Engine run;
     Jobs& jobs = Jobs::Of(run);
     jobs.SetMode(Jobs::Mode::Threads);
-    int worker = before;
-    jobs.Run<int>([&] { return niceness(); }, [&](int& value) { worker = value; }).Detach();
+    std::pair<int, std::uint64_t> worker{before, sliceBefore};
+    jobs.Run<std::pair<int, std::uint64_t>>(
+            [&] {
+                return std::pair{niceness(), OwnSlice()};
+            },
+            [&](std::pair<int, std::uint64_t>& value) { worker = value; })
+        .Detach();
     ASSERT_TRUE(Settle(run));
     EXPECT_EQ(niceness(), before);
-    if (before < 19)
-        EXPECT_GT(worker, before);
-    else
-        EXPECT_EQ(worker, 19) << "already as nice as a thread can be";
+    EXPECT_EQ(OwnSlice(), sliceBefore);
+    if (before < 19) {
+        EXPECT_GT(worker.first, before) << "the slice was asked for without the nice value";
+    } else {
+        EXPECT_EQ(worker.first, 19) << "already as nice as a thread can be";
+    }
+    if (sliceBefore != 0) { // a kernel that keeps a slice per thread
+        EXPECT_LT(worker.second, sliceBefore);
+    }
 }
 #endif
 
