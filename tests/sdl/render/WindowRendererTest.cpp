@@ -37,6 +37,32 @@ std::unique_ptr<SdlRenderer> SoftwareWindowRenderer(SDL_Window* window)
     return SdlRenderer::CreateForWindow(window, options);
 }
 
+// A hidden, resizable window drawn in software, with the picture "Dot" among the resources.
+class SoftwareWindowTest : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        std::ofstream(Resource("Dot.svg"))
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><circle cx="4" cy="4" r="4" fill="#0f0"/></svg>)";
+        m_Window = SDL_CreateWindow("test", 0, 0, 540, 960, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        ASSERT_NE(m_Window, nullptr) << SDL_GetError();
+        m_Windowed = SoftwareWindowRenderer(m_Window);
+        ASSERT_NE(m_Windowed, nullptr);
+    }
+    void TearDown() override
+    {
+        m_Windowed.reset();
+        if (m_Window)
+            SDL_DestroyWindow(m_Window);
+        RenderTest::TearDown();
+    }
+
+    SDL_Window* m_Window = nullptr;
+    std::unique_ptr<SdlRenderer> m_Windowed;
+};
+
 // Pixels, every third in both directions, where the window's renderer reads back other than `whole`.
 int SampledDifference(const std::function<Pixel(int, int)>& whole, SdlRenderer& windowed)
 {
@@ -50,23 +76,14 @@ int SampledDifference(const std::function<Pixel(int, int)>& whole, SdlRenderer& 
     return differing;
 }
 
-TEST_F(RenderTest, AWindowDrawnInSoftwareShowsExactlyTheOffscreenFrame)
+TEST_F(SoftwareWindowTest, AWindowDrawnInSoftwareShowsExactlyTheOffscreenFrame)
 {
-    std::ofstream(Resource("Dot.svg"))
-        << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><circle cx="4" cy="4" r="4" fill="#0f0"/></svg>)";
-    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 540, 960, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    {
-        auto windowed = SoftwareWindowRenderer(window);
-        ASSERT_NE(windowed, nullptr);
-        EXPECT_EQ(windowed->OutputWidth(), 540);
-        EXPECT_EQ(windowed->OutputHeight(), 960);
-        DrawScene(R());
-        // Drawn in software, the window's surface still holds the frame after it is presented.
-        DrawScene(*windowed);
-        EXPECT_EQ(SampledDifference([this](int x, int y) { return At(x, y); }, *windowed), 0);
-    }
-    SDL_DestroyWindow(window);
+    EXPECT_EQ(m_Windowed->OutputWidth(), 540);
+    EXPECT_EQ(m_Windowed->OutputHeight(), 960);
+    DrawScene(R());
+    // Drawn in software, the window's surface still holds the frame after it is presented.
+    DrawScene(*m_Windowed);
+    EXPECT_EQ(SampledDifference([this](int x, int y) { return At(x, y); }, *m_Windowed), 0);
 }
 
 // A screen fading: a veil, a card, its corners, texts and an icon, every one at the group's alpha;
@@ -92,29 +109,20 @@ void DrawFadingScreen(Renderer& r, float alpha, int rows)
     r.EndFrame();
 }
 
-TEST_F(RenderTest, AFadingScreenInASoftwareWindowIsTheOffscreenFramePixelForPixel)
+TEST_F(SoftwareWindowTest, AFadingScreenInASoftwareWindowIsTheOffscreenFramePixelForPixel)
 {
     // Offscreen, fills and copies are blended in place; a software window still draws through SDL.
-    std::ofstream(Resource("Dot.svg"))
-        << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><circle cx="4" cy="4" r="4" fill="#0f0"/></svg>)";
-    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 540, 960, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    {
-        auto windowed = SoftwareWindowRenderer(window);
-        ASSERT_NE(windowed, nullptr);
-        for (int rows : {6, 0})
-            for (float alpha : {0.004f, 0.05f, 0.5f, 0.502f, 0.93f, 1.0f}) {
-                DrawFadingScreen(R(), alpha, rows);
-                DrawFadingScreen(*windowed, alpha, rows);
-                // Both encoded from their ARGB pixels by the same encoder: equal bytes, equal pixels.
-                std::string offscreen;
-                std::string presented;
-                ASSERT_TRUE(R().EncodeFrame(offscreen));
-                ASSERT_TRUE(windowed->EncodeFrame(presented));
-                EXPECT_TRUE(offscreen == presented) << "at alpha " << alpha << " over " << rows << " rows";
-            }
-    }
-    SDL_DestroyWindow(window);
+    for (int rows : {6, 0})
+        for (float alpha : {0.004f, 0.05f, 0.5f, 0.502f, 0.93f, 1.0f}) {
+            DrawFadingScreen(R(), alpha, rows);
+            DrawFadingScreen(*m_Windowed, alpha, rows);
+            // Both encoded from their ARGB pixels by the same encoder: equal bytes, equal pixels.
+            std::string offscreen;
+            std::string presented;
+            ASSERT_TRUE(R().EncodeFrame(offscreen));
+            ASSERT_TRUE(m_Windowed->EncodeFrame(presented));
+            EXPECT_TRUE(offscreen == presented) << "at alpha " << alpha << " over " << rows << " rows";
+        }
 }
 
 // The same scene with enough calls for a kept picture, passed whole through the culler.
@@ -133,25 +141,18 @@ void DrawLayeredScene(Renderer& target)
     frame.EndFrame();
 }
 
-TEST_F(RenderTest, AWindowStartingFramesFromAKeptPictureShowsExactlyTheOffscreenFrame)
+TEST_F(SoftwareWindowTest, AWindowStartingFramesFromAKeptPictureShowsExactlyTheOffscreenFrame)
 {
-    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 540, 960, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    {
-        auto windowed = SoftwareWindowRenderer(window);
-        ASSERT_NE(windowed, nullptr);
-        auto whole = SdlRenderer::CreateOffscreen(540, 960);
-        ASSERT_NE(whole, nullptr);
-        DrawLayeredScene(*whole);
-        // The pictures alone: still frames would be drawn over the kept frame.
-        windowed->SetRepaints(false);
-        // The second frame cuts the picture, the third starts from it.
-        for (int i = 0; i < 3; ++i)
-            DrawLayeredScene(*windowed);
-        EXPECT_EQ(windowed->Stats().layersReused, 1) << "the last frame came from the picture";
-        EXPECT_EQ(SampledDifference([&whole](int x, int y) { return whole->ReadPixel(x, y); }, *windowed), 0);
-    }
-    SDL_DestroyWindow(window);
+    auto whole = SdlRenderer::CreateOffscreen(540, 960);
+    ASSERT_NE(whole, nullptr);
+    DrawLayeredScene(*whole);
+    // The pictures alone: still frames would be drawn over the kept frame.
+    m_Windowed->SetRepaints(false);
+    // The second frame cuts the picture, the third starts from it.
+    for (int i = 0; i < 3; ++i)
+        DrawLayeredScene(*m_Windowed);
+    EXPECT_EQ(m_Windowed->Stats().layersReused, 1) << "the last frame came from the picture";
+    EXPECT_EQ(SampledDifference([&whole](int x, int y) { return whole->ReadPixel(x, y); }, *m_Windowed), 0);
 }
 
 // A screen whose icon floats over a translucent card, as the preview's does; `iconY` moves it and
@@ -214,27 +215,9 @@ int Differing(SDL_Window* window, SdlRenderer& whole)
     return differing;
 }
 
-class WindowRepaintTest : public RenderTest
+class WindowRepaintTest : public SoftwareWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        std::ofstream(Resource("Dot.svg"))
-            << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><circle cx="4" cy="4" r="4" fill="#0f0"/></svg>)";
-        m_Window = SDL_CreateWindow("test", 0, 0, 540, 960, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-        ASSERT_NE(m_Window, nullptr) << SDL_GetError();
-        m_Windowed = SoftwareWindowRenderer(m_Window);
-        ASSERT_NE(m_Windowed, nullptr);
-    }
-    void TearDown() override
-    {
-        m_Windowed.reset();
-        if (m_Window)
-            SDL_DestroyWindow(m_Window);
-        RenderTest::TearDown();
-    }
-
     // Draws a frame in the window over a spoiled back buffer and the same frame whole offscreen;
     // the pixels differing between what the window presented and the whole frame.
     int Compare(float iconY, const std::string& label, float veil = 0.5f)
@@ -248,9 +231,6 @@ protected:
         DrawFloatingIcon(*whole, iconY, label, veil);
         return Differing(m_Window, *whole);
     }
-
-    SDL_Window* m_Window = nullptr;
-    std::unique_ptr<SdlRenderer> m_Windowed;
 };
 
 TEST_F(WindowRepaintTest, framesPresentedThroughTheKeptFrameEqualFramesDrawnWhole)
